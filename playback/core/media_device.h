@@ -1,0 +1,61 @@
+// The media device: plays one audio file at a time. The scheduler drives it and
+// never waits for it; the end of a file is seen only through Mode().
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The modes a device reports; callers only test for Playing.
+enum class MediaMode : int {
+  NotReady = 0,
+  Stopped = 1,
+  Playing = 2,
+  Recording = 3,
+  Seeking = 4,
+  Paused = 5,
+  Open = 6,
+};
+
+// A failure of the device, with the device's own text.
+class MediaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text of the operations that need an open file when none is open.
+inline constexpr const char* NoDeviceOpenText = "No MCI device open";
+
+class MediaDevice {
+ public:
+  virtual ~MediaDevice() = default;
+
+  // Lengths and positions of every file opened later are in milliseconds.
+  // Accepted with or without an open file; never fails.
+  virtual void SetTimeFormatMilliseconds() = 0;
+  // Closes the open file; does nothing when none is open; never fails.
+  virtual void Close() noexcept = 0;
+  // Only stored, for the next Open.
+  virtual void SetFileName(const std::string& path) = 0;
+  virtual const std::string& FileName() const = 0;
+  // Closes an open file first, then opens FileName and returns when the file is
+  // ready (its length known). Throws MediaError with the device's own text.
+  virtual void Open() = 0;
+  // Positions at the start; returns when done. Throws MediaError with
+  // NoDeviceOpenText when no file is open.
+  virtual void Rewind() = 0;
+  // Length of the open file in milliseconds. Throws as Rewind.
+  virtual std::int32_t Length() = 0;
+  // Starts from the current position and returns at once; the end is not
+  // signalled. A file that will not play is not reported. Throws as Rewind.
+  virtual void Play() = 0;
+  // The current mode; with no file open it does not report Playing. Never fails.
+  virtual MediaMode Mode() noexcept = 0;
+  // Stops where it is; returns when done. Throws as Rewind.
+  virtual void Stop() = 0;
+  // Current position in milliseconds; 0 with no file open.
+  virtual std::int32_t Position() = 0;
+  // Seeks there and returns when done; the next Play goes on from there. Throws
+  // as Rewind.
+  virtual void SetPosition(std::int32_t milliseconds) = 0;
+};
