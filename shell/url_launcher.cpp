@@ -1,0 +1,5 @@
+#include "shell/url_launcher.h"
+
+#include <QDesktopServices>
+
+void DesktopUrlLauncher::Open(const QUrl& url) { QDesktopServices::openUrl(url); }

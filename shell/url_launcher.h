@@ -1,0 +1,16 @@
+// Opens a page or a web address with the desktop's own handler, never a shell.
+#pragma once
+
+#include <QUrl>
+
+class UrlLauncher {
+ public:
+  virtual ~UrlLauncher() = default;
+  virtual void Open(const QUrl& url) = 0;
+};
+
+// Hands the address to QDesktopServices.
+class DesktopUrlLauncher : public UrlLauncher {
+ public:
+  void Open(const QUrl& url) override;
+};
