@@ -28,9 +28,12 @@ void CentreOver(QWidget* window, const QWidget* owner) {
   window->move(left, top);
 }
 
-void ShowAndRaise(QWidget* window, void (*place)(QWidget*, const QWidget*), const QWidget* owner) {
+void ShowAndRaise(QWidget* window, FirstPlace place, const QWidget* owner) {
   if (!window->property(PlacedProperty).toBool()) {
-    if (place) place(window, owner);
+    if (place == FirstPlace::Desktop)
+      CentreOnDesktop(window);
+    else
+      CentreOver(window, owner);
     window->setProperty(PlacedProperty, true);
   }
   window->show();

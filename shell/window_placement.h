@@ -12,6 +12,8 @@ void CentreOnDesktop(QWidget* window);
 // Centred over `owner`'s frame, each coordinate raised to 0 if negative.
 void CentreOver(QWidget* window, const QWidget* owner);
 
-// Shows `window` and brings it to the front. The first time, it is placed by
-// `place` first; later shows keep the place it had.
-void ShowAndRaise(QWidget* window, void (*place)(QWidget*, const QWidget*), const QWidget* owner);
+enum class FirstPlace { Desktop, OverOwner };
+
+// Shows `window` and brings it to the front. The first time, it is placed as
+// `place` says first; later shows keep the place it had.
+void ShowAndRaise(QWidget* window, FirstPlace place, const QWidget* owner = nullptr);
