@@ -1,0 +1,103 @@
+// Fuzzes the reading of the three state files. The input is split at the
+// first two occurrences of the byte pair 0xFF 0xFE into config.ini,
+// lista_1.dat and lista_2.dat; a load must never crash, and whatever it reads
+// must save and load back to the same rows.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "library/core/state_files.h"
+
+namespace {
+
+class Settings : public EditableSettings {
+ public:
+  std::int32_t n = 1, m = 1;
+  bool random = false;
+  std::int32_t TracksBetweenBreaks() const override { return n; }
+  std::int32_t AnnouncementsPerBreak() const override { return m; }
+  bool RandomOrder() const override { return random; }
+  void SetTracksBetweenBreaks(std::int32_t v) override { n = v < 1 ? 1 : v > 999 ? 999 : v; }
+  void SetAnnouncementsPerBreak(std::int32_t v) override { m = v < 1 ? 1 : v > 999 ? 999 : v; }
+  void SetRandomOrder(bool on) override { random = on; }
+};
+
+const std::string& Folder() {
+  static const std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string d = std::string(base ? base : "/tmp") + "/tandemia-fuzz-state-" + std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+void Write(const std::string& name, std::string_view bytes, bool present) {
+  const std::string path = Folder() + "/" + name;
+  if (!present) {
+    std::remove(path.c_str());
+    return;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+bool SameRows(const PlayList& a, const PlayList& b) {
+  if (a.RowCount() != b.RowCount()) return false;
+  for (std::size_t i = 0; i < a.RowCount(); ++i)
+    if (a.Row(i).Caption != b.Row(i).Caption || a.Row(i).SubItems[0] != b.Row(i).SubItems[0]) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view parts[3];
+  bool present[3] = {false, false, false};
+  for (int i = 0; i < 3; ++i) {
+    present[i] = true;
+    const std::size_t cut = i < 2 ? input.find("\xFF\xFE") : std::string_view::npos;
+    parts[i] = input.substr(0, cut);
+    if (cut == std::string_view::npos) {
+      for (int j = i + 1; j < 3; ++j) present[j] = false;
+      break;
+    }
+    input.remove_prefix(cut + 2);
+  }
+  Write(ConfigFileName, parts[0], present[0]);
+  Write(TrackListFileName, parts[1], present[1]);
+  Write(AnnouncementListFileName, parts[2], present[2]);
+
+  PlaybackState state;
+  Settings settings;
+  PlayList tracks, announcements;
+  try {
+    LoadState(Folder(), state, settings, tracks, announcements);
+  } catch (const ConversionError&) {
+    if (!tracks.Empty() || !announcements.Empty()) std::abort();  // lists are not read after it
+    return 0;
+  }
+  if (settings.n < 1 || settings.n > 999 || settings.m < 1 || settings.m > 999) std::abort();
+
+  // A row whose caption or path holds a line break cannot come back as it was
+  // read; every row that was read must come back after a save.
+  SaveState(Folder(), settings, tracks, announcements);
+  PlaybackState again;
+  Settings settings2;
+  PlayList tracks2, announcements2;
+  LoadState(Folder(), again, settings2, tracks2, announcements2);
+  if (!again.ConfigLoaded) std::abort();
+  if (settings2.n != settings.n || settings2.m != settings.m || settings2.random != settings.random) std::abort();
+  if (!tracks.Empty() && !SameRows(tracks, tracks2)) std::abort();
+  if (!announcements.Empty() && !SameRows(announcements, announcements2)) std::abort();
+  return 0;
+}
