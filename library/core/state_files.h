@@ -14,23 +14,36 @@ inline constexpr const char* ConfigFileName = "config.ini";
 inline constexpr const char* TrackListFileName = "lista_1.dat";
 inline constexpr const char* AnnouncementListFileName = "lista_2.dat";
 
-// A file could not be created, written, synced, closed or put in place; the
-// text is the system's own.
+// A file could not be created, written, synced, closed or put in place. The
+// text is the path of the state file (the file system's bytes) followed by ": "
+// and the system's own text, e.g. "/srv/tienda/config.ini: No space left on
+// device"; the UI shows it as it is.
 class StateFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Line 4 or 5 of config.ini is not an integer: "'%s' is not a valid integer value".
+// Line 4 or 5 of config.ini is not an integer: "'%s' is not a valid integer
+// value" with the line's raw bytes (Windows-1252) in place of %s; the UI
+// decodes it before showing it.
 class ConversionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// After a failed save the UI shows the error, then asks this (Windows-1252
+// bytes, like the other texts of the core; buttons Yes and No). Yes closes the
+// program without saving.
+inline constexpr const char* QuitWithoutSavingQuestion =
+    "No se ha podido guardar el estado de la aplicaci\xF3n. \xBF" "Desea salir sin guardar?";
+
 // Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
-// leaves its file untouched) into `directory`. Each file is replaced whole or
-// not at all. Throws StateFileError at the first failing step; the files
-// completed before it stay written.
+// leaves its file untouched) into `directory`. Each file is written to a
+// hidden temporary file beside it, synced, and renamed over the old one, so it
+// is replaced whole or not at all, even if the program is killed half-way;
+// temporaries left by such a kill are removed by the next save. Throws
+// StateFileError at the first failing step, after removing the temporary file;
+// the files completed before it stay written and no later file is written.
 void SaveState(const std::string& directory, const ScheduleSettings& settings,
                const PlayList& tracks, const PlayList& announcements);
 
@@ -41,7 +54,9 @@ struct LoadReport {
 
 // Reads the three files from `directory` once at start-up. A file that cannot
 // be opened is skipped without a message; ConfigLoaded is set when config.ini
-// opened. Throws ConversionError for a line 4 or 5 that is not an integer, with
+// opened. Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A
+// ends the data, and a missing line reads as empty. Rows go to each list in one
+// append; rows beyond MaxListRows are dropped and reported. Throws ConversionError for a line 4 or 5 that is not an integer, with
 // the settings partly applied and no list read.
 LoadReport LoadState(const std::string& directory, PlaybackState& state, EditableSettings& settings,
                      PlayList& tracks, PlayList& announcements);
