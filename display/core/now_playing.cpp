@@ -1,0 +1,41 @@
+#include "display/core/now_playing.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// A field's text: its bytes up to the first zero byte or the field's end, but
+// a zero in the first byte alone does not end it.
+std::string FieldText(const std::array<std::uint8_t, 128>& record, std::size_t start,
+                      std::size_t width) {
+  std::string text;
+  if (record[start] != 0) text.push_back(static_cast<char>(record[start]));
+  for (std::size_t i = start + 1; i < start + width; ++i) {
+    if (record[i] == 0) break;
+    text.push_back(static_cast<char>(record[i]));
+  }
+  return text;
+}
+
+}  // namespace
+
+void SetNowPlayingText(PlaybackState& state, StripSurface& strip, std::string text) {
+  state.NowPlayingText = std::move(text);
+  state.MarqueeX = 0;
+  strip.FillStrip();
+}
+
+void BuildNowPlayingText(PlaybackState& state, StripSurface& strip) {
+  const auto& r = state.TagRecord;
+  // Windows-1252 bytes: \xED is í, \xF1 is ñ.
+  std::string text = "T\xEDtulo: ";
+  text += FieldText(r, 3, 30);
+  text += " - Artista: ";
+  text += FieldText(r, 33, 30);
+  text += " - Album: ";
+  text += FieldText(r, 63, 30);
+  text += " - A\xF1o: ";
+  text += FieldText(r, 93, 4);
+  SetNowPlayingText(state, strip, std::move(text));
+}
