@@ -1,0 +1,123 @@
+#include "shell/spin_edit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int ArrowWidth = 15;
+
+std::int32_t Clamp(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, SpinEdit::MinValue, SpinEdit::MaxValue));
+}
+
+// Digits, the signs and the decimal separator (the Spanish "," and also ".")
+// may be typed; they need not make a number yet.
+bool MayBeTyped(QChar c) {
+  return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(',') ||
+         c == QLatin1Char('.');
+}
+
+}  // namespace
+
+SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent), beeper_([] { QApplication::beep(); }) {
+  setText(QStringLiteral("1"));
+  setTextMargins(0, 0, ArrowWidth, 0);
+
+  UpButton = new QToolButton(this);
+  UpButton->setArrowType(Qt::UpArrow);
+  DownButton = new QToolButton(this);
+  DownButton->setArrowType(Qt::DownArrow);
+  for (QToolButton* button : {UpButton, DownButton}) {
+    // The arrows never take the focus, so stepping does not clamp a typed
+    // value of the other field or end the typing in this one.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+    button->setCursor(Qt::ArrowCursor);
+  }
+  connect(UpButton, &QToolButton::clicked, this, [this] { StepBy(1); });
+  connect(DownButton, &QToolButton::clicked, this, [this] { StepBy(-1); });
+}
+
+std::int32_t SpinEdit::Value() const {
+  const QString t = text();
+  int i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+    negative = t[i] == QLatin1Char('-');
+    ++i;
+  }
+  if (i == t.size()) return MinValue;
+  std::int64_t magnitude = 0;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return MinValue;
+    magnitude = magnitude * 10 + (c - u'0');
+    if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return MinValue;
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) return MinValue;
+  return static_cast<std::int32_t>(value);
+}
+
+void SpinEdit::SetValue(std::int32_t value) { setText(QString::number(Clamp(value))); }
+
+void SpinEdit::StepBy(std::int32_t delta) {
+  SetValue(Clamp(std::int64_t{Clamp(Value())} + delta));
+}
+
+void SpinEdit::Refuse() {
+  if (beeper_) beeper_();
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+      StepBy(1);
+      event->accept();
+      return;
+    case Qt::Key_Down:
+      StepBy(-1);
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Refuse();
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  // Printable text is checked; control characters (Backspace, Delete, the
+  // clipboard shortcuts) and keys without text (arrows, Home, End) edit as usual.
+  const QString typed = event->text();
+  const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+    return c.isPrint();
+  });
+  if (printable && !std::all_of(typed.begin(), typed.end(), MayBeTyped)) {
+    Refuse();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+  // The focus widget has already changed when this arrives. Only a move to
+  // another control of this window imposes the bounds: switching to another
+  // window, or hiding this one by its close box, leaves the typed text alone.
+  QWidget* next = QApplication::focusWidget();
+  if (next && next != this && next->window() == window()) SetValue(Value());
+  QLineEdit::focusOutEvent(event);
+}
+
+void SpinEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  const int half = height() / 2;
+  UpButton->setGeometry(width() - ArrowWidth, 0, ArrowWidth, half);
+  DownButton->setGeometry(width() - ArrowWidth, half, ArrowWidth, height() - half);
+}

@@ -1,0 +1,125 @@
+#include "shell/tform5.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+#include <build_settings.h>
+
+#include "shell/url_launcher.h"
+
+namespace {
+
+const QColor Background(206, 0, 0);
+const QColor Gold(250, 188, 46);
+const QColor Sky(185, 255, 255);
+
+// "Arial" falls back to its metric twin, "Tahoma" to a close sans.
+QFont LabelFont(bool tahoma, int pixels) {
+  QFont font;
+  if (tahoma)
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+  else
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                  const QColor& colour, bool tahoma, int pixels) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  label->setFont(LabelFont(tahoma, pixels));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, Background);
+  pal.setColor(QPalette::WindowText, colour);
+  label->setPalette(pal);
+  label->setAutoFillBackground(true);  // opaque, on the window's red
+  return label;
+}
+
+QLabel* MakePicture(QWidget* parent, const char* name, const QRect& place) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(QString::fromLatin1(name));
+  picture->setGeometry(place);
+  picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture->setPixmap(QPixmap(QStringLiteral(":/pictures/entrar.png")));
+  return picture;
+}
+
+QUrl VendorPage(const char* path) {
+  return QUrl(QString::fromUtf8(tandemia::build::VendorSiteAddress) + QString::fromLatin1(path));
+}
+
+}  // namespace
+
+TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      launcher_(launcher) {
+  setObjectName(QStringLiteral("TForm5"));
+  const QString phone = QString::fromUtf8(tandemia::build::VendorInfoPhone);
+  setWindowTitle(QStringLiteral("Información ") + phone);
+  setFixedSize(529, 257);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Background);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  // Created in this order, so each later control lies above the earlier ones.
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setGeometry(0, 0, 529, 257);
+  Bevel1->setFrameShape(QFrame::Box);
+  Bevel1->setFrameShadow(QFrame::Sunken);  // a sunken box is drawn etched
+  Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  Label1 = MakeLabel(this, "Label1", QString(), {80, 8, 425, 33}, Qt::white, false, 27);
+  Label4 = MakeLabel(this, "Label4", QStringLiteral("Ref: "), {24, 8, 57, 33}, Gold, false, 27);
+  Label2 = MakeLabel(this, "Label2", QStringLiteral("Información Tandemia"), {56, 40, 420, 42}, Sky, true, 35);
+  Label3 = MakeLabel(this, "Label3", phone, {56, 80, 238, 45}, Gold, true, 37);
+  Label5 = MakeLabel(this, "Label5", QStringLiteral("Ver Horarios"), {184, 120, 193, 33}, Qt::white, false, 27);
+  Label6 = MakeLabel(this, "Label6", QStringLiteral("Pedidos Por Internet"), {24, 160, 353, 32}, Qt::white,
+                     true, 32);
+  Image1 = MakePicture(this, "Image1", {376, 112, 130, 40});
+  Image2 = MakePicture(this, "Image2", {376, 168, 130, 40});
+  Image1->installEventFilter(this);
+  Image2->installEventFilter(this);
+
+  Button1 = new QPushButton(QStringLiteral("Cerrar"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(424, 224, 83, 25);
+  Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+
+  FormCreate();
+}
+
+void TForm5::FormCreate() { Label1->setText(QString::fromUtf8(tandemia::build::ReferenceText)); }
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Image1 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* picture = static_cast<QLabel*>(watched);
+    if (mouse->button() == Qt::LeftButton && picture->rect().contains(mouse->position().toPoint())) {
+      if (watched == Image1)
+        Image1Click();
+      else
+        Image2Click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm5::Image1Click() { launcher_.Open(VendorPage("/horarios.html")); }
+
+void TForm5::Image2Click() { launcher_.Open(VendorPage("/pedidos/index.html")); }
+
+void TForm5::Button1Click() { hide(); }
