@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Helpers for the end-to-end scripts: the built player under a private Xvfb
+# display and a private PulseAudio server, driven with xdotool.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$1"            # checks the program, makes the folders, sets the trap
+#   e2e_start_x              # Xvfb on a free display, exports DISPLAY
+#   e2e_start_audio          # optional: private PulseAudio with a null sink
+#   e2e_run_program          # starts the player in $E2E_RUN, stderr in a log
+#   wid=$(e2e_wait_window "Tandemia Reproductor multimedia") || e2e_fail "..."
+#   ...
+#
+# Every wait is bounded. On exit the trap stops everything that was started;
+# the artefact folder (screenshots, the program's logs) is kept only when the
+# script fails. A failing script exits 1 with a message; nothing exits 77.
+
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_SOURCE_DIR=${TANDEMIA_SOURCE_DIR:-$(cd "$E2E_LIB_DIR/../.." && pwd)}
+E2E_SCREEN_WIDTH=1024
+E2E_SCREEN_HEIGHT=768
+
+E2E_PROGRAM=
+E2E_PID=
+E2E_XVFB_PID=
+E2E_AUDIO=0
+E2E_FAILED=0
+
+e2e_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
+
+# e2e_fail MESSAGE: ends the script as a failure with MESSAGE.
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILED=1
+  exit 1
+}
+
+# e2e_poll TENTHS COMMAND...: runs COMMAND every 0.1 s until it succeeds, for
+# at most TENTHS tenths of a second. Returns its last status.
+e2e_poll() {
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+_e2e_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+_e2e_dead() { ! _e2e_alive "$1"; }
+
+# _e2e_end PID: SIGTERM, then SIGKILL after 5 s; reaps the child.
+_e2e_end() {
+  local pid=$1
+  _e2e_alive "$pid" || { wait "$pid" 2>/dev/null; return 0; }
+  kill -TERM "$pid" 2>/dev/null || true
+  if ! e2e_poll 50 _e2e_dead "$pid"; then
+    e2e_log "process $pid ignored SIGTERM for 5 s; killing it"
+    kill -KILL "$pid" 2>/dev/null || true
+    e2e_poll 20 _e2e_dead "$pid" || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+
+# e2e_init PROGRAM: checks the program and the tools, makes the temporary
+# folder ($E2E_TMP), the program's start folder ($E2E_RUN) and the artefact
+# folder ($E2E_ARTIFACTS), and installs the clean-up trap.
+e2e_init() {
+  E2E_PROGRAM=${1:-}
+  [ -n "$E2E_PROGRAM" ] || e2e_fail "usage: $0 PATH-TO-TANDEMIA"
+  [ -x "$E2E_PROGRAM" ] || e2e_fail "the program '$E2E_PROGRAM' is missing or not executable"
+  E2E_PROGRAM=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)/$(basename "$E2E_PROGRAM")
+  local tool
+  for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (bash scripts/setup.sh --tests installs it)"
+  done
+  E2E_NAME=$(basename "$0" .sh)
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-e2e.XXXXXX") || e2e_fail "no temporary folder"
+  E2E_RUN=$E2E_TMP/run
+  mkdir -p "$E2E_RUN" "$E2E_TMP/runtime"
+  chmod 700 "$E2E_TMP/runtime"
+  local base=${TANDEMIA_E2E_ARTIFACTS:-$(dirname "$E2E_PROGRAM")/e2e-artifacts}
+  E2E_ARTIFACTS=$base/$E2E_NAME
+  rm -rf "$E2E_ARTIFACTS"
+  mkdir -p "$E2E_ARTIFACTS" || e2e_fail "cannot make the artefact folder $E2E_ARTIFACTS"
+  trap '_e2e_cleanup $?' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
+_e2e_cleanup() {
+  local status=$1
+  [ "$status" -eq 0 ] || E2E_FAILED=1
+  trap - EXIT
+  if [ -n "$E2E_PID" ]; then
+    _e2e_end "$E2E_PID"
+    E2E_PID=
+  fi
+  if [ "$E2E_AUDIO" = 1 ]; then
+    audio_env_stop
+    E2E_AUDIO=0
+  fi
+  if [ -n "$E2E_XVFB_PID" ]; then
+    _e2e_end "$E2E_XVFB_PID"
+    E2E_XVFB_PID=
+  fi
+  if [ "$E2E_FAILED" = 1 ]; then
+    cp -f "$E2E_TMP"/*.log "$E2E_ARTIFACTS"/ 2>/dev/null || true
+    if [ -s "$E2E_TMP/program.err.log" ]; then
+      echo "--- the program's stderr (last 40 lines) ---" >&2
+      tail -n 40 "$E2E_TMP/program.err.log" >&2
+    fi
+    echo "artefacts kept in $E2E_ARTIFACTS" >&2
+  else
+    rm -rf "$E2E_ARTIFACTS"
+    echo "PASS: $E2E_NAME" >&2
+  fi
+  case "$E2E_TMP" in
+    */tandemia-e2e.*) rm -rf "$E2E_TMP" ;;
+  esac
+  exit "$status"
+}
+
+_e2e_display_up() {
+  _e2e_alive "$E2E_XVFB_PID" || return 1
+  xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
+# e2e_start_x: starts Xvfb on the first free display from :97 on and exports
+# DISPLAY. A display whose socket or lock exists is skipped; if another run
+# takes the same number at the same moment, Xvfb ends and the next is tried.
+e2e_start_x() {
+  local n
+  for ((n = 97; n < 160; n++)); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -nolisten tcp -noreset \
+      >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    export DISPLAY=":$n"
+    if e2e_poll 100 _e2e_display_up; then
+      e2e_log "Xvfb on $DISPLAY"
+      return 0
+    fi
+    _e2e_end "$E2E_XVFB_PID"
+    E2E_XVFB_PID=
+  done
+  e2e_fail "no Xvfb display could be started (tried :97 to :159); last log: $(tail -n 5 "$E2E_TMP/xvfb.log")"
+}
+
+# e2e_start_audio: a private PulseAudio server with a null sink (its monitor
+# can be recorded with audio_env_record); exports the client environment.
+e2e_start_audio() {
+  # shellcheck source=../support/audio_env.sh
+  source "$E2E_SOURCE_DIR/tests/support/audio_env.sh" ||
+    e2e_fail "tests/support/audio_env.sh is missing"
+  audio_env_start || e2e_fail "the private PulseAudio server did not start"
+  E2E_AUDIO=1
+}
+
+# e2e_run_program: starts the player in $E2E_RUN with a private home, its
+# output in program.out.log and program.err.log. Sets E2E_PID.
+e2e_run_program() {
+  mkdir -p "$E2E_TMP/home"
+  (
+    cd "$E2E_RUN" || exit 1
+    export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    export XDG_CONFIG_HOME="$E2E_TMP/home/.config" QT_QPA_PLATFORM=xcb
+    exec "$E2E_PROGRAM" </dev/null >"$E2E_TMP/program.out.log" 2>"$E2E_TMP/program.err.log"
+  ) &
+  E2E_PID=$!
+  e2e_log "started the player (pid $E2E_PID) in $E2E_RUN"
+}
+
+e2e_program_running() { _e2e_alive "$E2E_PID"; }
+
+# e2e_wait_exit SECONDS: waits at most SECONDS for the player to end; prints
+# its exit status. Fails when it is still running.
+e2e_wait_exit() {
+  local tenths=$(($1 * 10))
+  e2e_poll "$tenths" _e2e_dead "$E2E_PID" || return 1
+  local status=0
+  wait "$E2E_PID" 2>/dev/null || status=$?
+  E2E_PID=
+  echo "$status"
+}
+
+# e2e_stop_program: ends the player with SIGTERM (which saves like a close).
+e2e_stop_program() {
+  [ -n "$E2E_PID" ] && _e2e_end "$E2E_PID"
+  E2E_PID=
+}
+
+# _e2e_pattern NAME: the exact-match pattern xdotool wants for a window name.
+_e2e_pattern() {
+  printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')"
+}
+
+# e2e_windows NAME: prints the ids of the mapped windows named exactly NAME.
+e2e_windows() {
+  xdotool search --onlyvisible --name "$(_e2e_pattern "$1")" 2>/dev/null || true
+}
+
+# e2e_all_windows NAME: the same, mapped or not.
+e2e_all_windows() {
+  xdotool search --name "$(_e2e_pattern "$1")" 2>/dev/null || true
+}
+
+_e2e_has_window() { [ -n "$(e2e_windows "$1")" ]; }
+_e2e_no_window() { [ -z "$(e2e_windows "$1")" ]; }
+
+# e2e_wait_window NAME [SECONDS]: waits (default 15 s) until a window named
+# NAME is mapped and prints its id. Returns non-zero when none came.
+e2e_wait_window() {
+  local tenths=$((${2:-15} * 10))
+  e2e_poll "$tenths" _e2e_has_window "$1" || return 1
+  e2e_windows "$1" | head -n 1
+}
+
+# e2e_wait_gone NAME SECONDS: waits until no window named NAME is mapped.
+e2e_wait_gone() { e2e_poll $(($2 * 10)) _e2e_no_window "$1"; }
+
+# e2e_geometry WID: prints "X Y WIDTH HEIGHT" of the window on the screen.
+e2e_geometry() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  [ -n "${WIDTH:-}" ] || return 1
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# e2e_window_point WID X Y: prints the screen point of window point X, Y.
+e2e_window_point() {
+  local g
+  g=($(e2e_geometry "$1")) || return 1
+  echo "$((g[0] + $2)) $((g[1] + $3))"
+}
+
+# e2e_click_at WID X Y [BUTTON]: clicks at window point X, Y.
+e2e_click_at() {
+  local p
+  p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
+  xdotool mousemove --sync "${p[0]}" "${p[1]}" click "${4:-1}"
+}
+
+# e2e_double_click_at WID X Y: double-clicks with the left button.
+e2e_double_click_at() {
+  local p
+  p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
+  xdotool mousemove --sync "${p[0]}" "${p[1]}" click --repeat 2 --delay 80 1
+}
+
+# e2e_screenshot NAME [WID]: saves the screen, or the part of it under window
+# WID, as NAME.png in the artefact folder; prints the file's path.
+e2e_screenshot() {
+  local out=$E2E_ARTIFACTS/$1.png
+  if [ -n "${2:-}" ]; then
+    local g
+    g=($(e2e_geometry "$2")) || e2e_fail "window $2 has no geometry for a screenshot"
+    import -window root -crop "${g[2]}x${g[3]}+${g[0]}+${g[1]}" +repage "$out" ||
+      e2e_fail "screenshot $1 failed"
+  else
+    import -window root "$out" || e2e_fail "screenshot $1 failed"
+  fi
+  echo "$out"
+}
+
+# e2e_pixel FILE X Y: prints the colour of one pixel as "R,G,B" (0..255).
+e2e_pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+
+# e2e_expect_file_bytes FILE EXPECTED-PRINTF-FORMAT: compares FILE byte for
+# byte with the bytes printf makes of the format; fails showing both.
+e2e_expect_file_bytes() {
+  local file=$1
+  [ -f "$file" ] || e2e_fail "$(basename "$file") was not written"
+  printf "$2" >"$E2E_TMP/expected.bin"
+  if ! cmp -s "$file" "$E2E_TMP/expected.bin"; then
+    cp -f "$file" "$E2E_ARTIFACTS/actual-$(basename "$file")"
+    cp -f "$E2E_TMP/expected.bin" "$E2E_ARTIFACTS/expected-$(basename "$file")"
+    e2e_fail "$(basename "$file") differs from what it should be:
+  expected: $(od -An -c "$E2E_TMP/expected.bin" | tr -s ' ' | tr '\n' ' ')
+  actual:   $(od -An -c "$file" | tr -s ' ' | tr '\n' ' ')"
+  fi
+}
+
+# e2e_close_main WID: clicks the main window's "X" and waits (10 s) for the end.
+e2e_close_main() {
+  e2e_click_at "$1" $((472 + 11)) $((0 + 11))
+  local status
+  status=$(e2e_wait_exit 10) || e2e_fail "the player did not end within 10 s of a click on \"X\""
+  [ "$status" -eq 0 ] || e2e_fail "the player ended with status $status after \"X\""
+}
