@@ -1,0 +1,76 @@
+#include "display/ui/now_playing_strip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "display/core/marquee.h"
+#include "display/core/windows1252.h"
+
+namespace {
+
+QString Decode(const std::string& bytes) { return QString::fromStdString(Windows1252ToUtf8(bytes)); }
+
+}  // namespace
+
+NowPlayingStrip::NowPlayingStrip(QWidget* parent) : QWidget(parent) {
+  setFixedSize(StripWidth, StripHeight);
+  // Transparent wherever it does not draw: no background of its own.
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+QFont NowPlayingStrip::DrawingFont() {
+  QFont f;
+  f.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"),
+                 QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(FontPixelSize);
+  // Arial Black is itself the black weight; a stand-in face gets its heaviest.
+  f.setWeight(QFont::Black);
+  f.setItalic(false);
+  return f;
+}
+
+QColor NowPlayingStrip::StripQColor() {
+  // StripColor is 0x00BBGGRR.
+  return QColor(StripColor & 0xFF, (StripColor >> 8) & 0xFF, (StripColor >> 16) & 0xFF);
+}
+
+int NowPlayingStrip::MeasureText(const QString& text) const {
+  // Until the first frame the strip measures in the window's font, as the
+  // font setting only changes its face at that frame.
+  return QFontMetrics(faceSet_ ? DrawingFont() : font()).horizontalAdvance(text);
+}
+
+void NowPlayingStrip::DrawFrame(PlaybackState& state) {
+  if (!state.Playing) return;
+  // Measured anew every tick: the scheduler may have changed the text.
+  const QString text = Decode(state.NowPlayingText);
+  const int width = MeasureText(text);
+  faceSet_ = true;
+  const auto x = StripTick(state, width);
+  text_ = text;
+  x_ = *x;
+  Show(Frame::Text);
+}
+
+void NowPlayingStrip::FillStrip() { Show(Frame::Fill); }
+
+void NowPlayingStrip::Show(Frame frame) {
+  frame_ = frame;
+  painting_ = true;
+  repaint();
+  painting_ = false;
+}
+
+void NowPlayingStrip::paintEvent(QPaintEvent*) {
+  if (!painting_) return;  // not asked for: what lies beneath shows
+  QPainter p(this);
+  p.fillRect(rect(), StripQColor());
+  if (frame_ != Frame::Text || text_.isEmpty()) return;
+  p.setClipRect(rect());
+  const QFont font = DrawingFont();
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QPoint(x_, TextTop + QFontMetrics(font).ascent()), text_);
+}
