@@ -1,0 +1,292 @@
+// The library browsers on a temporary folder: what each file list shows, what
+// the add buttons append, and how unreadable folders are reported.
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/ui/library_browser.h"
+#include "playback/core/play_list.h"
+#include "shell/error_report.h"
+
+namespace {
+
+class RecordingReporter : public ErrorReporter {
+ public:
+  void Report(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+class CountingListener : public PlayListListener {
+ public:
+  void RowsAboutToBeAppended(std::size_t, std::size_t) override {}
+  void RowsAppended() override { ++appends; }
+  void CaptionsChanged(std::size_t, std::size_t) override {}
+  void AboutToReset() override {}
+  void Reset() override {}
+  int appends = 0;
+};
+
+void Touch(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    dir = QDir::cleanPath(tmp.path());
+    for (const char* name : {"A.MP3", "b.Wav", "c.mid", "C2.mp3", "d.WMA", "e.txt", ".h.mp3"})
+      Touch(dir + "/" + name);
+    ASSERT_TRUE(QDir(dir).mkdir("x.wav"));
+    ASSERT_TRUE(QDir(dir).mkdir(".cache"));
+  }
+
+  std::unique_ptr<TForm2> MakeTracks() {
+    auto form = std::make_unique<TForm2>(list, errors, formsReady, nullptr);
+    EXPECT_TRUE(form->ChangeDirectory(dir));
+    return form;
+  }
+  std::unique_ptr<TForm6> MakeAnnouncements() {
+    auto form = std::make_unique<TForm6>(list, errors, nullptr);
+    EXPECT_TRUE(form->ChangeDirectory(dir));
+    return form;
+  }
+
+  static void Select(LibraryBrowser& form, const std::vector<int>& rows) {
+    QItemSelectionModel* selection = form.FileListBox1->selectionModel();
+    for (int row : rows)
+      selection->select(form.FileListBox1->model()->index(row, 0), QItemSelectionModel::Select);
+  }
+
+  static QStringList FolderPaths(const LibraryBrowser& form) {
+    QStringList paths;
+    const QAbstractItemModel* model = form.DirectoryListBox1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      paths << model->index(row, 0).data(Qt::UserRole + 1).toString();
+    return paths;
+  }
+
+  QTemporaryDir tmp;
+  QString dir;
+  PlayList list;
+  RecordingReporter errors;
+  std::uint8_t formsReady = 1;
+};
+
+TEST_F(BrowserTest, EachBrowserListsItsOwnKindsOfFileSortedByNameWithoutHiddenFilesOrFolders) {
+  auto tracks = MakeTracks();
+  auto announcements = MakeAnnouncements();
+  // Case-insensitive patterns and order: "b.Wav" comes before "C2.mp3".
+  EXPECT_EQ(tracks->FileNames(), QStringList({"A.MP3", "b.Wav", "c.mid", "C2.mp3", "d.WMA"}));
+  EXPECT_EQ(announcements->FileNames(), QStringList({"A.MP3", "b.Wav", "C2.mp3", "d.WMA"}));
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(BrowserTest, FolderListShowsAncestorsThenVisibleSubFolders) {
+  auto form = MakeTracks();
+  QStringList expected{"/"};
+  QString path;
+  for (const QString& part : dir.split('/', Qt::SkipEmptyParts)) {
+    path += "/" + part;
+    expected << path;
+  }
+  expected << dir + "/x.wav";
+  EXPECT_EQ(FolderPaths(*form), expected);
+}
+
+TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
+  const QString cwd = QDir::currentPath();
+  Touch(dir + "/x.wav/inner.mp3");
+  auto form = MakeTracks();
+  const QStringList paths = FolderPaths(*form);
+  const int sub = static_cast<int>(paths.indexOf(dir + "/x.wav"));
+  ASSERT_GE(sub, 0);
+  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(sub, 0));
+  EXPECT_EQ(form->Directory(), dir + "/x.wav");
+  EXPECT_EQ(form->FileNames(), QStringList({"inner.mp3"}));
+
+  // The first row is the root.
+  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(0, 0));
+  EXPECT_EQ(form->Directory(), "/");
+  EXPECT_EQ(QDir::currentPath(), cwd);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCreation) {
+  std::uint8_t ready = 1;
+  TForm2 tracks(list, errors, ready, nullptr);
+  EXPECT_EQ(ready, 2);
+  TForm6 announcements(list, errors, nullptr);
+  EXPECT_EQ(ready, 2);
+  EXPECT_EQ(tracks.Directory(), QDir::cleanPath(QDir::currentPath()));
+  EXPECT_EQ(announcements.Directory(), QDir::cleanPath(QDir::currentPath()));
+  EXPECT_FALSE(tracks.isVisible());
+  EXPECT_FALSE(announcements.isVisible());
+}
+
+TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
+  list.Append(ListEntry{"01:00", {"/old.mp3"}});
+  CountingListener listener;
+  list.AddListener(&listener);
+  auto form = MakeTracks();
+  form->show();
+  Select(*form, {4, 0, 2});  // selected out of order: d.WMA, A.MP3, c.mid
+
+  form->SpeedButton1->click();
+
+  ASSERT_EQ(list.RowCount(), 4u);
+  EXPECT_EQ(list.Row(0).SubItems[0], "/old.mp3");
+  const std::vector<std::string> expected{Bytes(dir + "/A.MP3"), Bytes(dir + "/c.mid"), Bytes(dir + "/d.WMA")};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(list.Row(i + 1).Caption, "");
+    EXPECT_EQ(list.Row(i + 1).SubItems[0], expected[i]);
+  }
+  EXPECT_EQ(listener.appends, 1);
+  EXPECT_EQ(form->FileListBox1->selectionModel()->selectedRows().size(), 3);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(errors.texts.empty());
+
+  // No duplicate check: the same selection again doubles the rows.
+  form->SpeedButton1->click();
+  ASSERT_EQ(list.RowCount(), 7u);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Row(i + 4).SubItems[0], expected[i]);
+  list.RemoveListener(&listener);
+}
+
+TEST_F(BrowserTest, AnnouncementBrowserAppendsToItsOwnList) {
+  auto form = MakeAnnouncements();
+  Select(*form, {3});
+  form->SpeedButton2->click();
+  ASSERT_EQ(list.RowCount(), 1u);
+  EXPECT_EQ(list.Row(0).SubItems[0], Bytes(dir + "/d.WMA"));
+}
+
+TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
+  auto form = MakeTracks();
+  form->SpeedButton1->click();
+  EXPECT_EQ(list.RowCount(), 0u);
+
+  // An empty file list is the same.
+  Touch(dir + "/x.wav/readme.txt");
+  ASSERT_TRUE(form->ChangeDirectory(dir + "/x.wav"));
+  EXPECT_TRUE(form->FileNames().isEmpty());
+  form->SpeedButton1->click();
+  EXPECT_EQ(list.RowCount(), 0u);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(BrowserTest, AFullListTakesWhatFitsAndSaysSoOnce) {
+  list.Append(std::vector<ListEntry>(MaxListRows - 1, ListEntry{"", {"/filler.mp3"}}));
+  auto form = MakeTracks();
+  Select(*form, {0, 1, 2});
+  form->SpeedButton1->click();
+
+  EXPECT_EQ(list.RowCount(), MaxListRows);
+  EXPECT_EQ(list.Row(MaxListRows - 1).SubItems[0], Bytes(dir + "/A.MP3"));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("m\xC3\xA1ximo de 65535"), std::string::npos) << errors.texts[0];
+}
+
+TEST_F(BrowserTest, AVanishedFolderIsReportedAndChangesNothing) {
+  ASSERT_TRUE(QDir(dir).mkdir("gone"));
+  auto form = MakeTracks();
+  const int row = static_cast<int>(FolderPaths(*form).indexOf(dir + "/gone"));
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(QDir(dir).rmdir("gone"));
+  Select(*form, {1});
+
+  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(row, 0));
+
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
+  EXPECT_EQ(form->Directory(), dir);
+  EXPECT_EQ(form->FileNames().size(), 5);
+  EXPECT_EQ(form->FileListBox1->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(list.RowCount(), 0u);
+}
+
+TEST_F(BrowserTest, AFolderWithoutReadPermissionIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  const QString locked = dir + "/locked";
+  ASSERT_TRUE(QDir(dir).mkdir("locked"));
+  ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+  auto form = MakeTracks();
+  EXPECT_FALSE(form->ChangeDirectory(locked));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(EACCES)).toStdString());
+  EXPECT_EQ(form->Directory(), dir);
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(JoinDirectoryAndNameTest, OneSeparatorBetweenFolderAndName) {
+  struct Case {
+    const char* directory;
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/", "a.mp3", "/a.mp3"},
+      {"/music", "Tema Uno.MP3", "/music/Tema Uno.MP3"},
+      {"/music/", "a.wav", "/music/a.wav"},
+      {"/m\u00FAsica/a\u00F1o", "\u00E9.mp3", "/m\u00FAsica/a\u00F1o/\u00E9.mp3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JoinDirectoryAndName(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)),
+              QString::fromUtf8(c.path))
+        << c.directory << " + " << c.name;
+}
+
+TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
+  auto form = MakeTracks();
+  const int root = form->DriveComboBox1->findText("/");
+  ASSERT_GE(root, 0);
+  emit form->DriveComboBox1->activated(root);
+  EXPECT_EQ(form->Directory(), "/");
+  EXPECT_EQ(FolderPaths(*form).first(), "/");
+  EXPECT_EQ(form->DriveComboBox1->currentText(), "/");
+}
+
+TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
+  auto tracks = MakeTracks();
+  auto announcements = MakeAnnouncements();
+  for (LibraryBrowser* form : {static_cast<LibraryBrowser*>(tracks.get()),
+                               static_cast<LibraryBrowser*>(announcements.get())}) {
+    SCOPED_TRACE(form->objectName().toStdString());
+    EXPECT_EQ(form->size(), QSize(402, 253));
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form->DriveComboBox1->geometry(), QRect(8, 8, 169, 19));
+    EXPECT_EQ(form->DirectoryListBox1->geometry(), QRect(8, 32, 169, 185));
+    EXPECT_EQ(form->FileListBox1->geometry(), QRect(184, 8, 209, 209));
+    EXPECT_EQ(form->FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(form->AddButton->geometry(), QRect(8, 224, 209, 25));
+    EXPECT_EQ(form->BitBtn1->geometry(), QRect(224, 224, 169, 25));
+    EXPECT_EQ(form->BitBtn1->text(), "Terminar");
+    EXPECT_TRUE(form->BitBtn1->font().bold());
+    form->show();
+    form->BitBtn1->click();
+    EXPECT_FALSE(form->isVisible());
+  }
+  EXPECT_EQ(tracks->windowTitle(), "Acceso a librerias de temas");
+  EXPECT_EQ(tracks->SpeedButton1->text(), "Cargar temas");
+  EXPECT_EQ(announcements->windowTitle(), "Acceso a librerias de locuciones");
+  EXPECT_EQ(announcements->SpeedButton2->text(), "Cargar locuciones");
+}
+
+}  // namespace
