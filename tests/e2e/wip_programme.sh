@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The programme as heard: three tracks and two announcements, each a tone of
+# its own pitch, with a break of one announcement after every two tracks.
+# The private sound server's output is recorded and the order of the pitches
+# heard is compared with track, track, announcement, track, track, ...
+# While it plays, the now-playing strip shows its colour and its text moves.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+command -v sox >/dev/null || e2e_fail "sox is missing"
+command -v python3 >/dev/null || e2e_fail "python3 is missing"
+
+media=$E2E_TMP/media
+mkdir -p "$media"
+# tone NAME SECONDS HZ TITLE: a sine with an ID3v1 trailer naming it, so the
+# strip has a text to move.
+tone() {
+  sox -q -n -r 44100 -c 2 -b 16 "$media/$1.wav" synth "$2" sine "$3" vol 0.5 ||
+    e2e_fail "sox could not make $1.wav"
+  { printf 'TAG%-30s%-30s%-30s%-4s%-30s\x0c' "$4" 'Prueba' 'Tonos' '2024' ''; } >>"$media/$1.wav"
+}
+tone t1 2 440 'Tono uno'
+tone t2 2 620 'Tono dos'
+tone t3 2 820 'Tono tres'
+tone a1 1 1100 'Locucion uno'
+tone a2 1 1450 'Locucion dos'
+
+# N = 2, M = 1, list order.
+printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/t2.wav" "$media/t3.wav" >"$E2E_RUN/lista_1.dat"
+printf '\r\n%s\r\n\r\n%s\r\n' "$media/a1.wav" "$media/a2.wav" >"$E2E_RUN/lista_2.dat"
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+sleep 1.5  # the state files are loaded at the first 100 ms tick
+
+recording=$E2E_TMP/heard.wav
+audio_env_record "$recording" || e2e_fail "the recording did not start"
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+
+# The strip while the first track plays: two pictures a second apart.
+sleep 1.5
+e2e_screenshot playing >/dev/null
+e2e_screenshot strip1 "$main" >/dev/null
+sleep 1
+e2e_screenshot strip2 "$main" >/dev/null
+
+sleep 22
+audio_env_stop_recording
+e2e_program_running || e2e_fail "the player ended while playing"
+cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
+
+# The strip: its own colour at its corners and in most of it, and a text that
+# moved between the two pictures.
+for n in 1 2; do
+  convert "$E2E_ARTIFACTS/strip$n.png" -crop 313x17+8+48 +repage "$E2E_ARTIFACTS/strip$n-crop.png" ||
+    e2e_fail "cannot crop the strip"
+  top=$(convert "$E2E_ARTIFACTS/strip$n-crop.png" -format %c histogram:info:- | sort -rn | head -n 1)
+  case "$top" in
+    *"(255,128,64)"* | *"(255,128,64,255)"*) ;;
+    *) e2e_fail "the strip's main colour is not RGB(255,128,64): $top" ;;
+  esac
+done
+colours=$(convert "$E2E_ARTIFACTS/strip1-crop.png" -format %k info:)
+[ "$colours" -gt 1 ] || e2e_fail "the strip shows no text while a track plays"
+difference=$(compare -metric AE "$E2E_ARTIFACTS/strip1-crop.png" "$E2E_ARTIFACTS/strip2-crop.png" null: 2>&1)
+[ "${difference%% *}" != 0 ] || e2e_fail "the strip's text did not move in one second"
+
+# The order of the pitches heard.
+heard=$(python3 - "$recording" <<'EOF'
+import struct, sys, wave
+
+PITCHES = {"t1": 440, "t2": 620, "t3": 820, "a1": 1100, "a2": 1450}
+with wave.open(sys.argv[1], "rb") as w:
+    rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
+    frames = w.readframes(w.getnframes())
+if width != 2:
+    sys.exit("the recording is not 16-bit")
+samples = struct.unpack("<%dh" % (len(frames) // 2), frames)[::channels]
+
+window = rate // 20  # 50 ms
+labels = []
+for start in range(0, len(samples) - window, window):
+    part = samples[start:start + window]
+    power = sum(s * s for s in part) / window
+    if power < 300 ** 2:
+        labels.append(None)
+        continue
+    crossings = sum(1 for a, b in zip(part, part[1:]) if (a < 0) != (b < 0))
+    hz = crossings / 2 * rate / window
+    name = min(PITCHES, key=lambda k: abs(PITCHES[k] - hz))
+    labels.append(name if abs(PITCHES[name] - hz) < PITCHES[name] * 0.06 else None)
+
+# Runs of at least four windows (0.2 s) of one pitch are items; one item is
+# never followed by itself in this programme, so equal neighbours merge.
+order, run, current = [], 0, None
+for label in labels + [None]:
+    if label == current:
+        run += 1
+        continue
+    if current is not None and run >= 4 and (not order or order[-1] != current):
+        order.append(current)
+    current, run = label, 1
+print(" ".join(order))
+EOF
+) || e2e_fail "the recording could not be analysed"
+e2e_log "heard: $heard"
+
+expected=(t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2)
+read -r -a got <<<"$heard"
+[ "${#got[@]}" -ge 7 ] || e2e_fail "only ${#got[@]} items were heard in about 24 s: '$heard' (expected ${expected[*]})"
+for i in "${!got[@]}"; do
+  [ "${got[$i]}" = "${expected[$i]}" ] ||
+    e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
+done
+
+e2e_close_main "$main"
+exit 0
