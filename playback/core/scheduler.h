@@ -1,9 +1,25 @@
 // The playback scheduler: turns the two lists into a programme of tracks and
 // announcement breaks. It never waits for the device: every tick asks whether
 // the device still plays and, when it does not, starts the next item.
+//
+// Two ways of breaking the programme, chosen at every tick by
+// state.ConfigLoaded:
+// - with saved settings, a break of M announcements follows every N tracks and
+//   waits for the track to end;
+// - without them, a break interrupts the playing track after `interruptTicks`
+//   ticks of play, plays M announcements and then resumes the track where it
+//   stopped.
+//
+// Failures: a device failure ends the tick at the failing step and propagates
+// as MediaError; what the tick did before stays done. A row whose file cannot
+// be opened is passed over as if it had been started (so the next tick moves
+// on), and each failing path is reported (thrown) only once between two Plays:
+// a tick throws at most once, and a list of missing files never floods the
+// user with messages nor spins inside a tick.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <set>
 #include <string>
@@ -24,19 +40,55 @@ class Scheduler {
             std::int32_t interruptTicks);
 
   // Play: resets the play state and arms the scheduler; opens nothing itself.
-  // Returns false (and changes nothing) when the track list is empty.
+  // Returns false (and changes nothing) when the track list is empty; on true
+  // the caller disables Play and enables Stop.
   bool Play();
-  // Stop: stops and closes the device, ignoring its failures. Returns false
-  // when playback was not running.
+  // Stop: stops and closes the device, ignoring its failures; never throws.
+  // Returns false when playback was not running; on true the caller enables
+  // Play and disables Stop.
   bool Stop();
   // The double-click jump to `itemIndex` (-1: no row selected, which does
-  // nothing). Throws MediaError when the device has no file open; the jump
-  // still takes effect at the next tick.
+  // nothing, as does a row number past the end). Throws MediaError when the
+  // device has no file open; the jump still takes effect at the next tick.
   void Jump(int itemIndex);
-  // One tick of Timer1. Throws MediaError when a device operation fails.
+  // One tick of Timer1. Throws MediaError when a device operation fails, at
+  // most once per tick.
   void Tick();
 
  private:
+  // With saved settings.
+  void StartTrack();
+  void ChooseNextTrack();
+  void StartAnnouncement();
+
+  // Without saved settings.
+  void TickWithoutSettings();
+  void StartTrackWithoutSettings();
+  void InterruptTrack();
+  void BreakTick();
+  void ResumeTrack();
+
+  // Shared by both modes.
+  // ReadTagTrailer and BuildNowPlayingText for row NextTrack; returns its path.
+  std::string ShowTrackTag();
+  // The marker rule of a track start: a new pass or a new random cycle.
+  void ClearMarkersForNewPassOrCycle();
+  // Device Close, FileName = path, Open. Returns false when the Open failed;
+  // `failure` then holds the device's error if this path was not reported
+  // since the last Play, and is left empty for a repeat, which passes silently.
+  bool OpenFile(const std::string& path, std::exception_ptr& failure);
+  // After a failed track Open: the row counts as played in this pass or cycle,
+  // so the random draw does not come back to it.
+  void PassOverTrack();
+  // TracksSinceBreak += 1 and, with N read now, the break when it is due.
+  void CountTrack();
+  // StartAnnouncement's device steps and markers for row NextAnnouncement:
+  // Open, Rewind, the duration, RetireShownRows, the shown row, Play. Returns
+  // false when the Open failed (`failure` as in OpenFile).
+  bool PlayAnnouncementRow(const std::string& path, std::exception_ptr& failure);
+  // NextAnnouncement + 1, back to 0 past the last row.
+  void AdvanceAnnouncement();
+
   PlaybackState& state_;
   PlayList& tracks_;
   PlayList& announcements_;
@@ -45,4 +97,14 @@ class Scheduler {
   StripSurface& strip_;
   RandomSource random_;
   std::int32_t interruptTicks_;
+
+  // Paths whose failure was reported since the last Play.
+  std::set<std::string> reportedPaths_;
+  // Without saved settings: the device holds the track of ResumePath, started
+  // or resumed since the last Play, so an interruption has something to
+  // interrupt and the break something to resume.
+  bool trackOpen_ = false;
+  // Without saved settings: the break has started its M announcements (M read
+  // after each announcement start) and resumes the track at its next tick.
+  bool breakOver_ = false;
 };

@@ -1,0 +1,205 @@
+#include "playback/core/scheduler.h"
+
+#include <utility>
+
+#include "display/core/now_playing.h"
+#include "display/core/tag_reader.h"
+#include "playback/core/markers.h"
+
+Scheduler::Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements,
+                     MediaDevice& device, const ScheduleSettings& settings, StripSurface& strip,
+                     RandomSource random, std::int32_t interruptTicks)
+    : state_(state),
+      tracks_(tracks),
+      announcements_(announcements),
+      device_(device),
+      settings_(settings),
+      strip_(strip),
+      random_(std::move(random)),
+      // A break resumes the track with TicksPlaying at 0; with an interval
+      // below 1 it would be interrupted again in the same tick, for ever.
+      interruptTicks_(interruptTicks < 1 ? 1 : interruptTicks) {}
+
+bool Scheduler::Play() {
+  if (tracks_.Empty()) return false;
+  ClearMarkers(tracks_);
+  ClearMarkers(announcements_);
+  state_.NextTrack = settings_.RandomOrder()
+                         ? static_cast<std::uint16_t>(random_(static_cast<std::uint32_t>(tracks_.RowCount())))
+                         : 0;
+  state_.NextAnnouncement = 0;
+  state_.InBreak = 0;
+  state_.AnnouncementsInBreak = 0;
+  state_.TracksSinceBreak = 0;
+  state_.CycleDone = 0;
+  state_.ShownTrackRow = NoRow;
+  state_.ShownAnnouncementRow = NoRow;
+  state_.Playing = 1;
+  reportedPaths_.clear();
+  trackOpen_ = false;
+  breakOver_ = false;
+  device_.SetTimeFormatMilliseconds();
+  return true;
+}
+
+bool Scheduler::Stop() {
+  if (!state_.Playing) return false;
+  state_.Playing = 0;
+  trackOpen_ = false;
+  // The user must always be able to stop: a failing step skips the rest.
+  try {
+    device_.Stop();
+    device_.Close();
+    device_.SetFileName("");
+  } catch (const std::exception&) {
+  }
+  return true;
+}
+
+void Scheduler::Jump(int itemIndex) {
+  if (!state_.Playing) return;
+  // No row selected names no row that a start could play.
+  if (itemIndex < 0 || static_cast<std::size_t>(itemIndex) >= tracks_.RowCount()) return;
+  state_.NextTrack = static_cast<std::uint16_t>(itemIndex);
+  // A break that is due or running is given up; the counters keep their values.
+  state_.InBreak = 0;
+  // Set before the device call, so a failure here still jumps at the next tick.
+  device_.Stop();
+}
+
+void Scheduler::Tick() {
+  if (!state_.ConfigLoaded) {
+    TickWithoutSettings();
+    return;
+  }
+  if (device_.Mode() == MediaMode::Playing || !state_.Playing) return;
+  if (state_.InBreak == 0)
+    StartTrack();
+  else
+    StartAnnouncement();
+}
+
+void Scheduler::StartTrack() {
+  if (tracks_.Empty()) return;
+  const std::string path = ShowTrackTag();
+  ClearMarkersForNewPassOrCycle();
+  std::exception_ptr failure;
+  if (!OpenFile(path, failure)) {
+    PassOverTrack();
+    CountTrack();
+    ChooseNextTrack();
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  device_.Rewind();
+  tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
+  RetireShownRows(state_, tracks_, announcements_);
+  state_.ShownTrackRow = state_.NextTrack;
+  device_.Play();
+  CountTrack();
+  ChooseNextTrack();
+}
+
+void Scheduler::ChooseNextTrack() {
+  const auto count = static_cast<std::uint32_t>(tracks_.RowCount());
+  if (!settings_.RandomOrder()) {
+    const std::uint32_t next = std::uint32_t{state_.NextTrack} + 1;
+    state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
+    return;
+  }
+  bool anyUnmarked = false;
+  for (const ListEntry& row : tracks_.Rows()) {
+    if (row.Caption.empty()) {
+      anyUnmarked = true;
+      break;
+    }
+  }
+  if (anyUnmarked) {
+    // Uniform over the unmarked rows: never a played row nor the one just started.
+    do {
+      state_.NextTrack = static_cast<std::uint16_t>(random_(count));
+    } while (!tracks_.Row(state_.NextTrack).Caption.empty());
+    state_.CycleDone = 0;
+  } else {
+    // Drawn once over all rows: the next cycle may begin with the row just played.
+    state_.CycleDone = 1;
+    state_.NextTrack = static_cast<std::uint16_t>(random_(count));
+  }
+}
+
+void Scheduler::StartAnnouncement() {
+  if (announcements_.Empty()) {
+    // No break to play: it costs this tick, the next one starts a track.
+    state_.InBreak = 0;
+    state_.TracksSinceBreak = 0;
+    return;
+  }
+  const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
+  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  std::exception_ptr failure;
+  PlayAnnouncementRow(path, failure);
+  // A failed announcement still counts towards the break, so a break of
+  // missing files ends too.
+  state_.AnnouncementsInBreak += 1;
+  if (std::int32_t{state_.AnnouncementsInBreak} >= settings_.AnnouncementsPerBreak()) {
+    state_.InBreak = 0;
+    state_.AnnouncementsInBreak = 0;
+    state_.TracksSinceBreak = 0;
+  }
+  AdvanceAnnouncement();
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::string Scheduler::ShowTrackTag() {
+  std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
+  state_.TagRecord = ReadTagTrailer(path);
+  BuildNowPlayingText(state_, strip_);
+  return path;
+}
+
+void Scheduler::ClearMarkersForNewPassOrCycle() {
+  const bool random = settings_.RandomOrder();
+  if ((!random && state_.NextTrack == 0) || (random && state_.CycleDone == 1)) ClearMarkers(tracks_);
+}
+
+bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure) {
+  trackOpen_ = false;
+  device_.Close();
+  device_.SetFileName(path);
+  try {
+    device_.Open();
+  } catch (const MediaError&) {
+    // Reported once per path: a list of missing files goes round at one row
+    // per tick without a message for every round.
+    if (reportedPaths_.insert(path).second) failure = std::current_exception();
+    return false;
+  }
+  return true;
+}
+
+void Scheduler::PassOverTrack() { tracks_.SetCaption(state_.NextTrack, PlayedMarker); }
+
+void Scheduler::CountTrack() {
+  state_.TracksSinceBreak += 1;
+  if (std::int32_t{state_.TracksSinceBreak} >= settings_.TracksBetweenBreaks()) {
+    // The break begins when this track has ended.
+    state_.InBreak = 1;
+    state_.AnnouncementsInBreak = 0;
+    state_.TracksSinceBreak = 0;
+  }
+}
+
+bool Scheduler::PlayAnnouncementRow(const std::string& path, std::exception_ptr& failure) {
+  if (!OpenFile(path, failure)) return false;
+  device_.Rewind();
+  announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
+  RetireShownRows(state_, tracks_, announcements_);
+  state_.ShownAnnouncementRow = state_.NextAnnouncement;
+  device_.Play();
+  return true;
+}
+
+void Scheduler::AdvanceAnnouncement() {
+  const std::uint32_t next = std::uint32_t{state_.NextAnnouncement} + 1;
+  state_.NextAnnouncement = next < announcements_.RowCount() ? static_cast<std::uint16_t>(next) : 0;
+}

@@ -1,0 +1,93 @@
+// The tick of a run that found no saved settings: breaks are not counted in
+// tracks but interrupt the playing track after a number of ticks of play, and
+// the track goes on from where it stopped once the break is over.
+#include <limits>
+
+#include "display/core/now_playing.h"
+#include "playback/core/markers.h"
+#include "playback/core/scheduler.h"
+
+void Scheduler::TickWithoutSettings() {
+  if (device_.Mode() != MediaMode::Playing && state_.Playing) {
+    if (state_.InBreak == 0)
+      StartTrackWithoutSettings();
+    else
+      BreakTick();
+  }
+  // A failure above has ended the tick: no interruption and no count.
+  if (!state_.Playing) return;
+  if (state_.InBreak == 0 && state_.TicksPlaying >= interruptTicks_) InterruptTrack();
+  if (state_.TicksPlaying < std::numeric_limits<std::int32_t>::max()) state_.TicksPlaying += 1;
+}
+
+void Scheduler::StartTrackWithoutSettings() {
+  if (tracks_.Empty()) return;
+  const std::string path = ShowTrackTag();
+  ClearMarkersForNewPassOrCycle();
+  std::exception_ptr failure;
+  if (!OpenFile(path, failure)) {
+    PassOverTrack();
+    ChooseNextTrack();
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  device_.Rewind();
+  device_.Play();
+  tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
+  RetireShownRows(state_, tracks_, announcements_);
+  state_.ShownTrackRow = state_.NextTrack;
+  state_.ResumePath = path;
+  state_.ResumeText = state_.NowPlayingText;
+  trackOpen_ = true;
+  ChooseNextTrack();
+}
+
+void Scheduler::InterruptTrack() {
+  // Nothing to interrupt (no track started since Play, or its file failed to
+  // open): the interruption is skipped and falls on the next track start.
+  if (!trackOpen_) return;
+  state_.ResumePosition = device_.Position();
+  state_.InBreak = 1;
+  state_.AnnouncementsInBreak = 0;
+  breakOver_ = false;
+  device_.Stop();
+}
+
+void Scheduler::BreakTick() {
+  if (announcements_.Empty()) {
+    // A break without announcements (or whose list was emptied) is over at once.
+    ResumeTrack();
+    return;
+  }
+  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  if (breakOver_) {
+    ResumeTrack();
+    return;
+  }
+  const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
+  std::exception_ptr failure;
+  PlayAnnouncementRow(path, failure);
+  state_.AnnouncementsInBreak += 1;
+  breakOver_ = std::int32_t{state_.AnnouncementsInBreak} >= settings_.AnnouncementsPerBreak();
+  AdvanceAnnouncement();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void Scheduler::ResumeTrack() {
+  state_.InBreak = 0;
+  state_.TicksPlaying = 0;
+  breakOver_ = false;
+  // The strip is not filled again: the track's text comes back where it is.
+  state_.NowPlayingText = state_.ResumeText;
+  RetireShownAnnouncementRow(state_, announcements_);
+  std::exception_ptr failure;
+  if (!OpenFile(state_.ResumePath, failure)) {
+    // The break is over already: the interrupted track is given up and the
+    // next tick starts row NextTrack.
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  device_.SetPosition(state_.ResumePosition);
+  device_.Play();
+  trackOpen_ = true;
+}

@@ -1,0 +1,453 @@
+// The scheduler of a run with saved settings: N tracks, then a break of M
+// announcements, each item started when the previous one has ended.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "display/core/now_playing.h"
+#include "tests/playback/scheduler_test_rig.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Tokens = std::vector<std::string>;
+
+struct Programme {
+  const char* name;
+  int tracks;
+  int announcements;
+  std::int32_t n;
+  std::int32_t m;
+  Tokens expected;  // one token per tick from Play on; every file lasts one tick
+};
+
+void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
+
+class SchedulerProgramme : public ::testing::TestWithParam<Programme> {};
+
+TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
+  const Programme& p = GetParam();
+  SchedulerRig rig;
+  rig.AddTracks(p.tracks);
+  rig.AddAnnouncements(p.announcements);
+  rig.settings.n = p.n;
+  rig.settings.m = p.m;
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SchedulerProgramme,
+    ::testing::Values(
+        Programme{"N1M1Alternates", 3, 2, 1, 1, {"t0", "a0", "t1", "a1", "t2", "a0", "t0", "a1"}},
+        Programme{"N3M2WrapsAnnouncementsAcrossBreaks", 4, 3, 3, 2,
+                  {"t0", "t1", "t2", "a0", "a1", "t3", "t0", "t1", "a2", "a0", "t2", "t3", "t0", "a1",
+                   "a2", "t1"}},
+        // Each due break finds no announcement and costs one tick.
+        Programme{"EmptyAnnouncementListCostsOneTickPerBreak", 3, 0, 2, 1,
+                  {"t0", "t1", "-", "t2", "t0", "-", "t1"}},
+        // N and M are compared as signed numbers: 0 or less is a break after every
+        // track, and one announcement per break.
+        Programme{"NZeroBreaksAfterEveryTrack", 2, 2, 0, 1, {"t0", "a0", "t1", "a1", "t0"}},
+        Programme{"NNegativeBreaksAfterEveryTrack", 2, 2, -5, 1, {"t0", "a0", "t1", "a1"}},
+        Programme{"MZeroPlaysOneAnnouncement", 2, 3, 1, 0, {"t0", "a0", "t1", "a1", "t0", "a2"}},
+        Programme{"NAboveTheOfferedRangeIsReadUnchanged", 2, 1, 5000, 1,
+                  {"t0", "t1", "t0", "t1", "t0", "t1"}},
+        Programme{"OneRowListPlaysAgainAndAgain", 1, 0, 1000, 1, {"t0", "t0", "t0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
+  SchedulerRig rig;
+  rig.AddTracks(2);
+  rig.AddAnnouncements(1);
+  rig.settings.n = 1;
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.device.calls, ElementsAre("TimeFormat"));
+
+  rig.device.ClearCalls();
+  rig.Step(false);
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Length", "Play"));
+
+  // While the file plays, a tick only asks.
+  rig.device.ClearCalls();
+  rig.Step(false);
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+
+  rig.device.Finish();
+  rig.device.ClearCalls();
+  const int fillsBefore = rig.strip.fills;
+  rig.Step(false);
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
+  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  EXPECT_EQ(rig.strip.fills, fillsBefore + 1);
+
+  // Stopped: the tick reads the mode and does nothing else.
+  ASSERT_TRUE(rig.scheduler.Stop());
+  rig.device.ClearCalls();
+  rig.device.Finish();
+  EXPECT_EQ(rig.Step(), "-");
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+}
+
+TEST(Scheduler, TrackStartReadsTheTagOfItsRow) {
+  const auto path = std::filesystem::temp_directory_path() / "scheduler_test_tagged.mp3";
+  std::string trailer(128, '\0');
+  trailer.replace(0, 3, "TAG");
+  trailer.replace(3, 5, "Solea");
+  trailer.replace(33, 4, "Nina");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(300, 'x') << trailer;
+  }
+  SchedulerRig rig;
+  ListEntry row;
+  row.SubItems[0] = path.string();
+  rig.tracks.Append(row);
+  rig.scheduler.Play();
+  rig.state.MarqueeX = 40;
+  rig.Step();
+  EXPECT_EQ(std::string(rig.state.TagRecord.begin(), rig.state.TagRecord.end()), trailer);
+  EXPECT_NE(rig.state.NowPlayingText.find("Solea"), std::string::npos);
+  EXPECT_NE(rig.state.NowPlayingText.find("Nina"), std::string::npos);
+  EXPECT_EQ(rig.state.MarqueeX, 0);
+  std::filesystem::remove(path);
+}
+
+TEST(Scheduler, PlayWithAnEmptyTrackListDoesNothing) {
+  SchedulerRig rig;
+  rig.AddAnnouncements(1);
+  rig.announcements.SetCaption(0, "00:30");
+  EXPECT_FALSE(rig.scheduler.Play());
+  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_TRUE(rig.device.calls.empty());
+  EXPECT_EQ(rig.announcements.Row(0).Caption, "00:30");
+  EXPECT_EQ(rig.Step(), "-");
+}
+
+TEST(SchedulerMarkers, DurationOfTheRowNowPlayingAndPlayedMarkersBehind) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.device.lengths = {{"t0", 61'900}, {"t1", 205'000}, {"t2", 999}};
+  rig.scheduler.Play();
+  auto startNext = [&rig] {
+    rig.Step(false);
+    rig.device.Finish();
+  };
+  startNext();
+  startNext();
+  EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre(" ", "03:25", ""));
+  startNext();
+  EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre(" ", " ", "00:00"));
+  // Row 0 again: a new pass clears the markers first.
+  startNext();
+  EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre("01:01", "", ""));
+}
+
+TEST(SchedulerMarkers, OneRowListShowsPlayedMarkerFromItsSecondStart) {
+  const struct {
+    const char* name;
+    int announcements;
+    const char* captionAtSecondStart;
+  } cases[] = {
+      {"no start in between", 0, " "},
+      // The announcement's start retired the track, so it shows its duration again.
+      {"an announcement in between", 1, "00:01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig;
+    rig.AddTracks(1);
+    rig.AddAnnouncements(c.announcements);
+    if (c.announcements > 0) rig.settings.n = 1;
+    rig.scheduler.Play();
+    EXPECT_EQ(rig.Step(), "t0");
+    EXPECT_EQ(rig.tracks.Row(0).Caption, "00:01");
+    if (c.announcements > 0) {
+      EXPECT_EQ(rig.Step(), "a0");
+    }
+    EXPECT_EQ(rig.Step(), "t0");
+    EXPECT_EQ(rig.tracks.Row(0).Caption, c.captionAtSecondStart);
+  }
+}
+
+TEST(SchedulerJump, JumpWhileTheSecondTrackSinceABreakPlays) {
+  SchedulerRig rig;
+  rig.AddTracks(5);
+  rig.AddAnnouncements(2);
+  rig.settings.n = 3;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "t1", "t2", "a0"));
+  EXPECT_EQ(rig.Step(), "t3");
+  EXPECT_EQ(rig.Step(false), "t4");  // still playing
+  rig.device.ClearCalls();
+  rig.scheduler.Jump(1);
+  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+  // Two tracks since the break: the break follows the jumped-to track.
+  EXPECT_THAT(rig.Run(5), ElementsAre("t1", "a1", "t2", "t3", "t4"));
+}
+
+TEST(SchedulerJump, JumpCancelsABreakThatIsDueOrRunning) {
+  const struct {
+    const char* name;
+    Tokens before;  // the last one still plays when the jump comes
+    Tokens after;
+  } cases[] = {
+      {"due", {"t0", "t1"}, {"t2", "t3", "a0", "a1", "t0"}},
+      {"running", {"t0", "t1", "a0"}, {"t2", "t3", "a1", "a2", "t0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig;
+    rig.AddTracks(4);
+    rig.AddAnnouncements(3);
+    rig.settings.n = 2;
+    rig.settings.m = 2;
+    rig.scheduler.Play();
+    Tokens before = rig.Run(static_cast<int>(c.before.size()) - 1);
+    before.push_back(rig.Step(false));
+    EXPECT_THAT(before, ElementsAreArray(c.before));
+    rig.scheduler.Jump(2);
+    EXPECT_EQ(rig.state.InBreak, 0);
+    EXPECT_THAT(rig.Run(static_cast<int>(c.after.size())), ElementsAreArray(c.after));
+  }
+}
+
+TEST(SchedulerJump, JumpToTheRowNowPlayingRestartsItWithPlayedMarker) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.scheduler.Play();
+  rig.Step();
+  EXPECT_EQ(rig.Step(false), "t1");
+  rig.scheduler.Jump(1);
+  EXPECT_EQ(rig.Step(), "t1");
+  EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre(" ", " ", ""));
+  EXPECT_EQ(rig.Step(), "t2");
+}
+
+TEST(SchedulerJump, JumpThatNamesNoRowOrComesWhileStoppedDoesNothing) {
+  const struct {
+    const char* name;
+    bool playing;
+    int itemIndex;
+  } cases[] = {
+      {"no row selected", true, -1},
+      {"past the last row", true, 3},
+      {"stopped", false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig;
+    rig.AddTracks(3);
+    rig.settings.n = 1;
+    rig.AddAnnouncements(1);
+    rig.scheduler.Play();
+    EXPECT_EQ(rig.Step(false), "t0");  // a break is now due
+    if (!c.playing) rig.scheduler.Stop();
+    rig.device.ClearCalls();
+    const PlaybackState before = rig.state;
+    EXPECT_NO_THROW(rig.scheduler.Jump(c.itemIndex));
+    EXPECT_TRUE(rig.device.calls.empty());
+    EXPECT_EQ(rig.state.NextTrack, before.NextTrack);
+    EXPECT_EQ(rig.state.InBreak, 1);
+  }
+}
+
+TEST(SchedulerJump, JumpBeforeTheFirstStartIsReportedAndStillTakesEffect) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.scheduler.Play();
+  try {
+    rig.scheduler.Jump(2);
+    ADD_FAILURE() << "the jump's Stop had no file to stop";
+  } catch (const MediaError& e) {
+    EXPECT_STREQ(e.what(), NoDeviceOpenText);
+  }
+  EXPECT_THAT(rig.Run(2), ElementsAre("t2", "t0"));
+}
+
+TEST(SchedulerStop, StopThenPlayStartsAfresh) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.AddAnnouncements(3);
+  rig.settings.n = 2;
+  rig.settings.m = 2;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
+  EXPECT_EQ(rig.Step(false), "a0");  // the break has one more to play
+
+  rig.device.ClearCalls();
+  EXPECT_TRUE(rig.scheduler.Stop());
+  EXPECT_THAT(rig.device.calls, ElementsAre("Stop", "Close", "FileName="));
+  EXPECT_EQ(rig.state.InBreak, 1);  // Stop leaves the break; Play clears it
+  EXPECT_THAT(rig.Run(2), ElementsAre("-", "-"));
+  EXPECT_FALSE(rig.scheduler.Stop());
+
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre("", "", ""));
+  EXPECT_THAT(rig.Captions(rig.announcements), ElementsAre("", "", ""));
+  EXPECT_EQ(rig.state.ShownTrackRow, NoRow);
+  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+  EXPECT_THAT(rig.Run(6), ElementsAre("t0", "t1", "a0", "a1", "t2", "t0"));
+}
+
+TEST(SchedulerStop, StopNeverThrowsAndAFailingStepSkipsTheRest) {
+  SchedulerRig rig;
+  rig.AddTracks(1);
+  rig.scheduler.Play();
+  rig.device.ClearCalls();
+  bool stopped = false;
+  EXPECT_NO_THROW(stopped = rig.scheduler.Stop());  // nothing open yet
+  EXPECT_TRUE(stopped);
+  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+  EXPECT_EQ(rig.state.Playing, 0);
+}
+
+TEST(SchedulerRows, RowsAddedWhilePlayingJoinThePass) {
+  SchedulerRig rig;
+  rig.AddTracks(2);
+  rig.scheduler.Play();
+  EXPECT_EQ(rig.Step(), "t0");
+  rig.AddTracks(1, 2);
+  EXPECT_THAT(rig.Run(4), ElementsAre("t1", "t2", "t0", "t1"));
+}
+
+TEST(SchedulerRows, EmptiedTrackListStartsNothingUntilRowsAreAdded) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
+  // The removal keeps the indices in bounds: NextTrack back to 0.
+  rig.tracks.RemoveRows({true, true, true});
+  rig.state.NextTrack = 0;
+  rig.state.ShownTrackRow = NoRow;
+  EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "-"));
+  rig.AddTracks(2, 7);
+  EXPECT_THAT(rig.Run(3), ElementsAre("t7", "t8", "t7"));
+}
+
+TEST(SchedulerRows, AnnouncementListEmptiedDuringABreakEndsIt) {
+  SchedulerRig rig;
+  rig.AddTracks(2);
+  rig.AddAnnouncements(2);
+  rig.settings.n = 1;
+  rig.settings.m = 2;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a0"));
+  rig.announcements.RemoveRows({true, true});
+  rig.state.NextAnnouncement = 0;
+  rig.state.ShownAnnouncementRow = NoRow;
+  EXPECT_THAT(rig.Run(4), ElementsAre("-", "t1", "-", "t0"));
+}
+
+// Splits a run into cycles of `size` starts and checks each is a permutation.
+void ExpectCyclesWithoutRepeats(const Tokens& run, int size, std::uint32_t seed) {
+  for (std::size_t start = 0; start + size <= run.size(); start += size) {
+    std::set<std::string> rows(run.begin() + start, run.begin() + start + size);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(size))
+        << "seed " << seed << ", cycle from start " << start;
+    EXPECT_EQ(rows.count("-"), 0u);
+  }
+}
+
+TEST(SchedulerRandom, EachRowPlaysOncePerCycleAndACycleMayBeginWithTheRowJustPlayed) {
+  for (int size : {1, 2, 3, 10}) {
+    SCOPED_TRACE("rows " + std::to_string(size));
+    bool repeatAcrossCycles = false;
+    std::set<std::string> firstRows;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+      SchedulerRig rig(true, 3, seed);
+      rig.AddTracks(size);
+      rig.settings.random = true;
+      rig.scheduler.Play();
+      const Tokens run = rig.Run(size * 4);
+      ExpectCyclesWithoutRepeats(run, size, seed);
+      firstRows.insert(run[0]);
+      for (std::size_t boundary = size; boundary < run.size(); boundary += size)
+        if (run[boundary] == run[boundary - 1]) repeatAcrossCycles = true;
+    }
+    EXPECT_TRUE(repeatAcrossCycles);
+    // Play draws the first row too.
+    EXPECT_EQ(firstRows.size(), static_cast<std::size_t>(size));
+  }
+}
+
+TEST(SchedulerRandom, SwitchingRandomOrderTakesEffectAtTheNextChoice) {
+  bool drawnOutOfListOrder = false;
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SchedulerRig rig(true, 3, seed);
+    rig.AddTracks(10);
+    rig.scheduler.Play();
+    EXPECT_EQ(rig.Step(), "t0");
+    // t1 was chosen in list order when t0 started; the choices after it are
+    // drawn from the rows not played in this pass, the rest of the cycle.
+    rig.settings.random = true;
+    Tokens run = rig.Run(9);
+    EXPECT_EQ(run[0], "t1");
+    EXPECT_THAT(std::set<std::string>(run.begin() + 1, run.end()),
+                ElementsAre("t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"));
+    if (!std::is_sorted(run.begin() + 1, run.end())) drawnOutOfListOrder = true;
+
+    // Back to list order: the row already drawn starts, then its successors.
+    rig.settings.random = false;
+    run = rig.Run(3);
+    const int drawn = std::stoi(run[0].substr(1));
+    EXPECT_EQ(run[1], "t" + std::to_string((drawn + 1) % 10));
+    EXPECT_EQ(run[2], "t" + std::to_string((drawn + 2) % 10));
+  }
+  EXPECT_TRUE(drawnOutOfListOrder);
+}
+
+TEST(SchedulerFailures, MissingFileInTheMiddleIsReportedOnceAndTheNextRowPlays) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.Missing("t1");
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(6), ElementsAre("t0", "!t1", "t2", "t0", "-", "t2"));
+  EXPECT_EQ(rig.tracks.Row(1).Caption, PlayedMarker);
+  // A new Play reports it again.
+  rig.scheduler.Stop();
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(3), ElementsAre("t0", "!t1", "t2"));
+}
+
+TEST(SchedulerFailures, ListOfOnlyMissingFilesNeitherSpinsNorFloods) {
+  for (bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random order" : "list order");
+    SchedulerRig rig(true, 3, 7);
+    rig.AddTracks(3);
+    for (int i = 0; i < 3; ++i) rig.Missing("t" + std::to_string(i));
+    rig.settings.random = random;
+    rig.scheduler.Play();
+    std::multiset<std::string> reports;
+    for (int tick = 0; tick < 12; ++tick) {
+      rig.device.ClearCalls();
+      const std::string token = rig.Step();
+      EXPECT_EQ(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1)
+          << "tick " << tick;
+      if (token != "-") reports.insert(token);
+    }
+    EXPECT_THAT(reports, ElementsAre("!t0", "!t1", "!t2"));
+    EXPECT_TRUE(rig.scheduler.Stop());
+  }
+}
+
+TEST(SchedulerFailures, MissingAnnouncementCountsTowardsTheBreak) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.AddAnnouncements(2);
+  rig.Missing("a0");
+  rig.settings.n = 1;
+  rig.settings.m = 1;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(8), ElementsAre("t0", "!a0", "t1", "a1", "t2", "-", "t0", "a1"));
+}
+
+}  // namespace
