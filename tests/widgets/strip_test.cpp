@@ -81,7 +81,7 @@ TEST_F(StripOverBanner, AFrameFillsTheStripAndDrawsTheTextInBlack) {
   EXPECT_EQ(CountOf(img, StripArea, BannerColour), 0);
   EXPECT_GT(CountOf(img, StripArea, NowPlayingStrip::StripQColor()), StripArea.width() * 10);
   EXPECT_GT(InkCount(img, StripArea), 20);
-  EXPECT_EQ(FirstInkColumn(img), 0);  // drawn at MarqueeX = 0 ("T" starts at its left edge)
+  EXPECT_LE(FirstInkColumn(img), 1);  // drawn at MarqueeX = 0
   // No ink in the top row (the text's top is at y = 1) nor right of the text.
   const int w = strip_->MeasureText(QString::fromUtf8("Título: Mañana"));
   EXPECT_EQ(InkCount(img, QRect(StripArea.left(), StripArea.top(), StripArea.width(), 1)), 0);
@@ -96,10 +96,14 @@ TEST_F(StripOverBanner, AFrameFillsTheStripAndDrawsTheTextInBlack) {
 TEST_F(StripOverBanner, TheTextMovesOnePixelPerFrame) {
   state_.NowPlayingText = "Texto";
   state_.MarqueeStep = 1;
-  for (int frame = 0; frame < 5; ++frame) {
+  strip_->DrawFrame(state_);
+  // The glyphs' own side bearing is the font's business; the motion is ours.
+  const int bearing = FirstInkColumn(Screen());
+  ASSERT_GE(bearing, 0);
+  for (int frame = 1; frame < 6; ++frame) {
     const std::int32_t before = state_.MarqueeX;
     strip_->DrawFrame(state_);
-    EXPECT_EQ(FirstInkColumn(Screen()), before) << frame;
+    EXPECT_EQ(FirstInkColumn(Screen()), before + bearing) << frame;
     EXPECT_EQ(state_.MarqueeX, before + 1);
   }
 }
