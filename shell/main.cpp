@@ -1,9 +1,74 @@
+// The program's entry: the six windows made in their fixed order, the main
+// window shown centred with the about window above it, then the event loop.
 #include <QApplication>
-#include <QWidget>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSessionManager>
+#include <QTranslator>
+#include <memory>
+
+#include "library/ui/library_browser.h"
+#include "playback/gst/gst_media_device.h"
+#include "shell/error_box.h"
+#include "shell/player.h"
+#include "shell/shutdown_signals.h"
+#include "shell/tform1.h"
+#include "shell/tform3.h"
+#include "shell/tform4.h"
+#include "shell/tform5.h"
+#include "shell/url_launcher.h"
+#include "shell/window_placement.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QWidget w;
-  w.show();
+  // The taskbar entry's name. Not the display name, which Qt would append to
+  // every window title.
+  QApplication::setApplicationName(QStringLiteral("Tandemia"));
+  QApplication::setDesktopFileName(QStringLiteral("tandemia"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+
+  // Qt's own Spanish texts for the standard dialogs, where installed; the
+  // program's boxes name their buttons themselves.
+  QTranslator qtSpanish;
+  if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtSpanish);
+
+  DesktopUrlLauncher launcher;
+  ErrorBox errors;
+
+  std::unique_ptr<GstMediaDevice> device;
+  try {
+    device = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
+  } catch (const std::exception& e) {
+    errors.Report(e.what());
+    return 1;
+  }
+  // Told once, through the error box, so that a shop never plays silence
+  // believing it plays music.
+  device->SetWarningHandler([&errors](const std::string& text) { errors.Report(text); });
+  Player player(std::move(device));
+
+  TForm1 form1(player, errors, launcher);
+  TForm2 form2(player.Tracks, errors, player.FormsReady, &form1);
+  TForm3 form3(player.FormsReady, &form1);
+  player.Settings.AttachSpinEdits(form3.SpinEdit3, form3.SpinEdit4);
+  TForm4 form4(launcher, &form1);
+  TForm5 form5(launcher, &form1);
+  TForm6 form6(player.Announcements, errors, &form1);
+  form1.SetWindows(&form2, &form3, &form5, &form6);
+
+  // SIGTERM and SIGHUP: saved like a close, with nobody to ask after a failure.
+  ShutdownSignals shutdownSignals;
+  QObject::connect(&shutdownSignals, &ShutdownSignals::Requested, &form1, &TForm1::SaveAndQuit);
+  // The desktop session asks for its data before it ends.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
+                   [&form1](QSessionManager&) { form1.SaveQuietly(); });
+
+  CentreOnDesktop(&form1);
+  form1.show();
+  // No window manager keeps the about window on top everywhere: raise it again.
+  if (form4.isVisible()) form4.raise();
+
   return app.exec();
 }

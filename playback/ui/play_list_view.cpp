@@ -1,0 +1,72 @@
+#include "playback/ui/play_list_view.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+#include "playback/ui/play_list_model.h"
+
+PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setFrameShape(QFrame::Box);
+  setFrameShadow(QFrame::Plain);
+  setLineWidth(1);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setTextElideMode(Qt::ElideNone);
+
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+
+  QHeaderView* columns = horizontalHeader();
+  columns->setHighlightSections(false);
+  columns->setStretchLastSection(false);
+  columns->setSectionsMovable(false);
+  columns->setMinimumSectionSize(DurationMin);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(columns, &QHeaderView::sectionResized, this, &PlayListView::KeepColumnInLimits);
+}
+
+void PlayListView::SetListModel(PlayListModel* model) {
+  setModel(model);
+  // One fixed height for every row, from the font the view draws with.
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 3);
+  horizontalHeader()->resizeSection(0, DurationWidth);
+  horizontalHeader()->resizeSection(1, TitleWidth);
+}
+
+void PlayListView::KeepColumnInLimits(int section, int /*oldSize*/, int newSize) {
+  const int lo = section == 0 ? DurationMin : TitleMin;
+  const int hi = section == 0 ? DurationMax : TitleMax;
+  const int kept = std::clamp(newSize, lo, hi);
+  if (kept != newSize) horizontalHeader()->resizeSection(section, kept);
+}
+
+int PlayListView::ItemIndex() const {
+  if (!selectionModel()) return -1;
+  int first = -1;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (first < 0 || range.top() < first) first = range.top();
+  }
+  return first;
+}
+
+std::vector<bool> PlayListView::SelectedRows(std::size_t rowCount) const {
+  std::vector<bool> selected(rowCount, false);
+  if (!selectionModel()) return selected;
+  // Ranges, not one index per selected cell: a selection of every row of a
+  // long list is a handful of ranges.
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    for (int r = std::max(0, range.top()); r <= range.bottom(); ++r) {
+      if (static_cast<std::size_t>(r) < rowCount) selected[static_cast<std::size_t>(r)] = true;
+    }
+  }
+  return selected;
+}

@@ -1,0 +1,31 @@
+// The report-style list view of a play list: two columns with width limits,
+// grid lines, whole-row extended selection, never editable. Rows have one fixed
+// height, so the view places 65,535 rows without measuring each one.
+#pragma once
+
+#include <QTableView>
+#include <cstddef>
+#include <vector>
+
+class PlayListModel;
+
+class PlayListView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit PlayListView(QWidget* parent = nullptr);
+
+  void SetListModel(PlayListModel* model);
+
+  // The first selected row counted from the top, or -1 when none is selected.
+  int ItemIndex() const;
+  // The selection state of each of the list's `rowCount` rows.
+  std::vector<bool> SelectedRows(std::size_t rowCount) const;
+
+  // Column widths: "Duración" 60 (60..200), the title 300 (300..600).
+  static constexpr int DurationWidth = 60, DurationMin = 60, DurationMax = 200;
+  static constexpr int TitleWidth = 300, TitleMin = 300, TitleMax = 600;
+
+ private:
+  void KeepColumnInLimits(int section, int oldSize, int newSize);
+};

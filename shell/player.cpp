@@ -1,0 +1,10 @@
+#include "shell/player.h"
+
+#include <utility>
+
+Player::Player(std::unique_ptr<MediaDevice> device) : device_(std::move(device)) {}
+
+std::uint32_t Player::Random(std::uint32_t n) {
+  if (n <= 1) return 0;
+  return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(Generator);
+}

@@ -1,0 +1,41 @@
+// The application object: everything one run of the player holds, from
+// start-up to exit. The main window holds it and hands its parts to the
+// windows and the scheduler by reference; a test makes as many as it likes,
+// each with its own media device.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "playback/core/media_device.h"
+#include "playback/core/play_list.h"
+#include "playback/core/playback_state.h"
+#include "shell/app_settings.h"
+
+class Player {
+ public:
+  explicit Player(std::unique_ptr<MediaDevice> device);
+
+  MediaDevice& Device() { return *device_; }
+
+  // A uniform whole number from 0 to n - 1, from the generator the main window
+  // seeds at its creation.
+  std::uint32_t Random(std::uint32_t n);
+
+  PlaybackState State;
+  PlayList Tracks;         // ListView1
+  PlayList Announcements;  // ListView2
+  AppSettings Settings;
+  // The start-up gate of the one-time load: the main window sets 1, the track
+  // browser and the settings window each add 1, the load runs at 3.
+  std::uint8_t FormsReady = 0;
+  // The current directory when the main window was made, as the file system's
+  // bytes; the state files live here. Empty when it could not be read.
+  std::string StartDirectory;
+  std::mt19937 Generator;
+
+ private:
+  std::unique_ptr<MediaDevice> device_;
+};

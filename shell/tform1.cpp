@@ -1,0 +1,332 @@
+#include "shell/tform1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <build_settings.h>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "display/core/windows1252.h"
+#include "display/ui/now_playing_strip.h"
+#include "library/core/list_limit.h"
+#include "library/core/removal.h"
+#include "library/core/state_files.h"
+#include "playback/core/scheduler.h"
+#include "playback/ui/play_list_model.h"
+#include "playback/ui/play_list_view.h"
+#include "shell/error_report.h"
+#include "shell/player.h"
+#include "shell/url_launcher.h"
+#include "shell/window_placement.h"
+
+namespace {
+
+QString FromWindows1252(const char* bytes) {
+  return QString::fromStdString(Windows1252ToUtf8(bytes));
+}
+
+// Asks a yes/no question with "Sí" as the default answer; true on "Sí".
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon) {
+  QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
+  // Only the main window waits for the answer: an open browser stays usable.
+  box.setWindowModality(Qt::WindowModal);
+  QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+const char* const QuitWithoutSavingText =
+    "No se han podido guardar las listas y la configuración. ¿Desea salir sin guardar?";
+
+}  // namespace
+
+std::string FindManual(const std::string& startDirectory) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> places;
+  if (!startDirectory.empty()) places.emplace_back(startDirectory);
+  places.emplace_back(tandemia::build::DataDirectory);
+  // A run from the build tree: the resources/ folder beside this source file's.
+  places.push_back(fs::path(__FILE__).parent_path().parent_path() / "resources");
+  for (const fs::path& place : places) {
+    std::error_code ec;
+    const fs::path page = place / "manual.html";
+    if (fs::is_regular_file(page, ec)) return page.string();
+  }
+  return {};
+}
+
+TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
+    : QWidget(parent), player_(player), errors_(errors), launcher_(launcher),
+      quit_([] { QCoreApplication::quit(); }) {
+  BuildControls();
+  player_.Settings.AttachRandomBox(CheckBox1);
+  scheduler_ = std::make_unique<Scheduler>(
+      player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
+      *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
+      tandemia::build::InterruptTicks);
+  FormCreate();
+  // Both timers run from the window's creation; their ticks come once the
+  // event loop runs.
+  Timer1->start();
+  Timer2->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  player_.FormsReady = 1;
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  player_.Generator.seed(static_cast<std::uint32_t>(ticks));
+  std::error_code ec;
+  const std::filesystem::path current = std::filesystem::current_path(ec);
+  player_.StartDirectory = ec ? std::string() : current.string();
+  // The strip's brush is StripColor from its making; nothing is drawn on it
+  // before the first Play, so the banner shows through.
+  Label5->setText(FromWindows1252(tandemia::build::ReferenceText));
+}
+
+void TForm1::SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6) {
+  form2_ = form2;
+  form3_ = form3;
+  form5_ = form5;
+  form6_ = form6;
+}
+
+void TForm1::Report(const std::exception& error) { errors_.Report(error.what()); }
+
+// The banner drag ----------------------------------------------------------
+
+void TForm1::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
+  DragButton = button;
+  Dragging = true;
+  DragOriginX = X;
+  DragOriginY = Y;
+}
+
+void TForm1::Image1MouseMove(int X, int Y) {
+  if (DragButton != Qt::LeftButton || !Dragging) return;
+  move(x() + X - DragOriginX, y() + Y - DragOriginY);
+}
+
+void TForm1::Image1MouseUp(Qt::MouseButton button) {
+  DragButton = button;
+  Dragging = false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint at = e->position().toPoint();
+        Image1MouseDown(e->button(), at.x(), at.y());
+        return true;
+      }
+      case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        Image1MouseMove(at.x(), at.y());
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        Image1MouseUp(static_cast<QMouseEvent*>(event)->button());
+        return true;
+      default:
+        break;
+    }
+  } else if (ListView1 && watched == ListView1->viewport() &&
+             event->type() == QEvent::MouseButtonDblClick) {
+    ListView1DblClick();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Buttons ------------------------------------------------------------------
+
+void TForm1::SpeedButton1Click() { close(); }
+
+void TForm1::SpeedButton2Click() {
+  // The whole application leaves the screen; restoring the main window brings
+  // back the others that were open.
+  minimised_.clear();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible() || w->isMinimized()) continue;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    minimised_.emplace_back(w);
+    w->showMinimized();
+  }
+  showMinimized();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
+    const auto others = std::move(minimised_);
+    minimised_.clear();
+    for (const QPointer<QWidget>& w : others)
+      if (w) w->showNormal();
+  }
+  QWidget::changeEvent(event);
+}
+
+void TForm1::SpeedButton3Click() {
+  if (form2_) ShowAndRaise(form2_, FirstPlace::OverOwner, this);
+}
+
+void TForm1::SpeedButton7Click() {
+  if (form3_) ShowAndRaise(form3_, FirstPlace::OverOwner, this);
+}
+
+void TForm1::SpeedButton8Click() {
+  if (form6_) ShowAndRaise(form6_, FirstPlace::OverOwner, this);
+}
+
+void TForm1::SpeedButton10Click() {
+  if (form5_) ShowAndRaise(form5_, FirstPlace::Desktop, this);
+}
+
+void TForm1::SpeedButton4Click() {
+  try {
+    if (scheduler_->Play()) {
+      SpeedButton4->setEnabled(false);
+      SpeedButton6->setEnabled(true);
+    }
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void TForm1::SpeedButton6Click() {
+  if (scheduler_->Stop()) {
+    SpeedButton4->setEnabled(true);
+    SpeedButton6->setEnabled(false);
+  }
+}
+
+void TForm1::ListView1DblClick() {
+  try {
+    scheduler_->Jump(ListView1->ItemIndex());
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+bool TForm1::AskRemoval() {
+  return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion),
+                  QMessageBox::NoIcon);
+}
+
+void TForm1::RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
+                            std::uint16_t& shownRow) {
+  const std::size_t countBefore = list.RowCount();
+  // The timers keep firing while the question is open: the selection and the
+  // indices are read once it has been answered.
+  if (!AskRemoval()) return;
+  try {
+    RemoveSelectedRows(list, view->SelectedRows(list.RowCount()), countBefore, nextIndex, shownRow);
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void TForm1::SpeedButton5Click() {
+  RemoveSelected(player_.Tracks, ListView1, player_.State.NextTrack, player_.State.ShownTrackRow);
+}
+
+void TForm1::SpeedButton9Click() {
+  RemoveSelected(player_.Announcements, ListView2, player_.State.NextAnnouncement,
+                 player_.State.ShownAnnouncementRow);
+}
+
+void TForm1::SpeedButton11Click() {
+  // Opened by the desktop's handler for the page, never through a shell. A
+  // failed launch is not reported.
+  const std::string page = FindManual(player_.StartDirectory);
+  if (page.empty()) return;
+  launcher_.Open(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(page))));
+}
+
+// Timers -------------------------------------------------------------------
+
+void TForm1::Timer1Timer() {
+  try {
+    scheduler_->Tick();
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+}
+
+void TForm1::Timer2Timer() {
+  if (player_.FormsReady == 3) {
+    player_.FormsReady = 0;
+    try {
+      const LoadReport report = LoadState(player_.StartDirectory, player_.State, player_.Settings,
+                                          player_.Tracks, player_.Announcements);
+      if (report.listTruncated) errors_.Report(Windows1252ToUtf8(ListFullText));
+    } catch (const ConversionError& e) {
+      // The text quotes the line of config.ini, which holds Windows-1252 bytes.
+      errors_.Report(Windows1252ToUtf8(e.what()));
+      return;
+    } catch (const std::exception& e) {
+      Report(e);
+      return;
+    }
+  }
+  PaintBox1->DrawFrame(player_.State);
+}
+
+// Closing ------------------------------------------------------------------
+
+bool TForm1::SaveQuietly() {
+  try {
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TForm1::SaveAndQuit() {
+  SaveQuietly();
+  closing_ = true;
+  hide();
+  quit_();
+}
+
+bool TForm1::FormClose() {
+  try {
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    return true;
+  } catch (const std::exception& e) {
+    Report(e);
+  }
+  if (closing_) return true;  // a shutdown came while the error was on screen
+  return AskYesNo(this, QStringLiteral("Tandemia"), QString::fromUtf8(QuitWithoutSavingText),
+                  QMessageBox::Warning);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (!FormClose()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  event->accept();
+  quit_();
+}

@@ -1,0 +1,141 @@
+// The main window: a borderless panel of fixed size holding the two play lists,
+// Play and Stop, the now-playing strip and the buttons that open the other
+// windows. Its handlers turn events into calls on the scheduler, the list
+// editing and the state files, and show what comes back; the two timers drive
+// playback (Timer1) and the one-time load and the strip (Timer2).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ErrorReporter;
+class NowPlayingStrip;
+class Player;
+class PlayList;
+class PlayListModel;
+class PlayListView;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QTimer;
+class QToolButton;
+class Scheduler;
+class UrlLauncher;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The windows its buttons show; made after the main window.
+  void SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6);
+  // What ends the program once the main window has closed; QCoreApplication::quit
+  // unless a test replaces it.
+  void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+
+  Scheduler& Schedule() { return *scheduler_; }
+
+  // Saves without asking anything (the session's end, SIGTERM); returns whether
+  // the save succeeded.
+  bool SaveQuietly();
+  // SIGTERM: save, then quit, whatever the save gave.
+  void SaveAndQuit();
+
+  // Controls, in creation order; later ones lie on top.
+  QFrame* Bevel1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QToolButton* SpeedButton5 = nullptr;
+  QToolButton* SpeedButton6 = nullptr;
+  QToolButton* SpeedButton7 = nullptr;
+  NowPlayingStrip* PaintBox1 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QFrame* Bevel2 = nullptr;
+  QToolButton* SpeedButton8 = nullptr;
+  QToolButton* SpeedButton9 = nullptr;
+  QLabel* Label7 = nullptr;
+  QToolButton* SpeedButton10 = nullptr;
+  QToolButton* SpeedButton11 = nullptr;
+  PlayListView* ListView1 = nullptr;
+  PlayListView* ListView2 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+
+ public slots:
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  void SpeedButton6Click();
+  void SpeedButton7Click();
+  void SpeedButton8Click();
+  void SpeedButton9Click();
+  void SpeedButton10Click();
+  void SpeedButton11Click();
+  void ListView1DblClick();
+  void Timer1Timer();
+  void Timer2Timer();
+
+ public:
+  // The banner's mouse handlers; X, Y in Image1's coordinates.
+  void Image1MouseDown(Qt::MouseButton button, int X, int Y);
+  void Image1MouseMove(int X, int Y);
+  void Image1MouseUp(Qt::MouseButton button);
+
+  // Runs the save of a close. On a failure the error is shown and the user is
+  // asked whether to quit without saving; returns whether the window may close.
+  bool FormClose();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void BuildControls();
+  // Asks the removal question; true on "Sí".
+  bool AskRemoval();
+  void RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
+                      std::uint16_t& shownRow);
+  void Report(const std::exception& error);
+
+  Player& player_;
+  ErrorReporter& errors_;
+  UrlLauncher& launcher_;
+  std::unique_ptr<Scheduler> scheduler_;
+  PlayListModel* trackModel_ = nullptr;
+  PlayListModel* announcementModel_ = nullptr;
+  QPointer<QWidget> form2_, form3_, form5_, form6_;
+  std::function<void()> quit_;
+  std::vector<QPointer<QWidget>> minimised_;
+  bool closing_ = false;
+
+  // The banner's drag state.
+  std::int32_t DragOriginX = 0;
+  std::int32_t DragOriginY = 0;
+  Qt::MouseButton DragButton = Qt::LeftButton;
+  bool Dragging = false;
+};
+
+// Where the help page is opened from: "manual.html" in `startDirectory`, else
+// in the installed data folder, else in the source tree's resources/ folder
+// (a run from the build tree). Empty when none of them holds it.
+std::string FindManual(const std::string& startDirectory);

@@ -1,0 +1,270 @@
+// The main window's controls: places, sizes, texts, colours and fonts, in the
+// order they are made (a later sibling lies above an earlier one).
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <build_settings.h>
+
+#include "display/core/windows1252.h"
+#include "display/ui/now_playing_strip.h"
+#include "playback/ui/play_list_model.h"
+#include "playback/ui/play_list_view.h"
+#include "shell/player.h"
+#include "shell/tform1.h"
+
+// The pictures are compiled into the static UI library; naming its resource
+// here keeps the linker from dropping them.
+static void LoadPictures() { Q_INIT_RESOURCE(tandemia); }
+
+namespace {
+
+const QColor WindowColour(211, 44, 44);
+const QColor ListColour(230, 231, 226);
+
+// "MS Sans Serif" and its kin are not on Linux: the family is asked for first
+// and a metric-close free family follows, so texts keep about the widths the
+// layout was drawn for.
+QFont SansFont(int pixels, bool bold = false) {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QFont ArialFont(int pixels) {
+  QFont font;
+  font.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The lists' "MS Serif" 8 px: a bitmap face on its own system, unreadable when a
+// scalable serif is drawn that small, so a sans face of the same height follows.
+QFont ListFont() {
+  QFont font;
+  font.setFamilies({"MS Serif", "Liberation Sans", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(9);
+  return font;
+}
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::ButtonText, colour);
+  p.setColor(QPalette::Text, colour);
+  w->setPalette(p);
+}
+
+// A label keeps its place; it grows to the right when the face that stands in
+// for the designed one draws its text wider than the designed width.
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const QString& text,
+                  const QColor& colour, const QFont& font) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setFont(font);
+  place.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text) + 1));
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(false);
+  SetTextColour(label, colour);
+  return label;
+}
+
+QFrame* MakeBevel(QWidget* parent, const char* name, QRect place) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(name);
+  bevel->setGeometry(place);
+  bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);  // an etched line
+  bevel->setLineWidth(1);
+  return bevel;
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect place) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setGeometry(place);
+  button->setAutoRaise(true);  // flat until the pointer is over it
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place,
+                               const QString& caption, const QColor& colour) {
+  QToolButton* button = MakeSpeedButton(parent, name, place);
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  SetTextColour(button, colour);
+  return button;
+}
+
+// A picture button. `twoLooks`: the picture holds the enabled look in its left
+// half and the disabled look in its right half. Without the picture the button
+// shows `fallback` as its caption.
+QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place,
+                               const QString& picture, bool twoLooks, const QString& fallback) {
+  QToolButton* button = MakeSpeedButton(parent, name, place);
+  const QPixmap pixmap(picture);
+  if (pixmap.isNull()) {
+    button->setText(fallback);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetTextColour(button, Qt::white);
+    return button;
+  }
+  QIcon icon;
+  QSize size = pixmap.size();
+  if (twoLooks) {
+    size.setWidth(pixmap.width() / 2);
+    icon.addPixmap(pixmap.copy(0, 0, size.width(), size.height()), QIcon::Normal);
+    icon.addPixmap(pixmap.copy(size.width(), 0, size.width(), size.height()), QIcon::Disabled);
+  } else {
+    icon.addPixmap(pixmap, QIcon::Normal);
+  }
+  button->setIcon(icon);
+  button->setIconSize(size);
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setToolTip(fallback);
+  return button;
+}
+
+PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayListModel* model) {
+  auto* view = new PlayListView(parent);
+  view->setObjectName(name);
+  view->setGeometry(place);
+  view->setFont(ListFont());
+  view->horizontalHeader()->setFont(ListFont());
+  QPalette p = view->palette();
+  p.setColor(QPalette::Base, ListColour);
+  p.setColor(QPalette::Text, Qt::black);
+  view->setPalette(p);
+  view->SetListModel(model);
+  return view;
+}
+
+}  // namespace
+
+void TForm1::BuildControls() {
+  LoadPictures();
+  setObjectName("Form1");
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setFixedSize(500, 450);
+  setWindowTitle(QStringLiteral("Tandemia Reproductor multimedia"));
+  setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, WindowColour);
+  p.setColor(QPalette::WindowText, Qt::black);
+  setPalette(p);
+  setFont(SansFont(11));
+
+  Bevel1 = MakeBevel(this, "Bevel1", {0, 0, 500, 450});
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(2, 2, 496, 68);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.png")));
+  Image1->setScaledContents(false);
+  Image1->setCursor(Qt::SizeAllCursor);
+  Image1->installEventFilter(this);
+
+  Label1 = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"),
+                     Qt::white, ArialFont(13));
+
+  SpeedButton1 = MakeCaptionButton(this, "SpeedButton1", {472, 0, 23, 22}, "X", Qt::red);
+  SpeedButton1->setFont(SansFont(13, true));
+  SpeedButton1->setCursor(Qt::PointingHandCursor);
+
+  Label2 = MakeLabel(this, "Label2", {8, 128, 133, 13}, QStringLiteral("Listado de temas principales"),
+                     Qt::white, SansFont(11));
+
+  SpeedButton2 = MakeCaptionButton(this, "SpeedButton2", {448, 0, 23, 22}, "_", QColor(0, 255, 255));
+  SpeedButton2->setFont(SansFont(13, true));
+
+  Label3 = MakeLabel(this, "Label3", {256, 128, 103, 13}, QStringLiteral("Listado de locuciones"),
+                     Qt::white, SansFont(11));
+
+  SpeedButton3 = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33},
+                                   ":/pictures/agregar_temas.png", false, "Agregar Temas");
+  SpeedButton4 = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33},
+                                   ":/pictures/reproducir.png", true, "REPRODUCIR");
+  SpeedButton5 = MakeCaptionButton(this, "SpeedButton5", {168, 128, 81, 17},
+                                   QStringLiteral("Quitar temas"), Qt::white);
+  SpeedButton6 = MakePictureButton(this, "SpeedButton6", {280, 328, 137, 33},
+                                   ":/pictures/parar.png", true, "PARAR");
+  SpeedButton6->setEnabled(false);
+  SpeedButton7 = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33},
+                                   ":/pictures/configuracion.png", false,
+                                   QStringLiteral("Configuración"));
+
+  PaintBox1 = new NowPlayingStrip(this);
+  PaintBox1->setObjectName("PaintBox1");
+  PaintBox1->move(8, 48);
+
+  Label4 = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black,
+                     SansFont(11));
+  // Fixed size: only what fits 249 pixels of the reference text shows.
+  Label5 = MakeLabel(this, "Label5", {32, 432, 249, 13}, QString(), Qt::white, SansFont(11));
+  Label6 = MakeLabel(this, "Label6", {8, 32, 88, 13}, QStringLiteral("Estas escuchando"), Qt::black,
+                     SansFont(11));
+
+  Bevel2 = MakeBevel(this, "Bevel2", {6, 46, 318, 22});
+
+  SpeedButton8 = MakePictureButton(this, "SpeedButton8", {176, 80, 137, 33},
+                                   ":/pictures/agregar_locucion.png", false, "Agregar Locucion");
+  SpeedButton9 = MakeCaptionButton(this, "SpeedButton9", {392, 128, 97, 17},
+                                   QStringLiteral("Quitar locuciones"), Qt::white);
+
+  Label7 = MakeLabel(this, "Label7", {16, 368, 249, 16},
+                     QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black,
+                     SansFont(13));
+
+  SpeedButton10 = MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22},
+                                    ":/pictures/informacion.png", false,
+                                    QStringLiteral("Pulse Aquí para mas información"));
+  SpeedButton11 = MakePictureButton(this, "SpeedButton11", {304, 392, 113, 22},
+                                    ":/pictures/ayuda.png", false, "AYUDA");
+
+  trackModel_ = new PlayListModel(player_.Tracks, QStringLiteral("Título del tema"), this);
+  ListView1 = MakeListView(this, "ListView1", {8, 144, 241, 153}, trackModel_);
+  ListView1->viewport()->installEventFilter(this);
+
+  announcementModel_ =
+      new PlayListModel(player_.Announcements, QStringLiteral("Título de la locución"), this);
+  ListView2 = MakeListView(this, "ListView2", {256, 144, 233, 153}, announcementModel_);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
+  CheckBox1->setObjectName("CheckBox1");
+  SetTextColour(CheckBox1, Qt::white);
+  CheckBox1->setGeometry(8, 304, std::max(145, CheckBox1->sizeHint().width()), 17);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1000);
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName("Timer2");
+  Timer2->setInterval(100);
+
+  connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+  connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
+  connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
+  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
+  connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
+  connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+}
