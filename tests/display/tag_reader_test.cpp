@@ -133,4 +133,13 @@ TEST_F(ToolTaggedMp3, ThirtyByteFieldsComeBackWhole) {
   EXPECT_EQ(std::string(got.begin() + 93, got.begin() + 97), "2024");
 }
 
+TEST_F(ToolTaggedMp3, AnEnyeIsStoredAsTheSingleByte241) {
+  // The tool writes the version 1 fields in Latin-1, which agrees with
+  // Windows-1252 on letters such as ñ.
+  ASSERT_EQ(Run("LANG=C.UTF-8 id3v2 -1 -t 'Mañana' -a 'Niño' '" + mp3_ + "'"), 0);
+  const TagBytes got = ReadTagTrailer(mp3_);
+  EXPECT_EQ(std::string(got.begin() + 3, got.begin() + 10), std::string("Ma\xF1" "ana\0", 7));
+  EXPECT_EQ(std::string(got.begin() + 33, got.begin() + 38), std::string("Ni\xF1o\0", 5));
+}
+
 }  // namespace
