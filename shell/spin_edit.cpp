@@ -92,13 +92,15 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
-  // Printable text is checked; control characters (Backspace, Delete, the
-  // clipboard shortcuts) and keys without text (arrows, Home, End) edit as usual.
+  // Printable text is checked; control characters (Backspace, Delete),
+  // shortcuts held with Ctrl (select all, the clipboard) and keys without text
+  // (arrows, Home, End) edit as usual.
   const QString typed = event->text();
+  const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
   const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
     return c.isPrint();
   });
-  if (printable && !std::all_of(typed.begin(), typed.end(), MayBeTyped)) {
+  if (printable && !shortcut && !std::all_of(typed.begin(), typed.end(), MayBeTyped)) {
     Refuse();
     event->accept();
     return;

@@ -1,0 +1,259 @@
+// The settings window and its spin edits: texts and places, what a field
+// reads, stepping at the bounds, clamping when the focus moves on, and the
+// refused keys.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "shell/spin_edit.h"
+#include "shell/tform3.h"
+
+namespace {
+
+TEST(SettingsWindowTest, TextsAndPlaces) {
+  std::uint8_t ready = 2;
+  TForm3 form(ready, nullptr);
+  EXPECT_EQ(ready, 3);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), "Configuración");
+  EXPECT_EQ(form.size(), QSize(329, 199));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+
+  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, 329, 161));
+  ASSERT_EQ(form.PageControl1->count(), 1);
+  EXPECT_EQ(form.PageControl1->tabText(0), "Principal");
+
+  struct LabelCase {
+    QLabel* label;
+    const char* text;
+    QRect place;
+  };
+  const LabelCase labels[] = {
+      {form.Label4, "Hacer un corte publicitario cada ", {8, 16, 188, 13}},
+      {form.Label5, "temas.", {256, 16, 38, 13}},
+      {form.Label6, "Serán reproducidas", {8, 48, 111, 13}},
+      {form.Label7, "locuciones.", {184, 48, 66, 13}},
+  };
+  for (const LabelCase& c : labels) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.label->parentWidget(), form.TabSheet2);
+    EXPECT_EQ(c.label->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(c.label->geometry(), c.place);
+    EXPECT_TRUE(c.label->font().bold());
+    EXPECT_EQ(c.label->font().pixelSize(), 11);
+  }
+  EXPECT_EQ(form.SpinEdit3->geometry(), QRect(200, 16, 49, 22));
+  EXPECT_EQ(form.SpinEdit4->geometry(), QRect(128, 48, 49, 22));
+  EXPECT_EQ(form.SpinEdit3->Value(), 1);
+  EXPECT_EQ(form.SpinEdit4->Value(), 1);
+
+  EXPECT_EQ(form.Memo2->geometry(), QRect(0, 80, 321, 49));
+  EXPECT_TRUE(form.Memo2->isReadOnly());
+  EXPECT_EQ(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(form.Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(form.Memo2->toPlainText(),
+            QString::fromUtf8("Seleccione en este panel la frecuencia con la que se \n"
+                              "reproducirán las locuciones. Elija en primer lugar cada cuantos \n"
+                              "temas sonará una locución, seguidamente seleccione cuantas \n"
+                              "locuciones sonarán en ese corte publicitario."));
+
+  EXPECT_EQ(form.Button1->geometry(), QRect(224, 168, 105, 25));
+  EXPECT_EQ(form.Button1->text(), "Cerrar");
+  form.show();
+  form.Button1->click();
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(SpinEditTest, ValueIsTheWholeNumberInTheTextElseOne) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"42", 42},   {"1", 1},     {"0", 0},       {"5000", 5000}, {"-3", -3},
+      {"+7", 7},    {"", 1},      {"-", 1},       {"+", 1},       {"abc", 1},
+      {"1.5", 1},   {"1,5", 1},   {"12a", 1},     {"2147483647", 2147483647},
+      {"-2147483648", -2147483648LL}, {"2147483648", 1}, {"99999999999999999999", 1},
+  };
+  SpinEdit edit;
+  for (const Case& c : cases) {
+    edit.setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(edit.Value(), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(SpinEditTest, SetValueKeepsTheBounds) {
+  struct Case {
+    std::int32_t set;
+    const char* text;
+  };
+  const Case cases[] = {{500, "500"}, {1, "1"}, {999, "999"}, {0, "1"}, {-5, "1"}, {1000, "999"}};
+  SpinEdit edit;
+  for (const Case& c : cases) {
+    edit.SetValue(c.set);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.text)) << c.set;
+  }
+}
+
+// The arrow buttons and the Up and Down keys step by one within 1..999; a
+// typed value outside the bounds is brought inside before the step.
+TEST(SpinEditTest, StepsStopAtBothEnds) {
+  enum class Input { UpArrow, DownArrow, UpKey, DownKey };
+  struct Case {
+    const char* start;
+    Input input;
+    int times;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"1", Input::DownArrow, 1, "1"},     {"1", Input::UpArrow, 3, "4"},
+      {"997", Input::UpArrow, 5, "999"},   {"999", Input::UpKey, 1, "999"},
+      {"3", Input::DownKey, 5, "1"},       {"500", Input::DownKey, 1, "499"},
+      {"5000", Input::UpArrow, 1, "999"},  {"5000", Input::DownArrow, 1, "998"},
+      {"0", Input::DownKey, 1, "1"},       {"0", Input::UpKey, 1, "2"},
+      {"abc", Input::UpArrow, 1, "2"},     {"", Input::DownArrow, 1, "1"},
+  };
+  for (const Case& c : cases) {
+    SpinEdit edit;
+    edit.resize(49, 22);
+    edit.setText(QString::fromLatin1(c.start));
+    for (int i = 0; i < c.times; ++i) {
+      switch (c.input) {
+        case Input::UpArrow: QTest::mouseClick(edit.UpButton, Qt::LeftButton); break;
+        case Input::DownArrow: QTest::mouseClick(edit.DownButton, Qt::LeftButton); break;
+        case Input::UpKey: QTest::keyClick(&edit, Qt::Key_Up); break;
+        case Input::DownKey: QTest::keyClick(&edit, Qt::Key_Down); break;
+      }
+    }
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.end))
+        << '"' << c.start << "\" input " << static_cast<int>(c.input) << " x" << c.times;
+  }
+}
+
+TEST(SpinEditTest, TheArrowsRunTheWholeRange) {
+  SpinEdit edit;
+  edit.resize(49, 22);
+  for (int i = 0; i < 1000; ++i) edit.StepBy(1);
+  EXPECT_EQ(edit.Value(), 999);
+  for (int i = 0; i < 1000; ++i) QTest::mouseClick(edit.DownButton, Qt::LeftButton);
+  EXPECT_EQ(edit.Value(), 1);
+}
+
+TEST(SpinEditTest, RefusedKeysBeepAndTypeNothing) {
+  struct Case {
+    Qt::Key key;
+    char text;  // 0: a key without text
+    bool refused;
+  };
+  const Case cases[] = {
+      {Qt::Key_5, '5', false},        {Qt::Key_Plus, '+', false},   {Qt::Key_Minus, '-', false},
+      {Qt::Key_Comma, ',', false},    {Qt::Key_Period, '.', false}, {Qt::Key_A, 'a', true},
+      {Qt::Key_Space, ' ', true},     {Qt::Key_Dollar, '$', true},  {Qt::Key_Return, 0, true},
+      {Qt::Key_Enter, 0, true},
+  };
+  for (const Case& c : cases) {
+    SpinEdit edit;
+    int beeps = 0;
+    edit.SetBeeper([&beeps] { ++beeps; });
+    edit.setText("12");
+    edit.setCursorPosition(2);
+    if (c.text)
+      QTest::keyClick(&edit, c.text);
+    else
+      QTest::keyClick(&edit, c.key);
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(beeps, c.refused ? 1 : 0);
+    EXPECT_EQ(edit.text(), c.refused ? QString("12") : QString("12") + QChar(c.text));
+  }
+}
+
+TEST(SpinEditTest, EditingKeysStillEdit) {
+  SpinEdit edit;
+  int beeps = 0;
+  edit.SetBeeper([&beeps] { ++beeps; });
+  edit.setText("123");
+  edit.setCursorPosition(3);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(&edit, Qt::Key_Home);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "2");
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);  // select all
+  QTest::keyClicks(&edit, "7");
+  EXPECT_EQ(edit.text(), "7");
+  EXPECT_EQ(beeps, 0);
+}
+
+// The window shown and active, with the focus in SpinEdit3.
+void ShowWithFocusInFirstField(TForm3& form) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+  form.SpinEdit3->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.SpinEdit3->hasFocus(); }, 2000));
+}
+
+class SettingsFocusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm3>(ready, nullptr);
+    ShowWithFocusInFirstField(*form);
+  }
+  std::uint8_t ready = 0;
+  std::unique_ptr<TForm3> form;
+};
+
+TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
+  struct Case {
+    const char* typed;
+    const char* after;
+  };
+  const Case cases[] = {{"0", "1"}, {"5000", "999"}, {"abc", "1"}, {"", "1"}, {"-", "1"}, {"77", "77"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::uint8_t ready = 0;
+    TForm3 form(ready, nullptr);
+    ShowWithFocusInFirstField(form);
+    form.SpinEdit3->setText(QString::fromLatin1(c.typed));
+    // Read as typed while the focus stays.
+    EXPECT_EQ(form.SpinEdit3->text(), QString::fromLatin1(c.typed));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.SpinEdit3->text(), QString::fromLatin1(c.after));
+    EXPECT_FALSE(form.isVisible());
+  }
+}
+
+TEST_F(SettingsFocusTest, MovingToTheOtherFieldClampsTheFirstOnly) {
+  form->SpinEdit3->setText("0");
+  form->SpinEdit4->setText("5000");  // not focused: untouched
+  form->SpinEdit4->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form->SpinEdit3->text(), "1");
+  EXPECT_EQ(form->SpinEdit4->Value(), 5000);
+}
+
+TEST_F(SettingsFocusTest, ClosingByTheCloseBoxOrGoingToAnotherWindowKeepsTheTypedValue) {
+  form->SpinEdit3->setText("0");
+  QWidget other;
+  QLineEdit otherField(&other);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
+  otherField.setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(form->SpinEdit3->Value(), 0);
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
+  form->SpinEdit3->setText("5000");
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->SpinEdit3->Value(), 5000);
+}
+
+}  // namespace
