@@ -137,7 +137,7 @@ void Scheduler::StartAnnouncement() {
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
   std::exception_ptr failure;
-  PlayAnnouncementRow(path, failure);
+  PlayAnnouncementRow(path, Retire::BothShownRows, failure);
   // A failed announcement still counts towards the break, so a break of
   // missing files ends too.
   state_.AnnouncementsInBreak += 1;
@@ -189,11 +189,15 @@ void Scheduler::CountTrack() {
   }
 }
 
-bool Scheduler::PlayAnnouncementRow(const std::string& path, std::exception_ptr& failure) {
+bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
+                                    std::exception_ptr& failure) {
   if (!OpenFile(path, failure)) return false;
   device_.Rewind();
   announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
-  RetireShownRows(state_, tracks_, announcements_);
+  if (retire == Retire::BothShownRows)
+    RetireShownRows(state_, tracks_, announcements_);
+  else
+    RetireShownAnnouncementRow(state_, announcements_);
   state_.ShownAnnouncementRow = state_.NextAnnouncement;
   device_.Play();
   return true;

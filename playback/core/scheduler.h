@@ -83,9 +83,13 @@ class Scheduler {
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
   // StartAnnouncement's device steps and markers for row NextAnnouncement:
-  // Open, Rewind, the duration, RetireShownRows, the shown row, Play. Returns
-  // false when the Open failed (`failure` as in OpenFile).
-  bool PlayAnnouncementRow(const std::string& path, std::exception_ptr& failure);
+  // Open, Rewind, the duration, the retiring of the shown rows, the shown row,
+  // Play. An interrupting break keeps the track's shown row, which still
+  // shows the duration of the track it will resume, so it retires only the
+  // announcement's. Returns false when the Open failed (`failure` as in
+  // OpenFile).
+  enum class Retire { BothShownRows, AnnouncementRowOnly };
+  bool PlayAnnouncementRow(const std::string& path, Retire retire, std::exception_ptr& failure);
   // NextAnnouncement + 1, back to 0 past the last row.
   void AdvanceAnnouncement();
 

@@ -66,7 +66,7 @@ void Scheduler::BreakTick() {
   }
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   std::exception_ptr failure;
-  PlayAnnouncementRow(path, failure);
+  PlayAnnouncementRow(path, Retire::AnnouncementRowOnly, failure);
   state_.AnnouncementsInBreak += 1;
   breakOver_ = std::int32_t{state_.AnnouncementsInBreak} >= settings_.AnnouncementsPerBreak();
   AdvanceAnnouncement();

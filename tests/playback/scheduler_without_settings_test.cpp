@@ -1,0 +1,234 @@
+// The scheduler of a run without saved settings: a break interrupts the
+// playing track after a number of ticks, plays its announcements, and the
+// track goes on from where it stopped. These rigs interrupt after 3 ticks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "display/core/now_playing.h"
+#include "tests/playback/scheduler_test_rig.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Tokens = std::vector<std::string>;
+
+constexpr bool WithoutSettings = false;
+
+struct Programme {
+  const char* name;
+  int tracks;
+  std::int32_t trackMs;  // every track's length; announcements last one tick
+  std::vector<std::string> missing;
+  int announcements;
+  std::int32_t m;
+  Tokens expected;
+};
+
+void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
+
+class InterruptingProgramme : public ::testing::TestWithParam<Programme> {};
+
+TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
+  const Programme& p = GetParam();
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(p.tracks);
+  for (int i = 0; i < p.tracks; ++i) rig.device.lengths["t" + std::to_string(i)] = p.trackMs;
+  for (const auto& path : p.missing) rig.Missing(path);
+  rig.AddAnnouncements(p.announcements);
+  rig.settings.m = p.m;
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, InterruptingProgramme,
+    ::testing::Values(
+        Programme{"OneAnnouncementPerBreak", 1, 20000, {}, 2, 1,
+                  {"t0", "-", "-", "cut", "a0", "t0@3000", "-", "-", "cut", "a1", "t0@6000"}},
+        Programme{"TwoPerBreakWrapAround", 1, 20000, {}, 3, 2,
+                  {"t0", "-", "-", "cut", "a0", "a1", "t0@3000", "-", "-", "cut", "a2", "a0",
+                   "t0@6000"}},
+        // The break is over at once: the track goes on at the next tick.
+        Programme{"EmptyAnnouncementListMakesOneTickBreaks", 1, 20000, {}, 0, 1,
+                  {"t0", "-", "-", "cut", "t0@3000", "-", "-", "cut", "t0@6000"}},
+        // The ticks count on across track ends, so a start may be cut at once.
+        Programme{"TracksEndingWithinAStretch", 5, 1000, {}, 1, 1,
+                  {"t0", "t1", "t2", "t3 cut", "a0", "t3@0", "t4", "t0", "t1 cut"}},
+        // A failed start ends its tick before the count and is passed over.
+        Programme{"MissingTrackIsReportedOnceAndPassedOver", 2, 20000, {"t0"}, 1, 1,
+                  {"!t0", "t1", "-", "-", "cut", "a0", "t1@3000"}},
+        // Nothing open, nothing to interrupt: no Stop fails, nothing floods.
+        Programme{"OnlyMissingFiles", 2, 20000, {"t0", "t1"}, 1, 1,
+                  {"!t0", "!t1", "-", "-", "-", "-", "-", "-"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(2);
+  rig.device.lengths["t0"] = 10'000;
+  rig.AddAnnouncements(1);
+  rig.scheduler.Play();
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "t0");
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Play", "Length"));
+  EXPECT_EQ(rig.state.ResumePath, "t0");
+  const std::string trackText = rig.state.NowPlayingText;
+  EXPECT_EQ(rig.state.ResumeText, trackText);
+  rig.Run(2);
+
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "cut");
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Position", "Stop"));
+  EXPECT_EQ(rig.state.ResumePosition, 3000);
+  EXPECT_EQ(rig.state.InBreak, 1);
+
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "a0");
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
+  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  // The interrupted track keeps its duration while the break plays.
+  EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
+  EXPECT_EQ(rig.announcements.Row(0).Caption, "00:01");
+
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "t0@3000");
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
+  EXPECT_EQ(rig.state.NowPlayingText, trackText);
+  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
+  EXPECT_EQ(rig.state.ShownTrackRow, 0);
+  EXPECT_EQ(rig.announcements.Row(0).Caption, PlayedMarker);
+  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+
+  // Only the next track start retires it.
+  rig.device.position = 10'000;
+  rig.device.Finish();
+  EXPECT_EQ(rig.Step(), "t1");
+  EXPECT_EQ(rig.tracks.Row(0).Caption, PlayedMarker);
+}
+
+TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStrip) {
+  const struct {
+    const char* name;
+    int announcements;
+    std::int32_t marqueeAfterResume;  // the text restarts only after a break text
+  } cases[] = {
+      {"break with announcements", 1, 0},
+      {"break without announcements", 0, 55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig(WithoutSettings);
+    rig.AddTracks(1);
+    rig.device.lengths["t0"] = 10'000;
+    rig.AddAnnouncements(c.announcements);
+    rig.scheduler.Play();
+    rig.Run(4 + c.announcements);  // start, two ticks, cut, the announcements
+    const std::string trackText = rig.state.ResumeText;
+    rig.state.MarqueeX = 55;
+    const int fills = rig.strip.fills;
+    EXPECT_EQ(rig.Step(), "t0@3000");
+    EXPECT_EQ(rig.state.NowPlayingText, trackText);
+    EXPECT_EQ(rig.state.MarqueeX, c.marqueeAfterResume);
+    EXPECT_EQ(rig.strip.fills, fills + c.announcements);
+  }
+}
+
+TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(3);
+  for (const char* t : {"t0", "t1", "t2"}) rig.device.lengths[t] = 10'000;
+  rig.AddAnnouncements(2);
+  rig.settings.m = 2;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
+  EXPECT_EQ(rig.Step(false), "a0");
+  rig.device.ClearCalls();
+  rig.scheduler.Jump(2);
+  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+
+  // The jumped-to row starts from its beginning; the ticks counted since the
+  // last resume are past due, so the next break interrupts it at once.
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "t2 cut");
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t2", "Open", "Rewind", "Play",
+                                            "Length", "Position", "Stop"));
+  EXPECT_EQ(rig.state.ResumePath, "t2");
+  EXPECT_THAT(rig.Run(3), ElementsAre("a1", "a0", "t2@0"));
+}
+
+TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTickCount) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(2);
+  rig.device.lengths["t0"] = 10'000;
+  rig.AddAnnouncements(3);
+  rig.settings.m = 2;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
+  EXPECT_EQ(rig.Step(false), "a0");
+  EXPECT_TRUE(rig.scheduler.Stop());
+  EXPECT_EQ(rig.Step(), "-");
+  EXPECT_EQ(rig.state.TicksPlaying, 5);  // stopped ticks do not count
+
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_EQ(rig.state.TicksPlaying, 5);
+  EXPECT_EQ(rig.state.InBreak, 0);
+  // Row 0 from its beginning, cut at once since the count is past due; the
+  // announcements begin again from row 0.
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0 cut", "a0", "a1", "t0@0"));
+}
+
+TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(2);
+  rig.device.lengths = {{"t0", 10'000}, {"t1", 10'000}};
+  rig.AddAnnouncements(1);
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
+  rig.Missing("t0");
+  EXPECT_EQ(rig.Step(), "!t0");
+  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.state.TicksPlaying, 0);  // the failure ended the tick before its count
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), "t1");
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play",
+                                            "Length"));
+  EXPECT_THAT(rig.Run(4), ElementsAre("-", "-", "cut", "a0"));
+}
+
+TEST(SchedulerWithoutSettings, TrackListEmptiedBeforeTheFirstStartInterruptsNothing) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(1);
+  rig.scheduler.Play();
+  rig.tracks.RemoveRows({true});
+  rig.state.NextTrack = 0;
+  rig.device.ClearCalls();
+  EXPECT_THAT(rig.Run(6), ElementsAre("-", "-", "-", "-", "-", "-"));
+  EXPECT_THAT(rig.device.calls, ::testing::Each("Mode"));
+  EXPECT_EQ(rig.state.InBreak, 0);
+  // Rows added later start, and the overdue break falls on that start.
+  rig.AddTracks(1, 4);
+  rig.device.lengths["t4"] = 10'000;
+  rig.AddAnnouncements(1);
+  EXPECT_THAT(rig.Run(3), ElementsAre("t4 cut", "a0", "t4@0"));
+}
+
+TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(1);
+  rig.device.lengths["t0"] = 10'000;
+  rig.AddAnnouncements(2);
+  rig.settings.m = 2;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
+  rig.announcements.RemoveRows({true, true});
+  rig.state.NextAnnouncement = 0;
+  rig.state.ShownAnnouncementRow = NoRow;
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0@3000", "-"));
+}
+
+}  // namespace
