@@ -11,7 +11,10 @@
 #
 # Writes, each of SECONDS:
 #   NAME.wav   sine, 44100 Hz, stereo, 16 bit (sox)
-#   NAME.mp3   the same sine, 128 kbit/s CBR (GStreamer lamemp3enc)
+#   NAME.mp3   the same sine, 128 kbit/s CBR (GStreamer lamemp3enc), with no
+#              frame-count header, tagged by id3v2 (ID3v2 at the start and
+#              ID3v1 at the end): title NAME, artist "Tandemia Pruebas",
+#              album "Tonos", year 2024
 #   NAME.wma   the same sine, WMA v2 in ASF (GStreamer avenc_wmav2 + asfmux)
 #   NAME.mid   Standard MIDI File written by hand: one note held SECONDS
 #              (120 beats a minute, 480 ticks a beat)
@@ -23,7 +26,7 @@
 #   canci\xf3n.wav   (byte 0xF3: "canción" in Windows-1252, not valid UTF-8)
 #                  a 1 s sine whose name is not UTF-8
 #
-# Needs sox and gst-launch-1.0 (lamemp3enc, avenc_wmav2, asfmux). Exits 77 with
+# Needs sox, id3v2 and gst-launch-1.0 (lamemp3enc, avenc_wmav2, asfmux). Exits 77 with
 # a message naming the missing tool when one is missing, 1 on any other
 # failure, 0 when every file was written. Prints nothing on success.
 #
@@ -49,6 +52,7 @@ esac
 missing() { echo "make_media.sh: missing $1" >&2; exit 77; }
 command -v sox >/dev/null || missing "sox (Debian package sox)"
 command -v gst-launch-1.0 >/dev/null || missing "gst-launch-1.0 (Debian package gstreamer1.0-tools)"
+command -v id3v2 >/dev/null || missing "id3v2 (Debian package id3v2)"
 for element in lamemp3enc avenc_wmav2 asfmux wavparse; do
   gst-inspect-1.0 "$element" >/dev/null 2>&1 || missing "the GStreamer element $element"
 done
@@ -67,6 +71,7 @@ wav_to() {  # in out encoder-and-muxer...
 
 sine_wav "$dir/$name.wav" "$seconds" "$frequency"
 wav_to "$dir/$name.wav" "$dir/$name.mp3" lamemp3enc target=bitrate bitrate=128 cbr=true
+id3v2 -t "$name" -a "Tandemia Pruebas" -A "Tonos" -y 2024 "$dir/$name.mp3" >/dev/null
 wav_to "$dir/$name.wav" "$dir/$name.wma" avenc_wmav2 ! asfmux
 
 # A MIDI delta time as a variable-length quantity, as \x escapes for printf.

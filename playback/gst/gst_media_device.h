@@ -1,0 +1,104 @@
+// The media device over GStreamer: one playbin, reused for every file, so that
+// a start (Close, FileName, Open, Rewind, Length, Play) stays well under 100 ms
+// on a local file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "playback/core/media_device.h"
+
+struct _GstElement;
+struct _GstBus;
+struct _GstMessage;
+
+class GstMediaDevice : public MediaDevice {
+ public:
+  // Where the sound goes. Auto is the program's: the system's sound output.
+  // The fake sinks are for tests: FakeSync plays in real time into nothing,
+  // FakeNoSync as fast as the files decode.
+  enum class Sink { Auto, FakeSync, FakeNoSync };
+
+  // Receives a warning for the shop owner (UTF-8); playback goes on.
+  using WarningHandler = std::function<void(const std::string& text)>;
+
+  // The warning given, once per device, when the system's sound output cannot
+  // be reached and the files would play into nothing.
+  static constexpr const char* NoSoundServerText =
+      "No se puede reproducir sonido: no se encuentra el servidor de sonido del sistema. "
+      "Compruebe la salida de audio.";
+
+  // How long Open, the seeks and Stop wait for the pipeline at most.
+  static constexpr int WaitMilliseconds = 5000;
+
+  // Initialises GStreamer when that has not been done. Throws MediaError when
+  // playbin or the chosen sink is not installed.
+  explicit GstMediaDevice(Sink sink = Sink::Auto);
+  ~GstMediaDevice() override;
+  GstMediaDevice(const GstMediaDevice&) = delete;
+  GstMediaDevice& operator=(const GstMediaDevice&) = delete;
+
+  // Called from the thread that calls Open, at most once per device.
+  void SetWarningHandler(WarningHandler handler);
+
+  // The General MIDI sound font given to the MIDI synthesiser; empty when none
+  // was found (MIDI files then open but play silently).
+  const std::string& SoundFont() const { return soundFont_; }
+
+  void SetTimeFormatMilliseconds() override;
+  void Close() noexcept override;
+  void SetFileName(const std::string& path) override;
+  const std::string& FileName() const override;
+  // Prerolls the file (PAUSED) and learns its length. Fails with the
+  // GStreamer error text followed by the file's name; the device is then
+  // closed and ready for the next file.
+  void Open() override;
+  void Rewind() override;
+  std::int32_t Length() override;
+  void Play() override;
+  // Reads the messages that are waiting, without blocking: after the end of
+  // the file or an error while playing it no longer reports Playing.
+  MediaMode Mode() noexcept override;
+  // Pauses where it is.
+  void Stop() override;
+  std::int32_t Position() override;
+  // An accurate flushing seek, clamped to 0 below; returns once the new
+  // position has prerolled.
+  void SetPosition(std::int32_t milliseconds) override;
+
+ private:
+  // What a wait on the bus ended with.
+  enum class Outcome { Done, Failed, TimedOut };
+
+  void NeedOpenFile() const;
+  // Reads bus messages until an ASYNC_DONE or an ERROR (when waitMs > 0) or
+  // until the bus is empty (waitMs == 0).
+  Outcome Drain(int waitMs);
+  void Handle(_GstMessage* message, bool& asyncDone);
+  void DropPendingMessages() noexcept;
+  void Seek(std::int64_t nanoseconds);
+  std::int32_t QueryLength();
+  // The length in ns found by reading the file's frames to the end; 0 when
+  // that fails or takes more than waitMs.
+  static std::int64_t ScanLength(const std::string& path, int waitMs);
+  void CheckSoundOutput();
+  static void OnElementSetup(_GstElement* playbin, _GstElement* element, void* self);
+
+  Sink sink_;
+  _GstElement* playbin_ = nullptr;
+  _GstElement* autoSink_ = nullptr;  // our reference to the autoaudiosink, if any
+  _GstBus* bus_ = nullptr;
+  std::string soundFont_;
+  WarningHandler warningHandler_;
+  bool warned_ = false;
+
+  std::string fileName_;
+  bool open_ = false;
+  bool playing_ = false;  // Play was the last of Play, Stop, Open, Close
+  bool ended_ = false;    // end of stream reached since the last open or seek
+  bool failed_ = false;   // an error stopped the stream since then
+  std::string errorText_;
+  std::int32_t length_ = 0;
+  std::int32_t lastPosition_ = 0;
+};

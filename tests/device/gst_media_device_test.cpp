@@ -1,0 +1,239 @@
+// GstMediaDevice on short files of each format, into fake sinks.
+#include "playback/gst/gst_media_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "device/media_files.h"
+
+namespace {
+
+using media_test::MediaFiles;
+using media_test::WaitUntilNotPlaying;
+using namespace std::chrono_literals;
+
+void OpenFile(GstMediaDevice& device, const std::string& name) {
+  device.Close();
+  device.SetFileName(MediaFiles::Get().Path(name));
+  device.Open();
+}
+
+void Sleep(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+// Every tone file is made 2.0 s long.
+constexpr std::int32_t ToneLength = 2000;
+constexpr std::int32_t LengthTolerance = 50;
+
+class EachFormat : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { REQUIRE_MEDIA_FILES(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, EachFormat, ::testing::Values("tone.wav", "tone.mp3", "tone.wma", "tone.mid"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(name.find('.') + 1);
+                         });
+
+// The scheduler's start: Close, FileName, Open, Rewind, Length, Play; then it
+// polls Mode until the file has ended.
+TEST_P(EachFormat, KnowsItsLengthAndPlaysInRealTimeToItsEnd) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  OpenFile(device, GetParam());
+  device.Rewind();
+  EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance);
+  EXPECT_NE(device.Mode(), MediaMode::Playing) << "an opened file is not playing yet";
+
+  const auto started = std::chrono::steady_clock::now();
+  device.Play();
+  EXPECT_EQ(device.Mode(), MediaMode::Playing);
+  Sleep(500ms);
+  EXPECT_EQ(device.Mode(), MediaMode::Playing) << "a 2 s file still plays after 0.5 s";
+  EXPECT_GT(device.Position(), 200);
+
+  ASSERT_TRUE(WaitUntilNotPlaying(device, 6s)) << "the end of the file was never seen";
+  const auto played = std::chrono::steady_clock::now() - started;
+  EXPECT_GT(played, 1500ms) << "the file ended before it could have played through";
+  EXPECT_GE(device.Position(), ToneLength - 250);
+  EXPECT_EQ(device.Mode(), MediaMode::Stopped) << "the end stays seen";
+}
+
+// The interruption of a track and its resumption: Position read, Stop, then
+// Close, FileName, Open, Position set, Play.
+TEST_P(EachFormat, ResumesFromASetPosition) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  OpenFile(device, GetParam());
+  EXPECT_EQ(device.Position(), 0);
+
+  device.SetPosition(1500);
+  EXPECT_NEAR(device.Position(), 1500, 50);
+  device.Play();
+  Sleep(200ms);
+  const std::int32_t moving = device.Position();
+  EXPECT_GT(moving, 1550) << "play goes on from the set position";
+  ASSERT_TRUE(WaitUntilNotPlaying(device, 3s)) << "0.5 s from the end, the file never ended";
+
+  device.Rewind();
+  EXPECT_LT(device.Position(), 50);
+  device.Play();
+  Sleep(300ms);
+  EXPECT_EQ(device.Mode(), MediaMode::Playing) << "after a rewind the file plays again";
+  device.Stop();
+}
+
+class WithFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { REQUIRE_MEDIA_FILES(); }
+};
+
+// A file that cannot be opened fails with a text that says what and which, and
+// leaves the device closed and ready for the next file.
+TEST_F(WithFiles, AFileThatCannotBeOpenedFailsWithAClearTextAndTheNextOneStillPlays) {
+  struct Case {
+    const char* name;
+    const char* textPart;  // GStreamer's own words, in the C locale
+  };
+  const Case cases[] = {
+      {"missing.mp3", "not found"},
+      {"text.mp3", "type of stream"},
+      {"empty.mp3", "no data"},
+  };
+  setenv("LANGUAGE", "C", 1);  // the untranslated texts
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFile(device, "tone.wav");
+    device.Play();
+    device.Close();
+    device.SetFileName(MediaFiles::Get().Path(c.name));
+    try {
+      device.Open();
+      ADD_FAILURE() << "Open succeeded";
+    } catch (const MediaError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(c.textPart), std::string::npos) << text;
+      EXPECT_NE(text.find(MediaFiles::Get().Path(c.name)), std::string::npos) << "names the file: " << text;
+    }
+    EXPECT_NE(device.Mode(), MediaMode::Playing);
+    EXPECT_THROW(device.Length(), MediaError) << "a failed open leaves no file open";
+
+    OpenFile(device, "tone.mp3");
+    EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance);
+    device.Play();
+    EXPECT_TRUE(WaitUntilNotPlaying(device, 5s));
+  }
+}
+
+TEST_F(WithFiles, OperationsThatNeedAFileFailWhenNoneIsOpen) {
+  const std::pair<const char*, std::function<void(MediaDevice&)>> operations[] = {
+      {"Rewind", [](MediaDevice& d) { d.Rewind(); }},
+      {"Length", [](MediaDevice& d) { d.Length(); }},
+      {"Play", [](MediaDevice& d) { d.Play(); }},
+      {"Stop", [](MediaDevice& d) { d.Stop(); }},
+      {"SetPosition", [](MediaDevice& d) { d.SetPosition(500); }},
+  };
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  for (bool afterAClose : {false, true}) {
+    if (afterAClose) {
+      OpenFile(device, "tone.wav");
+      device.Play();
+      device.Close();
+    }
+    for (const auto& [name, operation] : operations) {
+      SCOPED_TRACE(std::string(name) + (afterAClose ? " after a close" : " on a new device"));
+      try {
+        operation(device);
+        ADD_FAILURE() << "did not fail";
+      } catch (const MediaError& e) {
+        EXPECT_STREQ(e.what(), NoDeviceOpenText);
+      }
+      EXPECT_NE(device.Mode(), MediaMode::Playing);
+      EXPECT_EQ(device.Position(), 0);
+    }
+    EXPECT_NO_THROW(device.Close());
+    EXPECT_NO_THROW(device.SetTimeFormatMilliseconds());
+  }
+}
+
+// Stop is a pause: the position holds, and Play goes on from it.
+TEST_F(WithFiles, StopHoldsThePositionAndPlayGoesOnFromIt) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  OpenFile(device, "tone.wav");
+  device.Play();
+  Sleep(500ms);
+  device.Stop();
+  EXPECT_EQ(device.Mode(), MediaMode::Stopped);
+  const std::int32_t held = device.Position();
+  EXPECT_GT(held, 300);
+  Sleep(300ms);
+  EXPECT_NEAR(device.Position(), held, 5) << "a stopped file does not move";
+  EXPECT_EQ(device.Mode(), MediaMode::Stopped);
+
+  device.Play();
+  Sleep(200ms);
+  EXPECT_GT(device.Position(), held + 100);
+  ASSERT_TRUE(WaitUntilNotPlaying(device, 4s));
+  // The scheduler's Stop after the end: Stop, Close.
+  EXPECT_NO_THROW(device.Stop());
+  device.Close();
+}
+
+// Play on a file that has ended must not report playing forever, or the
+// scheduler would never start the next item.
+TEST_F(WithFiles, PlayAfterTheEndDoesNotReportPlaying) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  OpenFile(device, "tone.wav");
+  device.Play();
+  ASSERT_TRUE(WaitUntilNotPlaying(device, 5s));
+  device.Play();
+  Sleep(100ms);
+  EXPECT_NE(device.Mode(), MediaMode::Playing);
+}
+
+// Open closes the open file first, without a Close from the caller.
+TEST_F(WithFiles, OpenReplacesAPlayingFile) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  OpenFile(device, "long.mp3");
+  EXPECT_NEAR(device.Length(), 4000, LengthTolerance);
+  device.Play();
+  Sleep(300ms);
+  device.SetFileName(MediaFiles::Get().Path("tone.wma"));
+  device.Open();
+  EXPECT_NE(device.Mode(), MediaMode::Playing);
+  EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance);
+  EXPECT_LT(device.Position(), 50);
+}
+
+// A file cut short plays what it holds, and its end is seen.
+TEST_F(WithFiles, ATruncatedFilePlaysToItsEnd) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  OpenFile(device, "truncated.mp3");
+  EXPECT_GT(device.Length(), 1000);
+  device.Play();
+  ASSERT_TRUE(WaitUntilNotPlaying(device, 5s));
+  EXPECT_EQ(device.Mode(), MediaMode::Stopped);
+  EXPECT_GT(device.Position(), 1500);
+}
+
+// Paths are the file system's bytes: a Windows-1252 name is not valid UTF-8.
+TEST_F(WithFiles, OpensAFileWhoseNameIsNotUtf8) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  OpenFile(device, "canci\xf3n.wav");
+  EXPECT_NEAR(device.Length(), 1000, LengthTolerance);
+}
+
+TEST_F(WithFiles, FindsASoundFontForMidiWhenTheSystemHasOne) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory("/usr/share/sounds/sf2", ec))
+    GTEST_SKIP() << "no sound font installed in /usr/share/sounds/sf2";
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  ASSERT_FALSE(device.SoundFont().empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(device.SoundFont())) << device.SoundFont();
+}
+
+}  // namespace
