@@ -16,11 +16,13 @@ const QColor Background(206, 0, 0);
 const QColor Gold(250, 188, 46);
 const QColor Sky(185, 255, 255);
 
-// "Arial" falls back to its metric twin, "Tahoma" to a close sans.
+// "Arial" falls back to its metric twin, "Tahoma" to a sans of about its
+// width (the wide DejaVu Sans would not fit the labels' places).
 QFont LabelFont(bool tahoma, int pixels) {
   QFont font;
   if (tahoma)
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("DejaVu Sans")});
   else
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
