@@ -65,12 +65,14 @@ button entrar.png 130 40 10 '#fff27a' '#f2c300' '#8a6a00' '#3a2a00' "$SANS_BOLD"
 # The main window's banner, 500 x 68, drawn at 2,2 of a red window. Kept clear
 # for what lies over it: "Estas escuchando" at banner 6,30 (88 x 13), the
 # now-playing strip at banner 4..321, 44..65, and the "_" and "X" buttons at
-# banner 446..494, 0..21. The name sits to the right, under the buttons, and
+# banner 446..494, 0..21, which get a dark patch so that the red "X" and the
+# aqua "_" stand out. The name sits to the right, under the buttons, and
 # ends before the clipped last four columns.
 convert -size 68x500 'gradient:#ff8a2a-#c01818' -rotate -90 \
   -fill 'rgba(255,255,255,0.10)' -stroke none \
   -draw 'circle 420,70 420,6' -draw 'circle 470,-10 470,40' \
   -fill 'rgba(120,0,0,0.18)' -draw 'circle 40,-30 40,40' \
+  -fill 'rgba(40,0,0,0.55)' -draw 'roundrectangle 443,-8,507,23,7,7' \
   -fill none -stroke 'rgba(255,235,200,0.55)' -strokewidth 2 \
   -draw 'bezier 110,34 160,20 200,42 250,28' \
   -draw 'bezier 250,28 290,18 310,36 330,26' \

@@ -33,13 +33,13 @@ expect_geometry() {  # WID WHAT X Y W H
 expect_geometry "$main" "main window" $(((E2E_SCREEN_WIDTH - 500) / 2)) $(((E2E_SCREEN_HEIGHT - 450) / 2)) 500 450
 expect_geometry "$about" "about window" $(((E2E_SCREEN_WIDTH - 300) / 2)) $(((E2E_SCREEN_HEIGHT - 200) / 2)) 300 200
 
-# On top: later in the root window's stacking order (bottom to top).
+# On top: xwininfo lists the root window's children from the top down.
 stack=$(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}')
 position_in_stack() { printf '%s\n' "$stack" | grep -n -i -x "$(printf '0x%x' "$1")" | cut -d: -f1 | head -n 1; }
 main_at=$(position_in_stack "$main")
 about_at=$(position_in_stack "$about")
 [ -n "$main_at" ] && [ -n "$about_at" ] || e2e_fail "the windows are missing from the stacking order"
-[ "$about_at" -gt "$main_at" ] || { e2e_screenshot about-below; e2e_fail "the about window lies below the main window"; }
+[ "$about_at" -lt "$main_at" ] || { e2e_screenshot about-below; e2e_fail "the about window lies below the main window"; }
 e2e_screenshot startup >/dev/null
 
 # It goes away by itself about 7 s after start-up.
