@@ -18,7 +18,7 @@
 namespace media_test {
 
 // Runs a shell command; returns its exit status and, when asked, its stdout.
-inline int Run(const std::string& command, std::string* output = nullptr) {
+inline int RunShell(const std::string& command, std::string* output = nullptr) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::string text;
@@ -66,7 +66,7 @@ class MediaFiles {
     }
     std::string folder = pattern;
     std::string log;
-    int status = Run("bash '" + ScriptsDir() + "/make_media.sh' '" + folder + "' 2>&1", &log);
+    int status = RunShell("bash '" + ScriptsDir() + "/make_media.sh' '" + folder + "' 2>&1", &log);
     if (status != 0) {
       std::error_code ec;
       std::filesystem::remove_all(folder, ec);

@@ -44,7 +44,15 @@ _audio_env_poll() {
   "$@"
 }
 
-_audio_env_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+# A process that has exited but whose parent has not reaped it yet (an orphan
+# waits for init) counts as ended.
+_audio_env_alive() {
+  [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null || return 1
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
 _audio_env_dead() { ! _audio_env_alive "$1"; }
 
 # Ends process $1 with signal $2, waiting at most 5 s before SIGKILL.

@@ -90,7 +90,7 @@ vlq() {
 delta="$(vlq $((seconds * 960)))"
 track='\x00\xff\x51\x03\x07\xa1\x20'   # tempo
 track+='\x00\xc0\x00'                  # program: acoustic grand piano
-track+='\x00\x90\x45\x64'              # note on A4
+track+='\x00\x90\x45\x7f'              # note on A4, loudest
 track+="$delta"'\x80\x45\x40'          # note off after SECONDS
 track+='\x00\xff\x2f\x00'              # end of track
 track_length=$(printf "$track" | wc -c)

@@ -1,0 +1,132 @@
+// GstMediaDevice with the program's own sink: through a private PulseAudio
+// null sink whose monitor is recorded, and with no sound server at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/media_files.h"
+#include "playback/gst/gst_media_device.h"
+
+namespace {
+
+using media_test::MediaFiles;
+using media_test::RunShell;
+using media_test::ScriptsDir;
+using media_test::WaitUntilNotPlaying;
+using namespace std::chrono_literals;
+
+// Sets environment variables for the length of a test, then puts them back.
+class ScopedEnvironment {
+ public:
+  void Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// sox's "RMS amplitude" of a recording, or a negative value when sox cannot
+// read it.
+double RmsAmplitude(const std::string& wav) {
+  std::string report;
+  if (RunShell("sox '" + wav + "' -n stat 2>&1", &report) != 0) return -1;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+  }
+  return -1;
+}
+
+std::string AudioEnv() { return "bash '" + ScriptsDir() + "/audio_env.sh'"; }
+
+class ThroughASoundServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_MEDIA_FILES();
+    for (const char* tool : {"pulseaudio", "parec", "pactl", "sox"}) {
+      if (RunShell(std::string("command -v ") + tool + " >/dev/null") != 0)
+        GTEST_SKIP() << tool << " is not installed";
+    }
+    std::string out;
+    ASSERT_EQ(RunShell(AudioEnv() + " start", &out), 0) << "the private sound server did not start";
+    serverDir_ = out.substr(0, out.find('\n'));
+    ASSERT_FALSE(serverDir_.empty());
+    env_.Set("PULSE_SERVER", "unix:" + serverDir_ + "/native");
+    env_.Set("PULSE_CLIENTCONFIG", serverDir_ + "/client.conf");
+    env_.Set("PULSE_SINK", "tandemia_test");
+  }
+  void TearDown() override {
+    if (!serverDir_.empty()) RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
+  }
+
+  std::string serverDir_;
+  ScopedEnvironment env_;
+};
+
+// The sound comes out: a tone and a MIDI note, each recorded from the sink's
+// monitor while it plays, are not silent, and no warning is given.
+TEST_F(ThroughASoundServer, PlayedFilesReachTheSoundServer) {
+  int warnings = 0;
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  device.SetWarningHandler([&](const std::string&) { ++warnings; });
+
+  for (const char* name : {"tone.wav", "tone.mid"}) {
+    SCOPED_TRACE(name);
+    const std::string recording = MediaFiles::Get().Path(std::string("recorded-") + name + ".wav");
+    ASSERT_EQ(RunShell(AudioEnv() + " record '" + recording + "' '" + serverDir_ + "'"), 0);
+    device.Close();
+    device.SetFileName(MediaFiles::Get().Path(name));
+    device.Open();
+    device.Rewind();
+    device.Play();
+    const bool ended = WaitUntilNotPlaying(device, 8s);
+    std::this_thread::sleep_for(300ms);  // what is still on its way to the sink
+    RunShell(AudioEnv() + " stop-recording '" + serverDir_ + "'");
+    EXPECT_TRUE(ended) << "the end of the file was never seen";
+    const double rms = RmsAmplitude(recording);
+    // Silence records as 0; the synthesised piano note is quiet (about 0.005).
+    EXPECT_GT(rms, 0.001) << "the recording of the sink's monitor is silent";
+  }
+  EXPECT_EQ(warnings, 0);
+}
+
+// With no sound server the files play into nothing; the owner is told once.
+TEST(WithoutASoundServer, TheWarningIsGivenOncePerDeviceAndPlaybackGoesOn) {
+  REQUIRE_MEDIA_FILES();
+  ScopedEnvironment env;
+  env.Set("PULSE_SERVER", "unix:" + MediaFiles::Get().Folder() + "/no-server-here");
+  std::vector<std::string> warnings;
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  device.SetWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+
+  for (const char* name : {"tone.wav", "tone.mp3"}) {
+    SCOPED_TRACE(name);
+    device.Close();
+    device.SetFileName(MediaFiles::Get().Path(name));
+    device.Open();
+    device.Play();
+    EXPECT_EQ(device.Mode(), MediaMode::Playing) << "playback goes on without sound";
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], GstMediaDevice::NoSoundServerText);
+  device.Close();
+}
+
+}  // namespace
