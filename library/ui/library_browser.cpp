@@ -1,6 +1,7 @@
 #include "library/ui/library_browser.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -39,18 +41,23 @@ class FixedHeightDelegate : public QStyledItemDelegate {
   int height_;
 };
 
-bool ByName(const QString& a, const QString& b) {
-  const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+bool ByName(const FolderEntry& a, const FolderEntry& b) {
+  const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
   if (folded != 0) return folded < 0;
-  return QString::compare(a, b, Qt::CaseSensitive) < 0;
+  const int exact = QString::compare(a.name, b.name, Qt::CaseSensitive);
+  if (exact != 0) return exact < 0;
+  return a.bytes < b.bytes;
 }
 
-QStringList SortedEntries(const QString& directory, QDir::Filters filters, const QStringList& patterns) {
-  QDir dir(directory);
-  dir.setNameFilters(patterns);
-  QStringList names = dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
-  std::sort(names.begin(), names.end(), ByName);
-  return names;
+bool EndsWithFolded(const char* name, std::size_t length, const QByteArray& suffix) {
+  const auto n = static_cast<std::size_t>(suffix.size());
+  if (length < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[length - n + i])) !=
+        std::tolower(static_cast<unsigned char>(suffix[static_cast<qsizetype>(i)])))
+      return false;
+  }
+  return true;
 }
 
 QString CleanAbsolute(const QString& directory) {
@@ -72,25 +79,30 @@ QFont WindowFont() {
 // the current folder itself, then its sub-folders, each row knowing its path.
 class FolderListModel : public QAbstractListModel {
  public:
-  static constexpr int PathRole = Qt::UserRole + 1;
+  static constexpr int PathRole = Qt::UserRole + 1;   // the path as shown
+  static constexpr int BytesRole = Qt::UserRole + 2;  // the path as the file system's bytes
 
   explicit FolderListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-  void SetFolder(const QString& directory, const QStringList& subFolders) {
+  void SetFolder(const QByteArray& directory, const std::vector<FolderEntry>& subFolders) {
     beginResetModel();
     rows_.clear();
-    QStringList parts = directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    rows_.push_back({QStringLiteral("/"), QStringLiteral("/"), 0, parts.isEmpty()});
-    QString path;
-    for (int i = 0; i < parts.size(); ++i) {
-      path += QLatin1Char('/') + parts[i];
-      rows_.push_back({parts[i], path, i + 1, i == parts.size() - 1});
+    const QList<QByteArray> parts = directory.split('/');
+    rows_.push_back({QStringLiteral("/"), QByteArray("/"), 0, true});
+    QByteArray path;
+    int depth = 0;
+    for (const QByteArray& part : parts) {
+      if (part.isEmpty()) continue;
+      path += '/' + part;
+      rows_.push_back({QFile::decodeName(part), path, ++depth, true});
     }
-    const int depth = static_cast<int>(parts.size()) + 1;
-    for (const QString& sub : subFolders)
-      rows_.push_back({sub, JoinDirectoryAndName(directory, sub), depth, false});
+    for (const FolderEntry& sub : subFolders) rows_.push_back({sub.name, JoinDirectoryAndName(directory, sub.bytes), depth + 1, false});
+    currentRow_ = depth;
     endResetModel();
   }
+
+  // The row of the folder shown, the last of the ancestors.
+  int CurrentRow() const { return currentRow_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -108,6 +120,8 @@ class FolderListModel : public QAbstractListModel {
         return row.opened ? open : closed;
       }
       case PathRole:
+        return QFile::decodeName(row.path);
+      case BytesRole:
         return row.path;
       default:
         return {};
@@ -117,42 +131,69 @@ class FolderListModel : public QAbstractListModel {
  private:
   struct Row {
     QString name;
-    QString path;
+    QByteArray path;
     int depth;
     bool opened;  // an ancestor or the current folder
   };
+  int currentRow_ = 0;
   std::vector<Row> rows_;
 };
 
-QString JoinDirectoryAndName(const QString& directory, const QString& name) {
-  if (directory.endsWith(QLatin1Char('/'))) return directory + name;
-  return directory + QLatin1Char('/') + name;
+QByteArray JoinDirectoryAndName(const QByteArray& directory, const QByteArray& name) {
+  if (directory.endsWith('/')) return directory + name;
+  return directory + '/' + name;
 }
 
-std::optional<FolderListing> ListFolder(const QString& directory, const QStringList& patterns,
+std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes,
                                         QString* errorText) {
-  // QDir lists an unreadable folder as empty; opening it ourselves first gives
-  // the system's reason.
-  const QByteArray encoded = QFile::encodeName(directory);
-  DIR* dir = ::opendir(encoded.constData());
-  if (!dir) {
-    if (errorText) *errorText = QString::fromLocal8Bit(std::strerror(errno));
+  auto fail = [errorText](int error) -> std::optional<FolderListing> {
+    if (errorText) *errorText = QString::fromLocal8Bit(std::strerror(error));
     return std::nullopt;
-  }
-  ::closedir(dir);
+  };
+  DIR* dir = ::opendir(directory.constData());
+  if (!dir) return fail(errno);
   FolderListing listing;
-  listing.folders = SortedEntries(directory, QDir::Dirs, {});
-  listing.files = SortedEntries(directory, QDir::Files, patterns);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) {
+      const int error = errno;
+      ::closedir(dir);
+      if (error != 0) return fail(error);
+      break;
+    }
+    const char* name = entry->d_name;
+    if (name[0] == '.') continue;  // ".", ".." and hidden entries
+    bool folder = entry->d_type == DT_DIR;
+    bool file = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat target {};
+      if (::fstatat(::dirfd(dir), name, &target, 0) != 0) continue;  // a dangling link
+      folder = S_ISDIR(target.st_mode);
+      file = S_ISREG(target.st_mode);
+    }
+    const std::size_t length = std::strlen(name);
+    if (file && std::none_of(suffixes.begin(), suffixes.end(), [&](const QByteArray& suffix) {
+          return EndsWithFolded(name, length, suffix);
+        }))
+      continue;
+    if (!folder && !file) continue;  // devices, pipes, sockets
+    QByteArray bytes(name, static_cast<qsizetype>(length));
+    FolderEntry item{bytes, QFile::decodeName(bytes)};
+    (folder ? listing.folders : listing.files).push_back(std::move(item));
+  }
+  std::sort(listing.folders.begin(), listing.folders.end(), ByName);
+  std::sort(listing.files.begin(), listing.files.end(), ByName);
   return listing;
 }
 
-LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, QStringList patterns,
+LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
                                const QString& caption, const QString& addCaption, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
       errors_(errors),
-      patterns_(std::move(patterns)) {
+      suffixes_(std::move(suffixes)) {
   setWindowTitle(caption);
   setFixedSize(402, 253);
   setFont(WindowFont());
@@ -221,25 +262,36 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, QStringL
   // The lists start at the folder that is current when the window is made.
   if (!ChangeDirectory(QDir::currentPath())) {
     directory_ = CleanAbsolute(QDir::currentPath());
-    folderModel_->SetFolder(directory_, {});
+    directoryBytes_ = QFile::encodeName(directory_);
+    folderModel_->SetFolder(directoryBytes_, {});
     SyncDriveList();
   }
 }
 
 bool LibraryBrowser::ChangeDirectory(const QString& directory) {
-  const QString clean = CleanAbsolute(directory);
+  return ChangeDirectoryBytes(QFile::encodeName(CleanAbsolute(directory)));
+}
+
+bool LibraryBrowser::ChangeDirectoryBytes(const QByteArray& directory) {
   QString errorText;
-  std::optional<FolderListing> listing = ListFolder(clean, patterns_, &errorText);
+  std::optional<FolderListing> listing = ListFolder(directory, suffixes_, &errorText);
   if (!listing) {
     errors_.Report(errorText.toStdString());
     return false;
   }
-  directory_ = clean;
-  folderModel_->SetFolder(directory_, listing->folders);
-  fileModel_->setStringList(listing->files);
-  // The row of the current folder, as a folder list box shows it.
-  const int currentRow = static_cast<int>(directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts).size());
-  DirectoryListBox1->setCurrentIndex(folderModel_->index(currentRow));
+  directoryBytes_ = directory;
+  directory_ = QFile::decodeName(directory);
+  folderModel_->SetFolder(directoryBytes_, listing->folders);
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(listing->files.size()));
+  fileBytes_.clear();
+  fileBytes_.reserve(listing->files.size());
+  for (FolderEntry& file : listing->files) {
+    names.push_back(file.name);
+    fileBytes_.push_back(std::move(file.bytes));
+  }
+  fileModel_->setStringList(names);
+  DirectoryListBox1->setCurrentIndex(folderModel_->index(folderModel_->CurrentRow()));
   SyncDriveList();
   return true;
 }
@@ -262,8 +314,8 @@ void LibraryBrowser::DriveComboBox1Change(int index) {
 }
 
 void LibraryBrowser::DirectoryListBox1Activated(const QModelIndex& index) {
-  const QString path = index.data(FolderListModel::PathRole).toString();
-  if (!path.isEmpty() && path != directory_) ChangeDirectory(path);
+  const QByteArray path = index.data(FolderListModel::BytesRole).toByteArray();
+  if (!path.isEmpty() && path != directoryBytes_) ChangeDirectoryBytes(path);
 }
 
 void LibraryBrowser::AddSelectedFiles() {
@@ -276,13 +328,12 @@ void LibraryBrowser::AddSelectedFiles() {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
-  const QStringList& names = fileModel_->stringList();
   std::vector<ListEntry> entries;
   entries.reserve(rows.size());
   for (int row : rows) {
-    if (row < 0 || row >= names.size()) continue;
+    if (row < 0 || static_cast<std::size_t>(row) >= fileBytes_.size()) continue;
     ListEntry entry;
-    entry.SubItems[0] = QFile::encodeName(JoinDirectoryAndName(directory_, names[row])).toStdString();
+    entry.SubItems[0] = JoinDirectoryAndName(directoryBytes_, fileBytes_[static_cast<std::size_t>(row)]).toStdString();
     entries.push_back(std::move(entry));
   }
   const std::size_t asked = entries.size();
@@ -294,8 +345,7 @@ void LibraryBrowser::BitBtn1Click() { hide(); }
 
 TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady, QWidget* mainWindow)
     : LibraryBrowser(tracks, errors,
-                     {QStringLiteral("*.wav"), QStringLiteral("*.mp3"), QStringLiteral("*.mid"),
-                      QStringLiteral("*.wma")},
+                     {".wav", ".mp3", ".mid", ".wma"},
                      QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas"),
                      mainWindow) {
   setObjectName(QStringLiteral("TForm2"));
@@ -311,7 +361,7 @@ void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
 
 TForm6::TForm6(PlayList& announcements, ErrorReporter& errors, QWidget* mainWindow)
     : LibraryBrowser(announcements, errors,
-                     {QStringLiteral("*.wav"), QStringLiteral("*.mp3"), QStringLiteral("*.wma")},
+                     {".wav", ".mp3", ".wma"},
                      QStringLiteral("Acceso a librerias de locuciones"), QStringLiteral("Cargar locuciones"),
                      mainWindow) {
   setObjectName(QStringLiteral("TForm6"));

@@ -4,11 +4,14 @@
 // directory is never moved.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 class ErrorReporter;
 class PlayList;
@@ -19,19 +22,27 @@ class QStringListModel;
 class QToolButton;
 class FolderListModel;
 
-// The full path of `name` in `directory`: one "/" between them, none added
-// when the directory already ends in one (the root gives "/name").
-QString JoinDirectoryAndName(const QString& directory, const QString& name);
+// The full path of `name` in `directory`, as the file system's bytes: one "/"
+// between them, none added when the directory already ends in one (the root
+// gives "/name").
+QByteArray JoinDirectoryAndName(const QByteArray& directory, const QByteArray& name);
 
-// The ordinary files of `directory` whose names match one of `patterns`
-// (case-insensitive), no hidden files and no folders, sorted by name without
-// regard to case. Fails with the system's own text when the folder cannot be
-// read.
-struct FolderListing {
-  QStringList folders;  // visible sub-folders, sorted like the files
-  QStringList files;
+// A folder entry: its name as the file system's bytes, and as shown.
+struct FolderEntry {
+  QByteArray bytes;
+  QString name;
 };
-std::optional<FolderListing> ListFolder(const QString& directory, const QStringList& patterns,
+
+// The visible sub-folders of `directory` and its ordinary files whose names
+// end in one of `suffixes` (".wav"; without regard to case), no hidden
+// entries, each sorted by name without regard to case. Names keep their bytes,
+// so a name that is not valid UTF-8 still gives the file's real path. Fails
+// with the system's own text when the folder cannot be read.
+struct FolderListing {
+  std::vector<FolderEntry> folders;
+  std::vector<FolderEntry> files;
+};
+std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes,
                                         QString* errorText);
 
 class LibraryBrowser : public QWidget {
@@ -57,21 +68,24 @@ class LibraryBrowser : public QWidget {
   void BitBtn1Click();
 
  protected:
-  LibraryBrowser(PlayList& target, ErrorReporter& errors, QStringList patterns,
+  LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
                  const QString& caption, const QString& addCaption, QWidget* mainWindow);
 
   // Appends the selected files, in list order, to the target list in one batch.
   void AddSelectedFiles();
 
  private:
+  bool ChangeDirectoryBytes(const QByteArray& directory);
   void DriveComboBox1Change(int index);
   void DirectoryListBox1Activated(const QModelIndex& index);
   void SyncDriveList();
 
   PlayList& target_;
   ErrorReporter& errors_;
-  QStringList patterns_;
+  std::vector<QByteArray> suffixes_;
   QString directory_;
+  QByteArray directoryBytes_;
+  std::vector<QByteArray> fileBytes_;  // the bytes of each row of FileListBox1
   FolderListModel* folderModel_ = nullptr;
   QStringListModel* fileModel_ = nullptr;
 };

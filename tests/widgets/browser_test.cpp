@@ -1,5 +1,7 @@
 // The library browsers on a temporary folder: what each file list shows, what
 // the add buttons append, and how unreadable folders are reported.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractItemModel>
@@ -245,12 +247,33 @@ TEST(JoinDirectoryAndNameTest, OneSeparatorBetweenFolderAndName) {
       {"/", "a.mp3", "/a.mp3"},
       {"/music", "Tema Uno.MP3", "/music/Tema Uno.MP3"},
       {"/music/", "a.wav", "/music/a.wav"},
-      {"/m\u00FAsica/a\u00F1o", "\u00E9.mp3", "/m\u00FAsica/a\u00F1o/\u00E9.mp3"},
+      {"/m\xFAsica", "\xE9t\xE9.mp3", "/m\xFAsica/\xE9t\xE9.mp3"},  // bytes that are not UTF-8 stay
   };
   for (const Case& c : cases)
-    EXPECT_EQ(JoinDirectoryAndName(QString::fromUtf8(c.directory), QString::fromUtf8(c.name)),
-              QString::fromUtf8(c.path))
-        << c.directory << " + " << c.name;
+    EXPECT_EQ(JoinDirectoryAndName(c.directory, c.name), QByteArray(c.path)) << c.directory << " + " << c.name;
+}
+
+// A name that is not valid UTF-8 (a Latin-1 "\xE9t\xE9.mp3" copied from an old
+// disk) is shown as best it can be, and the row keeps the bytes that open it.
+TEST_F(BrowserTest, ANameThatIsNotUtf8KeepsItsBytesInTheRow) {
+  const QByteArray name("\xE9t\xE9.MP3");
+  const QByteArray path = QFile::encodeName(dir) + "/" + name;
+  const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  // QTemporaryDir removes by decoded names and would miss this one.
+  struct Unlink {
+    QByteArray path;
+    ~Unlink() { ::unlink(path.constData()); }
+  } cleanup{path};
+  auto form = MakeTracks();
+  ASSERT_EQ(form->FileNames().size(), 6);
+  Select(*form, {5});  // sorted after the ASCII names
+  form->SpeedButton1->click();
+  ASSERT_EQ(list.RowCount(), 1u);
+  EXPECT_EQ(list.Row(0).SubItems[0], path.toStdString());
+  struct stat info {};
+  EXPECT_EQ(::stat(list.Row(0).SubItems[0].c_str(), &info), 0);
 }
 
 TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
