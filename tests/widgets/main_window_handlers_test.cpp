@@ -1,0 +1,360 @@
+// The main window's handlers over a fake device: Play and Stop with their
+// buttons, the jump, the removal question, the help page, the one-time load
+// gate, closing with its save, minimising, and the buttons that show the other
+// windows.
+#include <QCheckBox>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include "library/core/state_files.h"
+#include "playback/ui/play_list_view.h"
+#include "shell/shutdown_signals.h"
+#include "shell/spin_edit.h"
+#include "shell/tform1.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+std::string ReadAll(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    // The handlers are driven by hand; the timers would tick the fake device.
+    form.Timer1->stop();
+    form.Timer2->stop();
+    fake.player.StartDirectory = dir.path().toStdString();
+    form.SetQuitAction([this] { ++quits; });
+  }
+
+  void AddRows(PlayList& list, int n) {
+    std::vector<ListEntry> rows(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      rows[i].Caption = i % 2 ? " " : "01:00";
+      rows[i].SubItems[0] = "/m/" + std::to_string(i) + ".mp3";
+    }
+    list.Append(std::move(rows));
+  }
+
+  void SelectRows(PlayListView* view, std::initializer_list<int> rows) {
+    view->clearSelection();
+    for (int r : rows)
+      view->selectionModel()->select(view->model()->index(r, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  QTemporaryDir dir;
+  FakePlayer fake;
+  PlaybackState& state = fake.player.State;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  TForm1 form{fake.player, errors, launcher};
+  int quits = 0;
+};
+
+TEST_F(MainWindowTest, PlayWithAnEmptyListChangesNeitherButton) {
+  form.SpeedButton4->click();
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_EQ(state.Playing, 0);
+  EXPECT_TRUE(fake.device->calls.empty());
+}
+
+TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheDevice) {
+  AddRows(fake.player.Tracks, 3);
+  form.SpeedButton4->click();
+  EXPECT_EQ(state.Playing, 1);
+  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_EQ(fake.device->calls, std::vector<std::string>{"TimeFormat"});
+
+  form.Timer1Timer();  // the first track starts
+  EXPECT_TRUE(fake.device->playing);
+  EXPECT_EQ(fake.device->openedPath, "/m/0.mp3");
+
+  fake.device->ClearCalls();
+  form.SpeedButton6->click();
+  EXPECT_EQ(state.Playing, 0);
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_EQ(fake.device->calls, (std::vector<std::string>{"Stop", "Close", "FileName="}));
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(MainWindowTest, ATickWhoseFileFailsReportsTheDevicesText) {
+  AddRows(fake.player.Tracks, 2);
+  fake.device->openFailures["/m/0.mp3"] = "El archivo no existe";
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("El archivo no existe"), std::string::npos);
+  EXPECT_TRUE(form.SpeedButton6->isEnabled()) << "Stop stays reachable";
+}
+
+TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
+  AddRows(fake.player.Tracks, 6);
+  form.resize(500, 450);
+  form.show();
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  SelectRows(form.ListView1, {4, 2});
+  form.ListView1DblClick();
+  EXPECT_EQ(state.NextTrack, 2);
+  EXPECT_FALSE(fake.device->playing);
+  EXPECT_TRUE(errors.texts.empty());
+
+  // A real double-click on a row selects it and jumps there.
+  const QRect row3 = form.ListView1->visualRect(form.ListView1->model()->index(3, 1));
+  QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
+  QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
+  EXPECT_EQ(state.NextTrack, 3);
+}
+
+TEST_F(MainWindowTest, JumpBeforeAnyFileOpenedIsReported) {
+  AddRows(fake.player.Tracks, 3);
+  form.SpeedButton4->click();
+  SelectRows(form.ListView1, {1});
+  form.ListView1DblClick();
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], NoDeviceOpenText);
+  EXPECT_EQ(state.NextTrack, 1) << "the jump still takes effect";
+}
+
+TEST_F(MainWindowTest, RemovalAsksFirstAndNoChangesNothing) {
+  AddRows(fake.player.Tracks, 5);
+  state.NextTrack = 4;
+  state.ShownTrackRow = 3;
+  SelectRows(form.ListView1, {1, 3});
+  BoxAnswerer answerer({"No"});
+  form.SpeedButton5->click();
+
+  ASSERT_EQ(answerer.seen.size(), 1u);
+  const SeenBox& box = answerer.seen[0];
+  EXPECT_EQ(box.title, QStringLiteral("Atención"));
+  EXPECT_EQ(box.text,
+            QStringLiteral("Se van a eliminar de la lista los elementos seleccionados ¿desea continuar?"));
+  EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(box.buttons, (QStringList{"Sí", "No"}));
+  EXPECT_EQ(box.defaultButton, QStringLiteral("Sí"));
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 5u);
+  EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "01:00");
+  EXPECT_EQ(state.NextTrack, 4);
+  EXPECT_EQ(state.ShownTrackRow, 3);
+}
+
+TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
+  AddRows(fake.player.Tracks, 5);
+  AddRows(fake.player.Announcements, 5);
+  state.NextTrack = 4;
+  state.ShownTrackRow = 3;
+  state.NextAnnouncement = 4;
+  state.ShownAnnouncementRow = 4;
+  SelectRows(form.ListView1, {1, 3});
+  SelectRows(form.ListView2, {0});
+
+  BoxAnswerer tracksAnswer({"Sí"});
+  form.SpeedButton5->click();
+  std::vector<std::string> left;
+  for (const ListEntry& r : fake.player.Tracks.Rows()) left.push_back(r.SubItems[0]);
+  EXPECT_EQ(left, (std::vector<std::string>{"/m/0.mp3", "/m/2.mp3", "/m/4.mp3"}));
+  EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "") << "a removal clears the markers";
+  EXPECT_EQ(state.NextTrack, 0);
+  EXPECT_EQ(state.ShownTrackRow, NoRow);
+  EXPECT_EQ(fake.player.Announcements.RowCount(), 5u) << "the other list is untouched";
+
+  BoxAnswerer announcementsAnswer({"Sí"});
+  form.SpeedButton9->click();
+  EXPECT_EQ(fake.player.Announcements.RowCount(), 4u);
+  EXPECT_EQ(fake.player.Announcements.Row(0).SubItems[0], "/m/1.mp3");
+  EXPECT_EQ(state.NextAnnouncement, 0);
+  EXPECT_EQ(state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 3u);
+}
+
+TEST_F(MainWindowTest, RemovalFromAnEmptyListStillAsksAndBoundsTheIndices) {
+  state.NextTrack = 2;
+  state.ShownTrackRow = 0;
+  BoxAnswerer answerer({"Sí"});
+  form.SpeedButton5->click();
+  EXPECT_EQ(answerer.seen.size(), 1u);
+  EXPECT_EQ(state.NextTrack, 0);
+  EXPECT_EQ(state.ShownTrackRow, NoRow);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheManualOfTheStartDirectoryAsAFileAddress) {
+  WriteFile(dir.filePath("manual.html"), "<html></html>");
+  form.SpeedButton11->click();
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(dir.filePath("manual.html")));
+}
+
+TEST_F(MainWindowTest, HelpFallsBackToTheShippedManual) {
+  form.SpeedButton11->click();
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  const QUrl& url = launcher.urls[0];
+  EXPECT_TRUE(url.isLocalFile());
+  EXPECT_TRUE(url.toLocalFile().endsWith("/manual.html"));
+  EXPECT_FALSE(url.toLocalFile().startsWith(dir.path()));
+  EXPECT_TRUE(QFile::exists(url.toLocalFile()));
+}
+
+TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
+  SpinEdit n, m;
+  fake.player.Settings.AttachSpinEdits(&n, &m);
+  WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
+  WriteFile(dir.filePath("lista_1.dat"), " \r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
+
+  fake.player.FormsReady = 2;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 0u) << "not before all three windows exist";
+
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.FormsReady, 0);
+  EXPECT_EQ(state.ConfigLoaded, 1);
+  EXPECT_EQ(n.Value(), 5);
+  EXPECT_EQ(m.Value(), 2);
+  EXPECT_TRUE(form.CheckBox1->isChecked());
+  ASSERT_EQ(fake.player.Tracks.RowCount(), 2u);
+  EXPECT_EQ(form.ListView1->model()->rowCount(), 2);
+
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 2u) << "the load runs once";
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
+  WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\ncanci\xF3n\r\n2\r\n1\r\n");
+  WriteFile(dir.filePath("lista_1.dat"), "\r\n/m/a.mp3\r\n");
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  form.Timer2Timer();
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], "'canci\xC3\xB3n' is not a valid integer value");
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 0u);
+}
+
+TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
+  AddRows(fake.player.Tracks, 1);
+  form.CheckBox1->setChecked(true);
+  form.show();
+  form.SpeedButton1->click();
+  EXPECT_EQ(ReadAll(dir.filePath("config.ini")), "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
+  EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), "01:00\r\n/m/0.mp3\r\n");
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
+  fake.player.StartDirectory = dir.filePath("gone").toStdString();
+  AddRows(fake.player.Tracks, 2);
+  form.show();
+  form.SpeedButton4->click();
+  BoxAnswerer answerer({"No"});
+  form.close();  // the system's close takes the same road as "X"
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("gone"), std::string::npos);
+  ASSERT_EQ(answerer.seen.size(), 1u);
+  EXPECT_EQ(answerer.seen[0].buttons, (QStringList{"Sí", "No"}));
+  EXPECT_TRUE(answerer.seen[0].text.contains("sin guardar"));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(state.Playing, 1);
+
+  BoxAnswerer quitAnswer({"Sí"});
+  form.SpeedButton1->click();
+  EXPECT_EQ(errors.texts.size(), 2u) << "every close tries the whole save again";
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
+  form.CheckBox1->setChecked(true);
+  form.show();
+  form.SaveAndQuit();
+  EXPECT_EQ(ReadAll(dir.filePath("config.ini")), "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
+  EXPECT_EQ(quits, 1);
+
+  FakePlayer other;
+  other.player.StartDirectory = dir.filePath("gone").toStdString();
+  TForm1 second(other.player, errors, launcher);
+  int secondQuits = 0;
+  second.SetQuitAction([&] { ++secondQuits; });
+  second.show();
+  second.SaveAndQuit();  // no box is opened: nothing here would answer it
+  EXPECT_EQ(secondQuits, 1);
+  EXPECT_FALSE(second.isVisible());
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST(ShutdownSignalsTest, SigtermArrivesAsOneRequestOnTheEventLoop) {
+  ShutdownSignals shutdown;
+  ASSERT_TRUE(shutdown.Installed());
+  QSignalSpy requested(&shutdown, &ShutdownSignals::Requested);
+  std::raise(SIGTERM);
+  std::raise(SIGTERM);
+  ASSERT_TRUE(requested.wait(2000));
+  QTest::qWait(50);
+  EXPECT_EQ(requested.count(), 1) << "a burst of signals is one request";
+}
+
+TEST_F(MainWindowTest, MinimiseTakesEveryOpenWindowAndRestoringBringsThemBack) {
+  QWidget other;
+  QWidget hidden;
+  form.show();
+  other.show();
+  form.SpeedButton2->click();
+  EXPECT_TRUE(form.isMinimized());
+  EXPECT_TRUE(other.isMinimized());
+  EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
+
+  form.showNormal();
+  EXPECT_FALSE(other.isMinimized());
+  EXPECT_TRUE(other.isVisible());
+}
+
+TEST_F(MainWindowTest, EachButtonShowsItsWindowOnceAndKeepsItsPlace) {
+  QWidget form2, form3, form5, form6;
+  for (QWidget* w : {&form2, &form3, &form5, &form6}) w->resize(100, 80);
+  form.SetWindows(&form2, &form3, &form5, &form6);
+  form.move(40, 30);
+  form.show();
+  const struct {
+    QToolButton* button;
+    QWidget* window;
+  } cases[] = {{form.SpeedButton3, &form2},
+               {form.SpeedButton7, &form3},
+               {form.SpeedButton10, &form5},
+               {form.SpeedButton8, &form6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    c.button->click();
+    EXPECT_TRUE(c.window->isVisible());
+    c.window->move(7, 9);
+    c.button->click();
+    EXPECT_EQ(c.window->pos(), QPoint(7, 9)) << "a second click keeps the window's place";
+  }
+  // The browsers and the settings window first appear over the main window.
+  QWidget fresh;
+  fresh.resize(100, 80);
+  form.SetWindows(&fresh, nullptr, nullptr, nullptr);
+  form.SpeedButton3->click();
+  EXPECT_LE((fresh.frameGeometry().center() - form.frameGeometry().center()).manhattanLength(), 4);
+}
+
+}  // namespace
