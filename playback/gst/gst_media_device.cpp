@@ -319,7 +319,9 @@ MediaMode GstMediaDevice::Mode() noexcept {
 void GstMediaDevice::Stop() {
   NeedOpenFile();
   playing_ = false;
-  if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+  // A stream stopped by an error never prerolls again: waiting for it would
+  // only hold the caller up.
+  if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC && !failed_)
     gst_element_get_state(playbin_, nullptr, nullptr, WaitMilliseconds * GST_MSECOND);
 }
 

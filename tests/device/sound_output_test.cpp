@@ -107,6 +107,26 @@ TEST_F(ThroughASoundServer, PlayedFilesReachTheSoundServer) {
   EXPECT_EQ(warnings, 0);
 }
 
+// An error while playing (here the sound server goes away) ends the play: a
+// device that went on reporting Playing would hold the programme forever.
+TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  device.SetFileName(MediaFiles::Get().Path("long.mp3"));
+  device.Open();
+  device.Play();
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(device.Mode(), MediaMode::Playing);
+
+  RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
+  serverDir_.clear();
+  EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "still playing a 4 s file with no server to play it";
+  EXPECT_NO_THROW(device.Stop());
+  EXPECT_NE(device.Mode(), MediaMode::Playing);
+  device.Close();
+  device.SetFileName(MediaFiles::Get().Path("tone.wav"));
+  EXPECT_NO_THROW(device.Open()) << "the device is usable for the next file";
+}
+
 // With no sound server the files play into nothing; the owner is told once.
 TEST(WithoutASoundServer, TheWarningIsGivenOncePerDeviceAndPlaybackGoesOn) {
   REQUIRE_MEDIA_FILES();
