@@ -67,7 +67,8 @@ std::int32_t SpinEdit::Value() const {
 void SpinEdit::SetValue(std::int32_t value) { setText(QString::number(Clamp(value))); }
 
 void SpinEdit::StepBy(std::int32_t delta) {
-  SetValue(Clamp(std::int64_t{Clamp(Value())} + delta));
+  // The value as read (a typed 0 reads as 0) is stepped, then bounded.
+  SetValue(Clamp(std::int64_t{Value()} + delta));
 }
 
 void SpinEdit::Refuse() {

@@ -117,8 +117,8 @@ TEST(SpinEditTest, StepsStopAtBothEnds) {
       {"1", Input::DownArrow, 1, "1"},     {"1", Input::UpArrow, 3, "4"},
       {"997", Input::UpArrow, 5, "999"},   {"999", Input::UpKey, 1, "999"},
       {"3", Input::DownKey, 5, "1"},       {"500", Input::DownKey, 1, "499"},
-      {"5000", Input::UpArrow, 1, "999"},  {"5000", Input::DownArrow, 1, "998"},
-      {"0", Input::DownKey, 1, "1"},       {"0", Input::UpKey, 1, "2"},
+      {"5000", Input::UpArrow, 1, "999"},  {"5000", Input::DownArrow, 1, "999"},
+      {"0", Input::DownKey, 1, "1"},       {"0", Input::UpKey, 1, "1"},
       {"abc", Input::UpArrow, 1, "2"},     {"", Input::DownArrow, 1, "1"},
   };
   for (const Case& c : cases) {
