@@ -12,7 +12,7 @@
 #
 # Every wait is bounded. On exit the trap stops everything that was started;
 # the artefact folder (screenshots, the program's logs) is kept only when the
-# script fails. A failing script exits 1 with a message; nothing exits 77.
+# script fails, or always with TANDEMIA_E2E_KEEP=1. A failing script exits 1 with a message; nothing exits 77.
 
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SOURCE_DIR=${TANDEMIA_SOURCE_DIR:-$(cd "$E2E_LIB_DIR/../.." && pwd)}
@@ -112,7 +112,12 @@ _e2e_cleanup() {
     fi
     echo "artefacts kept in $E2E_ARTIFACTS" >&2
   else
-    rm -rf "$E2E_ARTIFACTS"
+    if [ "${TANDEMIA_E2E_KEEP:-0}" = 1 ]; then
+      cp -f "$E2E_TMP"/*.log "$E2E_ARTIFACTS"/ 2>/dev/null || true
+      echo "artefacts kept in $E2E_ARTIFACTS (TANDEMIA_E2E_KEEP=1)" >&2
+    else
+      rm -rf "$E2E_ARTIFACTS"
+    fi
     echo "PASS: $E2E_NAME" >&2
   fi
   case "$E2E_TMP" in
