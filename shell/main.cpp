@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -45,8 +46,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Told once, through the error box, so that a shop never plays silence
-  // believing it plays music.
-  device->SetWarningHandler([&errors](const std::string& text) { errors.Report(text); });
+  // believing it plays music. The warning comes from inside the device's Open,
+  // in the middle of a scheduler tick: the box (and the ticks its loop lets
+  // run) waits until that tick has returned.
+  device->SetWarningHandler([&errors](const std::string& text) {
+    QTimer::singleShot(0, qApp, [&errors, text] { errors.Report(text); });
+  });
   Player player(std::move(device));
 
   TForm1 form1(player, errors, launcher);
