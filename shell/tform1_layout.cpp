@@ -48,7 +48,7 @@ QFont ArialFont(int pixels) {
 }
 
 // The lists' "MS Serif" 8 px: a bitmap face on its own system, unreadable when a
-// scalable serif is drawn that small, so a sans face of the same height follows.
+// scalable serif is drawn that small, so a sans face one pixel taller follows.
 QFont ListFont() {
   QFont font;
   font.setFamilies({"MS Serif", "Liberation Sans", "DejaVu Sans"});
@@ -145,6 +145,12 @@ PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayL
   QPalette p = view->palette();
   p.setColor(QPalette::Base, ListColour);
   p.setColor(QPalette::Text, Qt::black);
+  // Not the window's red: the grid, the scroll bars and the corner take the
+  // system's grey, as the list views of a button-face window do.
+  p.setColor(QPalette::Window, QColor(240, 240, 240));
+  p.setColor(QPalette::Button, QColor(240, 240, 240));
+  p.setColor(QPalette::Mid, QColor(160, 160, 160));
+  p.setColor(QPalette::Dark, QColor(160, 160, 160));
   view->setPalette(p);
   view->SetListModel(model);
   return view;
