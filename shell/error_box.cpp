@@ -1,7 +1,9 @@
 #include "shell/error_box.h"
 
 #include <QMessageBox>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 std::string WithFullStop(const std::string& text) {
@@ -10,6 +12,11 @@ std::string WithFullStop(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
     return text + ".";
   return text;
+}
+
+void ReportLater(ErrorReporter& errors, std::string text) {
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [&errors, text = std::move(text)] { errors.Report(text); });
 }
 
 ErrorBox::ErrorBox(QWidget* owner) : owner_(owner) {}

@@ -19,6 +19,12 @@ class QWidget;
 // `text` with a full stop added when its last character sorts after ".".
 std::string WithFullStop(const std::string& text);
 
+// Hands `text` to `errors` once control is back in the event loop. For a
+// report raised in the middle of a device operation (the device's one-time
+// warning comes from inside Open, during a scheduler tick): a box opened there
+// would run the ticks of its loop inside the unfinished one.
+void ReportLater(ErrorReporter& errors, std::string text);
+
 class ErrorBox : public ErrorReporter {
  public:
   // `owner` is the window the box is centred on (may be null).

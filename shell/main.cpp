@@ -4,7 +4,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
-#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -49,9 +48,7 @@ int main(int argc, char** argv) {
   // believing it plays music. The warning comes from inside the device's Open,
   // in the middle of a scheduler tick: the box (and the ticks its loop lets
   // run) waits until that tick has returned.
-  device->SetWarningHandler([&errors](const std::string& text) {
-    QTimer::singleShot(0, qApp, [&errors, text] { errors.Report(text); });
-  });
+  device->SetWarningHandler([&errors](const std::string& text) { ReportLater(errors, text); });
   Player player(std::move(device));
 
   TForm1 form1(player, errors, launcher);

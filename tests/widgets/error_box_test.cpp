@@ -68,4 +68,12 @@ TEST(ErrorBoxTest, ReportWhileABoxIsOpenWaitsForItAndShowsTheSameTextOnce) {
   EXPECT_EQ(errors.OpenBox(), nullptr);
 }
 
+TEST(ErrorBoxTest, AReportLaterWaitsUntilTheCurrentHandlerHasReturned) {
+  RecordingErrors errors;
+  ReportLater(errors, "No se puede reproducir sonido");
+  EXPECT_TRUE(errors.texts.empty()) << "reported from inside the caller";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"No se puede reproducir sonido"});
+}
+
 }  // namespace
