@@ -248,6 +248,18 @@ TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u);
 }
 
+TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
+  std::string rows;
+  for (int i = 0; i <= 65535; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  WriteFile(dir.filePath("lista_1.dat"), rows);
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(errors.texts[0]),
+            QStringLiteral("La lista ha llegado a su máximo de 65535 elementos; no se han añadido los demás"));
+}
+
 TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
   AddRows(fake.player.Tracks, 1);
   form.CheckBox1->setChecked(true);
