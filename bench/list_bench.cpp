@@ -1,0 +1,147 @@
+// The core's work on full lists (65,535 rows each): loading and saving the
+// state files, clearing the markers and taking 60,000 selected rows out.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/core/removal.h"
+#include "library/core/state_files.h"
+#include "playback/core/markers.h"
+#include "playback/core/play_list.h"
+
+namespace {
+
+class Settings : public EditableSettings {
+ public:
+  std::int32_t TracksBetweenBreaks() const override { return n_; }
+  std::int32_t AnnouncementsPerBreak() const override { return m_; }
+  bool RandomOrder() const override { return random_; }
+  void SetTracksBetweenBreaks(std::int32_t value) override { n_ = value; }
+  void SetAnnouncementsPerBreak(std::int32_t value) override { m_ = value; }
+  void SetRandomOrder(bool on) override { random_ = on; }
+
+ private:
+  std::int32_t n_ = 3, m_ = 2;
+  bool random_ = false;
+};
+
+// A path of about 60 bytes, as a shop's music folder names its files.
+std::string RealisticPath(std::size_t i, const char* kind) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "/home/tienda/M\xFAsica/%s/Artista %03zu/Pista %05zu - Canci\xF3n.mp3",
+                kind, i % 500, i);
+  return buffer;
+}
+
+// A full list whose rows all carry a marker, as after a long day of play.
+PlayList FullList(const char* kind) {
+  std::vector<ListEntry> rows(MaxListRows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].Caption = i % 7 == 0 ? "03:25" : PlayedMarker;
+    rows[i].SubItems[0] = RealisticPath(i, kind);
+  }
+  PlayList list;
+  list.Append(std::move(rows));
+  return list;
+}
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/tandemia-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void BM_SaveStateBothLists(benchmark::State& state) {
+  Folder folder;
+  const PlayList tracks = FullList("Temas");
+  const PlayList announcements = FullList("Locuciones");
+  Settings settings;
+  for (auto _ : state) SaveState(folder.Path(), settings, tracks, announcements);
+  state.counters["bytes"] = static_cast<double>(
+      std::filesystem::file_size(folder.Path() + "/" + TrackListFileName) +
+      std::filesystem::file_size(folder.Path() + "/" + AnnouncementListFileName));
+}
+BENCHMARK(BM_SaveStateBothLists)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadStateBothLists(benchmark::State& state) {
+  Folder folder;
+  {
+    Settings settings;
+    SaveState(folder.Path(), settings, FullList("Temas"), FullList("Locuciones"));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      PlaybackState playback;
+      Settings settings;
+      PlayList tracks, announcements;
+      state.ResumeTiming();
+      LoadState(folder.Path(), playback, settings, tracks, announcements);
+      state.PauseTiming();
+      if (tracks.RowCount() != MaxListRows || announcements.RowCount() != MaxListRows) {
+        state.SkipWithError("the lists did not load whole");
+        break;
+      }
+    }  // the lists are freed with the clock stopped
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadStateBothLists)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClearMarkers(benchmark::State& state) {
+  const PlayList marked = FullList("Temas");
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      PlayList list = marked;
+      state.ResumeTiming();
+      ClearMarkers(list);
+      state.PauseTiming();
+      benchmark::DoNotOptimize(list.Row(MaxListRows - 1).Caption.size());
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ClearMarkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RemoveSelectedRows(benchmark::State& state) {
+  const PlayList full = FullList("Temas");
+  // 60,000 of the 65,535 rows selected, the 5,535 kept spread over the list.
+  constexpr std::size_t Kept = MaxListRows - 60000;
+  std::vector<bool> selected(MaxListRows);
+  for (std::size_t i = 0; i < MaxListRows; ++i)
+    selected[i] = (i + 1) * Kept / MaxListRows == i * Kept / MaxListRows;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      PlayList list = full;
+      std::uint16_t next = 40000, shown = 50000;
+      state.ResumeTiming();
+      RemoveSelectedRows(list, selected, MaxListRows, next, shown);
+      state.PauseTiming();
+      if (list.RowCount() != Kept) {
+        state.SkipWithError("the removal did not keep the unselected rows");
+        break;
+      }
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RemoveSelectedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+// Track starts on the GStreamer device against a bare playbin.
+//
+//   bench_track_start start DIR RUNS [nosync|sync]
+//     For each of DIR/tone.wav, .mp3, .wma and .mid, RUNS interleaved starts
+//     of each kind; prints one line per format:
+//       start FORMAT DEVICE_MEDIAN_MS BARE_MEDIAN_MS RATIO device_length=MS bare_length=MS
+//   bench_track_start memory device|bare DIR STARTS [FORMAT...]
+//     VmRSS before and after STARTS starts on one device (or one bare
+//     playbin), cycling over the given formats (all four by default), after a
+//     warm-up of 40 starts; one kind per process, so that neither inherits the
+//     other's heap:
+//       memory KIND BEFORE_KB AFTER_KB GROWTH_KB
+//
+// A device start is the scheduler's order: Close, FileName, Open, Rewind,
+// Length, Play. A bare start is what playbin needs to do the same: NULL, uri,
+// PAUSED, wait for ASYNC_DONE, query the duration, PLAYING. Both use the same
+// fakesink with the same sync setting.
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "playback/gst/gst_media_device.h"
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long VmRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+class BarePlaybin {
+ public:
+  explicit BarePlaybin(bool sync) {
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!playbin_ || !sink) throw std::runtime_error("playbin or fakesink missing");
+    g_object_set(sink, "sync", sync ? TRUE : FALSE, nullptr);
+    g_object_set(playbin_, "audio-sink", sink, nullptr);
+    bus_ = gst_element_get_bus(playbin_);
+  }
+  ~BarePlaybin() {
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    gst_object_unref(bus_);
+    gst_object_unref(playbin_);
+  }
+
+  void Start(const std::string& path) {
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    g_object_set(playbin_, "uri", uri, nullptr);
+    g_free(uri);
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    for (;;) {
+      GstMessage* message = gst_bus_timed_pop_filtered(
+          bus_, 5 * GST_SECOND,
+          static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+      if (!message) throw std::runtime_error("bare playbin: no preroll within 5 s: " + path);
+      const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+      gst_message_unref(message);
+      if (error) throw std::runtime_error("bare playbin: error on " + path);
+      break;
+    }
+    gint64 duration = 0;
+    gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration);
+    length_ = static_cast<int>(duration / GST_MSECOND);
+    gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    // What the device's Mode() does at each tick: take what waits on the bus.
+    while (GstMessage* message = gst_bus_pop(bus_)) gst_message_unref(message);
+  }
+  int Length() const { return length_; }
+
+ private:
+  GstElement* playbin_ = nullptr;
+  GstBus* bus_ = nullptr;
+  int length_ = 0;
+};
+
+int DeviceStart(GstMediaDevice& device, const std::string& path) {
+  device.Close();
+  device.SetFileName(path);
+  device.Open();
+  device.Rewind();
+  const int length = device.Length();
+  device.Play();
+  return length;
+}
+
+const char* const Formats[] = {"wav", "mp3", "wma", "mid"};
+
+int RunStarts(const std::string& dir, int runs, bool sync) {
+  GstMediaDevice device(sync ? GstMediaDevice::Sink::FakeSync : GstMediaDevice::Sink::FakeNoSync);
+  device.SetTimeFormatMilliseconds();
+  BarePlaybin bare(sync);
+  for (const char* format : Formats) {
+    const std::string path = dir + "/tone." + format;
+    // One warm-up of each, so that plugin loading counts for neither.
+    DeviceStart(device, path);
+    bare.Start(path);
+    std::vector<double> deviceMs, bareMs;
+    for (int i = 0; i < runs; ++i) {
+      // Alternate which goes first, so that neither always follows the other.
+      for (int k = 0; k < 2; ++k) {
+        const bool deviceTurn = (i + k) % 2 == 0;
+        const double t0 = NowMs();
+        if (deviceTurn) {
+          if (DeviceStart(device, path) <= 0) throw std::runtime_error("device: no length for " + path);
+          deviceMs.push_back(NowMs() - t0);
+        } else {
+          bare.Start(path);
+          bareMs.push_back(NowMs() - t0);
+        }
+      }
+    }
+    const double d = Median(deviceMs), b = Median(bareMs);
+    // The bare playbin asks for the duration once; when the demuxer does
+    // not know it yet, it has none, where the device goes on to find it.
+    std::printf("start %s %.3f %.3f %.3f device_length=%d bare_length=%d\n", format, d, b, d / b,
+                device.Length(), bare.Length());
+    std::fflush(stdout);
+  }
+  device.Close();
+  return 0;
+}
+
+int RunMemory(bool onDevice, const std::string& dir, int starts, std::vector<std::string> formats) {
+  if (formats.empty()) formats.assign(std::begin(Formats), std::end(Formats));
+  const auto file = [&](int i) { return dir + "/tone." + formats[i % formats.size()]; };
+  long before = 0, after = 0;
+  if (onDevice) {
+    GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+    device.SetTimeFormatMilliseconds();
+    for (int i = 0; i < 40; ++i) DeviceStart(device, file(i));
+    before = VmRssKb();
+    for (int i = 0; i < starts; ++i) DeviceStart(device, file(i));
+    device.Close();
+    after = VmRssKb();
+  } else {
+    BarePlaybin bare(false);
+    for (int i = 0; i < 40; ++i) bare.Start(file(i));
+    before = VmRssKb();
+    for (int i = 0; i < starts; ++i) bare.Start(file(i));
+    after = VmRssKb();
+  }
+  std::printf("memory %s %ld %ld %ld\n", onDevice ? "device" : "bare", before, after, after - before);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gst_init(&argc, &argv);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s start DIR RUNS [nosync|sync] | memory device|bare DIR STARTS [FORMAT...]\n", argv[0]);
+    return 2;
+  }
+  try {
+    if (std::strcmp(argv[1], "start") == 0)
+      return RunStarts(argv[2], std::atoi(argv[3]), argc > 4 && std::strcmp(argv[4], "sync") == 0);
+    if (std::strcmp(argv[1], "memory") == 0 && argc > 4)
+      return RunMemory(std::strcmp(argv[2], "device") == 0, argv[3], std::atoi(argv[4]),
+                       std::vector<std::string>(argv + 5, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_track_start: %s\n", e.what());
+    return 1;
+  }
+  return 2;
+}
