@@ -24,6 +24,8 @@ E2E_PID=
 E2E_XVFB_PID=
 E2E_AUDIO=0
 E2E_FAILED=0
+E2E_PATH_PREFIX=
+E2E_OPENED=
 
 e2e_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 
@@ -162,12 +164,31 @@ e2e_start_audio() {
   E2E_AUDIO=1
 }
 
+# e2e_fake_browser: makes the desktop's opener (xdg-open, and $BROWSER) a
+# stand-in that only writes each address it is given, one a line, to
+# $E2E_OPENED. Call it before e2e_run_program.
+e2e_fake_browser() {
+  E2E_OPENED=$E2E_TMP/opened.log
+  : >"$E2E_OPENED"
+  mkdir -p "$E2E_TMP/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" >"$E2E_TMP/bin/xdg-open"
+  chmod +x "$E2E_TMP/bin/xdg-open"
+  E2E_PATH_PREFIX=$E2E_TMP/bin
+}
+
+# e2e_wait_opened COUNT SECONDS: waits until COUNT addresses were opened.
+_e2e_opened_at_least() { [ "$(wc -l <"$E2E_OPENED")" -ge "$1" ]; }
+e2e_wait_opened() { e2e_poll $(($2 * 10)) _e2e_opened_at_least "$1"; }
+
 # e2e_run_program: starts the player in $E2E_RUN with a private home, its
 # output in program.out.log and program.err.log. Sets E2E_PID.
 e2e_run_program() {
   mkdir -p "$E2E_TMP/home"
   (
     cd "$E2E_RUN" || exit 1
+    if [ -n "$E2E_PATH_PREFIX" ]; then
+      export PATH="$E2E_PATH_PREFIX:$PATH" BROWSER="$E2E_PATH_PREFIX/xdg-open"
+    fi
     export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     export XDG_CONFIG_HOME="$E2E_TMP/home/.config" QT_QPA_PLATFORM=xcb
     exec "$E2E_PROGRAM" </dev/null >"$E2E_TMP/program.out.log" 2>"$E2E_TMP/program.err.log"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The addresses the player hands to the desktop: the maker's site from the
+# about window's banner (which hides the about window at once), the help page
+# from "AYUDA" (the start folder's own copy first), and the vendor's two pages
+# from the information window's "ENTRAR" pictures, which leave it open.
+# The desktop's opener is a stand-in that only writes down what it was given.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+setting() {  # NAME DEFAULT: a build setting from the program's build folder
+  local value
+  value=$(sed -n "s/^$1:STRING=//p" "$(dirname "$E2E_PROGRAM")/CMakeCache.txt" 2>/dev/null)
+  echo "${value:-$2}"
+}
+about_site=$(setting TANDEMIA_ABOUT_SITE https://www.tandemia.example)
+vendor_site=$(setting TANDEMIA_VENDOR_SITE https://www.tandemia-audio.example)
+info_name="Información $(setting TANDEMIA_VENDOR_PHONE '902 123 456')"
+
+e2e_fake_browser
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+about=$(e2e_wait_window "About" 5) || e2e_fail "the about window did not appear"
+about_seen=$(date +%s%3N)
+
+# opened_line N EXPECTED WHAT: the N-th address opened must be EXPECTED.
+opened_line() {
+  e2e_wait_opened "$1" 5 || e2e_fail "$3 opened nothing within 5 s (opened so far: $(tr '\n' ' ' <"$E2E_OPENED"))"
+  local got
+  got=$(sed -n "$1p" "$E2E_OPENED")
+  [ "$got" = "$2" ] || e2e_fail "$3 opened '$got', expected '$2'"
+}
+
+# The banner shows once the pointer is in the top 50 rows of the picture.
+read -r ax ay _ _ <<<"$(e2e_geometry "$about")"
+xdotool mousemove --sync $((ax + 150)) $((ay + 120))
+xdotool mousemove --sync $((ax + 150)) $((ay + 20))
+sleep 0.3
+xdotool click 1
+e2e_wait_gone "About" 2 || e2e_fail "a click on the about window's banner did not hide it"
+[ $(($(date +%s%3N) - about_seen)) -lt 5000 ] ||
+  e2e_fail "the about window went away only when its 7 s were nearly over, not at the click"
+opened_line 1 "$about_site" "the about window's banner"
+
+# "AYUDA": with no manual.html in the start folder, the shipped page.
+ayuda() { e2e_click_at "$main" $((304 + 56)) $((392 + 11)); }
+ayuda
+e2e_wait_opened 2 5 || e2e_fail "\"AYUDA\" opened nothing"
+page=$(sed -n 2p "$E2E_OPENED")
+case "$page" in
+  file:///*/manual.html) ;;
+  *) e2e_fail "\"AYUDA\" opened '$page', expected a file:// address of manual.html" ;;
+esac
+[ -f "${page#file://}" ] || e2e_fail "\"AYUDA\" opened '$page', which does not exist"
+# With a copy in the start folder, that copy.
+cp "$E2E_SOURCE_DIR/resources/manual.html" "$E2E_RUN/manual.html"
+ayuda
+opened_line 3 "file://$E2E_RUN/manual.html" "\"AYUDA\" with a manual.html in the start folder"
+
+# The information window's two pictures, each its own page.
+e2e_click_at "$main" $((80 + 100)) $((392 + 11))
+info=$(e2e_wait_window "$info_name" 5) || e2e_fail "the information window did not open"
+e2e_click_at "$info" $((376 + 65)) $((112 + 20))
+opened_line 4 "$vendor_site/horarios.html" "the \"ENTRAR\" beside \"Ver Horarios\""
+e2e_click_at "$info" $((376 + 65)) $((168 + 20))
+opened_line 5 "$vendor_site/pedidos/index.html" "the \"ENTRAR\" beside \"Pedidos Por Internet\""
+sleep 0.3
+[ -n "$(e2e_windows "$info_name")" ] || e2e_fail "the information window closed after a link was opened"
+
+e2e_close_main "$main"
+[ "$(wc -l <"$E2E_OPENED")" -eq 5 ] || e2e_fail "more was opened than asked for: $(tr '\n' ' ' <"$E2E_OPENED")"
+exit 0
