@@ -245,6 +245,13 @@ e2e_wait_window() {
 # e2e_wait_gone NAME SECONDS: waits until no window named NAME is mapped.
 e2e_wait_gone() { e2e_poll $(($2 * 10)) _e2e_no_window "$1"; }
 
+# e2e_key WID KEY: gives window WID the keyboard focus and types KEY there.
+e2e_key() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.1
+  xdotool key "$2"
+}
+
 # e2e_geometry WID: prints "X Y WIDTH HEIGHT" of the window on the screen.
 e2e_geometry() {
   local X Y WIDTH HEIGHT WINDOW SCREEN

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A close whose save fails (the start folder is gone): the error is shown, the
+# player asks whether to quit without saving, "No" keeps it running, and once
+# the folder is back the next close saves everything and ends. In a second
+# run, "Sí" (the default answer) ends the player, and the files of the first
+# run are still whole.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+printf '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n/srv/musica/uno.mp3\r\n' >"$E2E_RUN/lista_1.dat"
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+sleep 1.5  # loaded at the first 100 ms tick
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+
+# Take the folder away (as root, permissions would not stop the save).
+mv "$E2E_RUN" "$E2E_TMP/away"
+e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X
+
+error=$(e2e_wait_window "Tandemia" 5) || { e2e_screenshot no-error; e2e_fail "no error box for the failed save"; }
+e2e_screenshot save-error >/dev/null
+e2e_key "$error" Return
+other_box() { e2e_windows "Tandemia" | grep -v -x "$error" | grep -q .; }
+e2e_poll 50 other_box || { e2e_screenshot no-question; e2e_fail "no question after the save error"; }
+question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
+e2e_screenshot quit-question >/dev/null
+e2e_key "$question" Escape   # No: stay
+sleep 1.5
+e2e_program_running || e2e_fail "the player ended although the answer was not to quit without saving"
+[ -n "$(e2e_windows "Tandemia Reproductor multimedia")" ] || e2e_fail "the main window went away after \"No\""
+[ -z "$(e2e_windows "Tandemia")" ] || { e2e_screenshot box-stays; e2e_fail "a box is still shown after \"No\""; }
+
+# The folder is back: the next close saves and ends.
+mv "$E2E_TMP/away" "$E2E_RUN"
+e2e_close_main "$main"
+e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n'
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" '\r\n/srv/musica/uno.mp3\r\n'
+left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
+[ "$left" = "config.ini lista_1.dat " ] || e2e_fail "the start folder holds '$left' after the save"
+
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"
+sleep 1.5
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+mv "$E2E_RUN" "$E2E_TMP/away"
+e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X
+error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the second failed save"
+e2e_key "$error" Return
+e2e_poll 50 other_box || e2e_fail "no question after the second save error"
+question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
+e2e_key "$question" Return   # Sí: quit without saving
+status=$(e2e_wait_exit 10) || e2e_fail "the player did not end after \"Sí\" to quitting without saving"
+[ "$status" -eq 0 ] || e2e_fail "the player ended with status $status after quitting without saving"
+mv "$E2E_TMP/away" "$E2E_RUN"
+e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n'
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" '\r\n/srv/musica/uno.mp3\r\n'
+exit 0
