@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Filling both lists through the two library browsers: each opens at the start
+# folder, lists only its own kinds of file, sorted, takes a selection made with
+# Shift and Ctrl, appends it in list order, and "Terminar" hides it. The close
+# writes the added rows.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+# Nothing is checked when a file is added, so empty files serve.
+for f in f.wav c.mid a.wav notas.txt e.wma b.mp3; do : >"$E2E_RUN/$f"; done
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+# The about window would lie over the browsers' file lists.
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+read -r mx my _ _ <<<"$(e2e_geometry "$main")"
+
+# file_click WID ROW [MODIFIER]: clicks row ROW of the browser's file list.
+file_click() {
+  local p
+  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6))))
+  xdotool mousemove --sync "${p[0]}" "${p[1]}"
+  if [ -n "${3:-}" ]; then
+    xdotool keydown "$3" click 1 keyup "$3"
+  else
+    xdotool click 1
+  fi
+  sleep 0.2
+}
+
+# open_browser BUTTON-X NAME: clicks the main window's button at BUTTON-X, 80
+# and checks the browser's place, centred over the main window.
+open_browser() {
+  e2e_click_at "$main" $(($1 + 68)) $((80 + 16))
+  local wid
+  wid=$(e2e_wait_window "$2" 5) || { e2e_screenshot "no-browser"; e2e_fail "no window \"$2\""; }
+  local where expected="$((mx + (500 - 402) / 2)) $((my + (450 - 253) / 2)) 402 253"
+  where=$(e2e_geometry "$wid")
+  [ "$where" = "$expected" ] || e2e_fail "\"$2\" is at $where, expected $expected"
+  echo "$wid"
+}
+
+tracks=$(open_browser 8 "Acceso a librerias de temas") || exit 1
+# Listed: a.wav b.mp3 c.mid e.wma f.wav. Take a and b with Shift, e with Ctrl.
+file_click "$tracks" 0
+file_click "$tracks" 1 shift
+file_click "$tracks" 3 ctrl
+e2e_screenshot track-browser "$tracks" >/dev/null
+e2e_click_at "$tracks" $((8 + 104)) $((224 + 12))    # Cargar temas
+sleep 0.3
+e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))   # Terminar
+e2e_wait_gone "Acceso a librerias de temas" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
+
+spots=$(open_browser 176 "Acceso a librerias de locuciones") || exit 1
+# Listed: a.wav b.mp3 e.wma f.wav (no MIDI). Take f.wav, the fourth.
+file_click "$spots" 3
+e2e_screenshot announcement-browser "$spots" >/dev/null
+e2e_click_at "$spots" $((8 + 104)) $((224 + 12))     # Cargar locuciones
+sleep 0.3
+e2e_click_at "$spots" $((224 + 84)) $((224 + 12))    # Terminar
+e2e_wait_gone "Acceso a librerias de locuciones" 5 || e2e_fail "\"Terminar\" did not hide the announcement browser"
+
+e2e_screenshot filled "$main" >/dev/null
+e2e_close_main "$main"
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" "\r\n$E2E_RUN/a.wav\r\n\r\n$E2E_RUN/b.mp3\r\n\r\n$E2E_RUN/e.wma\r\n"
+e2e_expect_file_bytes "$E2E_RUN/lista_2.dat" "\r\n$E2E_RUN/f.wav\r\n"
+exit 0
