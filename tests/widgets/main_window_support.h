@@ -44,9 +44,10 @@ struct SeenBox {
 };
 
 // Answers each modal message box that opens, in turn, with the next of
-// `answers` (a button's text), recording what each box showed. `onOpen` runs
-// while a box is on screen, before it is answered. Polls for at most five
-// seconds per box, so a handler that shows no box does not hang the test.
+// `answers` (a button's text), recording what each box showed; boxes beyond
+// those answers are closed unanswered. `onOpen` runs while an expected box is
+// on screen, before it is answered. Gives up after five seconds without a new
+// box, so a handler that shows no box does not hang the test.
 class BoxAnswerer : public QObject {
  public:
   explicit BoxAnswerer(QStringList answers, std::function<void(QMessageBox*)> onOpen = {})
@@ -60,7 +61,7 @@ class BoxAnswerer : public QObject {
 
  private:
   void Poll() {
-    if (answers_.isEmpty() || ++polls_ > 500) {
+    if (++polls_ > 500) {  // five seconds without a new box
       timer_.stop();
       return;
     }
@@ -75,15 +76,34 @@ class BoxAnswerer : public QObject {
     for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
     if (box->defaultButton()) s.defaultButton = box->defaultButton()->text();
     seen.push_back(s);
-    if (onOpen_) onOpen_(box);
-    const QString answer = answers_.takeFirst();
-    for (QAbstractButton* b : box->buttons()) {
-      if (b->text() == answer) {
-        b->click();
-        return;
-      }
+    // A box beyond the expected ones is closed too, so that the test fails on
+    // its count instead of waiting for an answer forever.
+    if (answers_.isEmpty()) {
+      box->reject();
+      return;
     }
-    box->reject();
+    const QString answer = answers_.takeFirst();
+    const QPointer<QMessageBox> target = box;
+    auto reply = [target, answer] {
+      if (!target) return;
+      for (QAbstractButton* b : target->buttons()) {
+        if (b->text() == answer) {
+          b->click();
+          return;
+        }
+      }
+      target->reject();
+    };
+    if (!onOpen_) {
+      reply();
+      return;
+    }
+    // Off this timer's own slot: a box that `onOpen` opens (wrongly) must
+    // still be seen by the polling, which does not fire while its slot runs.
+    QTimer::singleShot(0, this, [this, target, reply] {
+      if (target) onOpen_(target);
+      reply();
+    });
   }
 
   QStringList answers_;
