@@ -4,9 +4,9 @@
 //     For each of DIR/tone.wav, .mp3, .wma and .mid, RUNS interleaved starts
 //     of each kind; prints one line per format:
 //       start FORMAT DEVICE_MEDIAN_MS BARE_MEDIAN_MS RATIO device_length=MS bare_length=MS
-//   bench_track_start memory device|bare DIR STARTS [FORMAT...]
+//   bench_track_start memory device|bare|fresh DIR STARTS [FORMAT...]
 //     VmRSS before and after STARTS starts on one device (or one bare
-//     playbin), cycling over the given formats (all four by default), after a
+//     playbin reused, or a new bare playbin for each start), cycling over the given formats (all four by default), after a
 //     warm-up of 40 starts; one kind per process, so that neither inherits the
 //     other's heap:
 //       memory KIND BEFORE_KB AFTER_KB GROWTH_KB
@@ -144,11 +144,11 @@ int RunStarts(const std::string& dir, int runs, bool sync) {
   return 0;
 }
 
-int RunMemory(bool onDevice, const std::string& dir, int starts, std::vector<std::string> formats) {
+int RunMemory(const std::string& kind, const std::string& dir, int starts, std::vector<std::string> formats) {
   if (formats.empty()) formats.assign(std::begin(Formats), std::end(Formats));
   const auto file = [&](int i) { return dir + "/tone." + formats[i % formats.size()]; };
   long before = 0, after = 0;
-  if (onDevice) {
+  if (kind == "device") {
     GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
     device.SetTimeFormatMilliseconds();
     for (int i = 0; i < 40; ++i) DeviceStart(device, file(i));
@@ -156,14 +156,19 @@ int RunMemory(bool onDevice, const std::string& dir, int starts, std::vector<std
     for (int i = 0; i < starts; ++i) DeviceStart(device, file(i));
     device.Close();
     after = VmRssKb();
-  } else {
+  } else if (kind == "bare") {
     BarePlaybin bare(false);
     for (int i = 0; i < 40; ++i) bare.Start(file(i));
     before = VmRssKb();
     for (int i = 0; i < starts; ++i) bare.Start(file(i));
     after = VmRssKb();
+  } else {  // "fresh": a new bare playbin for every start
+    for (int i = 0; i < 40; ++i) BarePlaybin(false).Start(file(i));
+    before = VmRssKb();
+    for (int i = 0; i < starts; ++i) BarePlaybin(false).Start(file(i));
+    after = VmRssKb();
   }
-  std::printf("memory %s %ld %ld %ld\n", onDevice ? "device" : "bare", before, after, after - before);
+  std::printf("memory %s %ld %ld %ld\n", kind.c_str(), before, after, after - before);
   return 0;
 }
 
@@ -172,14 +177,14 @@ int RunMemory(bool onDevice, const std::string& dir, int starts, std::vector<std
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s start DIR RUNS [nosync|sync] | memory device|bare DIR STARTS [FORMAT...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s start DIR RUNS [nosync|sync] | memory device|bare|fresh DIR STARTS [FORMAT...]\n", argv[0]);
     return 2;
   }
   try {
     if (std::strcmp(argv[1], "start") == 0)
       return RunStarts(argv[2], std::atoi(argv[3]), argc > 4 && std::strcmp(argv[4], "sync") == 0);
     if (std::strcmp(argv[1], "memory") == 0 && argc > 4)
-      return RunMemory(std::strcmp(argv[2], "device") == 0, argv[3], std::atoi(argv[4]),
+      return RunMemory(argv[2], argv[3], std::atoi(argv[4]),
                        std::vector<std::string>(argv + 5, argv + argc));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_track_start: %s\n", e.what());

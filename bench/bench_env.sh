@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Shared by the timing scripts: a private Xvfb display, a private PulseAudio
+# server (tests/support/audio_env.sh), a private home for each program run,
+# and the RESULT lines that scripts/bench.sh gathers into its table.
+#
+#   source bench/bench_env.sh
+#   bench_init            # temporary folder $BENCH_TMP, clean-up trap
+#   bench_start_x         # Xvfb on a free display, exports DISPLAY
+#   bench_start_audio     # exports PULSE_SERVER etc.
+#   bench_result NAME VALUE BASELINE GOAL VERDICT NOTE
+#
+# Every wait is bounded; everything started here is stopped by the trap.
+
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BENCH_SOURCE_DIR=$(cd "$BENCH_DIR/.." && pwd)
+BENCH_XVFB_PID=
+BENCH_AUDIO=0
+BENCH_PIDS=()
+
+bench_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
+
+# bench_result NAME VALUE BASELINE GOAL VERDICT NOTE: one line of the table.
+bench_result() { printf 'RESULT|%s|%s|%s|%s|%s|%s\n' "$@"; }
+
+bench_poll() {  # TENTHS COMMAND...
+  local tenths=$1 i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+_bench_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+_bench_dead() { ! _bench_alive "$1"; }
+
+# bench_end PID: SIGTERM, SIGKILL after 5 s.
+bench_end() {
+  local pid=$1
+  if _bench_alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    if ! bench_poll 50 _bench_dead "$pid"; then
+      kill -KILL "$pid" 2>/dev/null || true
+      bench_poll 20 _bench_dead "$pid" || true
+    fi
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+
+bench_init() {
+  BENCH_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-bench.XXXXXX") || exit 1
+  trap '_bench_cleanup' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
+_bench_cleanup() {
+  local pid
+  for pid in "${BENCH_PIDS[@]}"; do bench_end "$pid"; done
+  if [ "$BENCH_AUDIO" = 1 ]; then audio_env_stop; fi
+  [ -n "$BENCH_XVFB_PID" ] && bench_end "$BENCH_XVFB_PID"
+  case "${BENCH_TMP:-}" in */tandemia-bench.*) rm -rf "$BENCH_TMP" ;; esac
+}
+
+_bench_display_up() { _bench_alive "$BENCH_XVFB_PID" && xdpyinfo >/dev/null 2>&1; }
+
+bench_start_x() {
+  local n
+  for ((n = 120; n < 180; n++)); do
+    { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$BENCH_TMP/xvfb.log" 2>&1 &
+    BENCH_XVFB_PID=$!
+    export DISPLAY=":$n"
+    bench_poll 100 _bench_display_up && return 0
+    bench_end "$BENCH_XVFB_PID"
+    BENCH_XVFB_PID=
+  done
+  echo "bench: no Xvfb display could be started" >&2
+  return 1
+}
+
+bench_start_audio() {
+  # shellcheck source=../tests/support/audio_env.sh
+  source "$BENCH_SOURCE_DIR/tests/support/audio_env.sh"
+  audio_env_start || return 1
+  BENCH_AUDIO=1
+}
+
+# bench_home NAME: a private home for the runs named NAME, kept from one run
+# to the next as a user's is (GStreamer's plugin registry and Qt's caches live
+# there; without them every start would rebuild them), and a fresh, empty
+# start folder DIR/run for each run; prints DIR. Use with bench_run_in.
+bench_home() {
+  local dir="$BENCH_TMP/$1"
+  rm -rf "$dir/run"
+  mkdir -p "$dir/run" "$dir/home/.config" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  echo "$dir"
+}
+
+# bench_run_in DIR COMMAND...: runs COMMAND in DIR/run with DIR's private
+# home, in place of the calling shell: call it with "&" (then $! is the
+# program's own pid) or inside $(...).
+bench_run_in() {
+  local dir=$1
+  shift
+  cd "$dir/run" || exit 1
+  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_RUNTIME_DIR="$dir/runtime" \
+    QT_QPA_PLATFORM=xcb exec "$@"
+}
+
+# Process figures from /proc: CPU ticks (utime + stime) and VmRSS in kB.
+bench_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+bench_rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+# bench_median VALUES...: the median, as a decimal number.
+bench_median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# bench_verdict VALUE OP GOAL: PASS or MISS (OP is "<" or "<=").
+bench_verdict() {
+  awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? (v < g) : (v <= g); print ok ? "PASS" : "MISS" }'
+}
