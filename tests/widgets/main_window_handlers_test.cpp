@@ -166,8 +166,10 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   SelectRows(form.ListView1, {1, 3});
   SelectRows(form.ListView2, {0});
 
-  BoxAnswerer tracksAnswer({"Sí"});
-  form.SpeedButton5->click();
+  {
+    BoxAnswerer answerer({"Sí"});
+    form.SpeedButton5->click();
+  }
   std::vector<std::string> left;
   for (const ListEntry& r : fake.player.Tracks.Rows()) left.push_back(r.SubItems[0]);
   EXPECT_EQ(left, (std::vector<std::string>{"/m/0.mp3", "/m/2.mp3", "/m/4.mp3"}));
@@ -176,8 +178,10 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   EXPECT_EQ(state.ShownTrackRow, NoRow);
   EXPECT_EQ(fake.player.Announcements.RowCount(), 5u) << "the other list is untouched";
 
-  BoxAnswerer announcementsAnswer({"Sí"});
-  form.SpeedButton9->click();
+  {
+    BoxAnswerer answerer({"Sí"});
+    form.SpeedButton9->click();
+  }
   EXPECT_EQ(fake.player.Announcements.RowCount(), 4u);
   EXPECT_EQ(fake.player.Announcements.Row(0).SubItems[0], "/m/1.mp3");
   EXPECT_EQ(state.NextAnnouncement, 0);
@@ -277,13 +281,15 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   AddRows(fake.player.Tracks, 2);
   form.show();
   form.SpeedButton4->click();
-  BoxAnswerer answerer({"No"});
-  form.close();  // the system's close takes the same road as "X"
+  {
+    BoxAnswerer answerer({"No"});
+    form.close();  // the system's close takes the same road as "X"
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].buttons, (QStringList{"Sí", "No"}));
+    EXPECT_TRUE(answerer.seen[0].text.contains("sin guardar"));
+  }
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("gone"), std::string::npos);
-  ASSERT_EQ(answerer.seen.size(), 1u);
-  EXPECT_EQ(answerer.seen[0].buttons, (QStringList{"Sí", "No"}));
-  EXPECT_TRUE(answerer.seen[0].text.contains("sin guardar"));
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(quits, 0);
   EXPECT_EQ(state.Playing, 1);

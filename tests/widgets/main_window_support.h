@@ -47,7 +47,8 @@ struct SeenBox {
 // `answers` (a button's text), recording what each box showed; boxes beyond
 // those answers are closed unanswered. `onOpen` runs while an expected box is
 // on screen, before it is answered. Gives up after five seconds without a new
-// box, so a handler that shows no box does not hang the test.
+// box, so a handler that shows no box does not hang the test. One answerer at
+// a time: a second one alive beside it would compete for the same boxes.
 class BoxAnswerer : public QObject {
  public:
   explicit BoxAnswerer(QStringList answers, std::function<void(QMessageBox*)> onOpen = {})
