@@ -316,6 +316,14 @@ e2e_expect_file_bytes() {
   fi
 }
 
+# e2e_tone FILE SECONDS HZ TITLE: a stereo 44.1 kHz sine WAV with an ID3v1
+# trailer whose title is TITLE, so the now-playing strip has a text to move.
+e2e_tone() {
+  command -v sox >/dev/null || e2e_fail "sox is missing (Debian package sox)"
+  sox -q -n -r 44100 -c 2 -b 16 "$1" synth "$2" sine "$3" vol 0.5 || e2e_fail "sox could not make $1"
+  printf 'TAG%-30s%-30s%-30s%-4s%-30s\x0c' "$4" 'Prueba' 'Tonos' '2024' '' >>"$1"
+}
+
 # e2e_close_main WID: clicks the main window's "X" and waits (10 s) for the end.
 e2e_close_main() {
   e2e_click_at "$1" $((472 + 11)) $((0 + 11))

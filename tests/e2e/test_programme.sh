@@ -7,23 +7,15 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
-command -v sox >/dev/null || e2e_fail "sox is missing"
 command -v python3 >/dev/null || e2e_fail "python3 is missing"
 
 media=$E2E_TMP/media
 mkdir -p "$media"
-# tone NAME SECONDS HZ TITLE: a sine with an ID3v1 trailer naming it, so the
-# strip has a text to move.
-tone() {
-  sox -q -n -r 44100 -c 2 -b 16 "$media/$1.wav" synth "$2" sine "$3" vol 0.5 ||
-    e2e_fail "sox could not make $1.wav"
-  { printf 'TAG%-30s%-30s%-30s%-4s%-30s\x0c' "$4" 'Prueba' 'Tonos' '2024' ''; } >>"$media/$1.wav"
-}
-tone t1 2 440 'Tono uno'
-tone t2 2 620 'Tono dos'
-tone t3 2 820 'Tono tres'
-tone a1 1 1100 'Locucion uno'
-tone a2 1 1450 'Locucion dos'
+e2e_tone "$media/t1.wav" 2 440 'Tono uno'
+e2e_tone "$media/t2.wav" 2 620 'Tono dos'
+e2e_tone "$media/t3.wav" 2 820 'Tono tres'
+e2e_tone "$media/a1.wav" 1 1100 'Locucion uno'
+e2e_tone "$media/a2.wav" 1 1450 'Locucion dos'
 
 # N = 2, M = 1, list order.
 printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
@@ -69,43 +61,8 @@ difference=$(compare -metric AE "$E2E_ARTIFACTS/strip1-crop.png" "$E2E_ARTIFACTS
 [ "${difference%% *}" != 0 ] || e2e_fail "the strip's text did not move in one second"
 
 # The order of the pitches heard.
-heard=$(python3 - "$recording" <<'EOF'
-import struct, sys, wave
-
-PITCHES = {"t1": 440, "t2": 620, "t3": 820, "a1": 1100, "a2": 1450}
-with wave.open(sys.argv[1], "rb") as w:
-    rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
-    frames = w.readframes(w.getnframes())
-if width != 2:
-    sys.exit("the recording is not 16-bit")
-samples = struct.unpack("<%dh" % (len(frames) // 2), frames)[::channels]
-
-window = rate // 20  # 50 ms
-labels = []
-for start in range(0, len(samples) - window, window):
-    part = samples[start:start + window]
-    power = sum(s * s for s in part) / window
-    if power < 300 ** 2:
-        labels.append(None)
-        continue
-    crossings = sum(1 for a, b in zip(part, part[1:]) if (a < 0) != (b < 0))
-    hz = crossings / 2 * rate / window
-    name = min(PITCHES, key=lambda k: abs(PITCHES[k] - hz))
-    labels.append(name if abs(PITCHES[name] - hz) < PITCHES[name] * 0.06 else None)
-
-# Runs of at least four windows (0.2 s) of one pitch are items; one item is
-# never followed by itself in this programme, so equal neighbours merge.
-order, run, current = [], 0, None
-for label in labels + [None]:
-    if label == current:
-        run += 1
-        continue
-    if current is not None and run >= 4 and (not order or order[-1] != current):
-        order.append(current)
-    current, run = label, 1
-print(" ".join(order))
-EOF
-) || e2e_fail "the recording could not be analysed"
+heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=620 t3=820 a1=1100 a2=1450) ||
+  e2e_fail "the recording could not be analysed"
 e2e_log "heard: $heard"
 
 expected=(t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2)
