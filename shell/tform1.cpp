@@ -175,8 +175,9 @@ void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
     const auto others = std::move(minimised_);
     minimised_.clear();
+    // A window hidden while minimised (the about window's timer) stays hidden.
     for (const QPointer<QWidget>& w : others)
-      if (w) w->showNormal();
+      if (w && w->isVisible()) w->showNormal();
   }
   QWidget::changeEvent(event);
 }

@@ -332,18 +332,22 @@ TEST(ShutdownSignalsTest, SigtermArrivesAsOneRequestOnTheEventLoop) {
 }
 
 TEST_F(MainWindowTest, MinimiseTakesEveryOpenWindowAndRestoringBringsThemBack) {
-  QWidget other;
-  QWidget hidden;
+  QWidget other, hidden, hiddenMeanwhile;
   form.show();
   other.show();
+  hiddenMeanwhile.show();
   form.SpeedButton2->click();
   EXPECT_TRUE(form.isMinimized());
   EXPECT_TRUE(other.isMinimized());
+  EXPECT_TRUE(hiddenMeanwhile.isMinimized());
   EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
 
+  hiddenMeanwhile.hide();  // as the about window's timer does
   form.showNormal();
   EXPECT_FALSE(other.isMinimized());
   EXPECT_TRUE(other.isVisible());
+  EXPECT_FALSE(hiddenMeanwhile.isVisible());
+  EXPECT_FALSE(hidden.isVisible());
 }
 
 TEST_F(MainWindowTest, EachButtonShowsItsWindowOnceAndKeepsItsPlace) {
