@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# With no sound server to reach, playing is not silent in secret: the first
+# start brings one error box, and the player goes on running.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+media=$E2E_TMP/media
+mkdir -p "$media"
+e2e_tone "$media/t1.wav" 2 440 'Tono uno'
+e2e_tone "$media/t2.wav" 2 620 'Tono dos'
+printf '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+
+e2e_start_x
+# A server address where nothing listens, and no autospawn.
+mkdir -p "$E2E_TMP/nopulse"
+printf 'autospawn = no\n' >"$E2E_TMP/nopulse/client.conf"
+export PULSE_SERVER="unix:$E2E_TMP/nopulse/native" PULSE_CLIENTCONFIG="$E2E_TMP/nopulse/client.conf"
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+sleep 1.5
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came before anything was played"
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+
+box=$(e2e_wait_window "Tandemia" 8) || { e2e_screenshot no-box; e2e_fail "playing with no sound server reported nothing"; }
+e2e_screenshot no-sound >/dev/null
+sleep 6   # two more tracks start meanwhile
+count=$(e2e_windows "Tandemia" | wc -l)
+[ "$count" -eq 1 ] || e2e_fail "$count boxes are shown for one missing sound server"
+e2e_key "$box" Return
+e2e_wait_gone "Tandemia" 5 || e2e_fail "the box did not close"
+e2e_program_running || e2e_fail "the player ended"
+e2e_close_main "$main"
+exit 0
