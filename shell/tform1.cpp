@@ -24,6 +24,7 @@
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/error_box.h"
 #include "shell/error_report.h"
 #include "shell/player.h"
 #include "shell/url_launcher.h"
@@ -261,11 +262,15 @@ void TForm1::SpeedButton11Click() {
 
 // Timers -------------------------------------------------------------------
 
+// A timer's own slot is not entered again while it runs, so a box opened
+// inside a tick would hold that timer still until the box is answered. The
+// ticks report after they have returned: the box's loop then goes on ticking
+// and playing, as the error box must let it.
 void TForm1::Timer1Timer() {
   try {
     scheduler_->Tick();
   } catch (const std::exception& e) {
-    Report(e);
+    ReportLater(errors_, e.what());
   }
 }
 
@@ -275,13 +280,13 @@ void TForm1::Timer2Timer() {
     try {
       const LoadReport report = LoadState(player_.StartDirectory, player_.State, player_.Settings,
                                           player_.Tracks, player_.Announcements);
-      if (report.listTruncated) errors_.Report(Windows1252ToUtf8(ListFullText));
+      if (report.listTruncated) ReportLater(errors_, Windows1252ToUtf8(ListFullText));
     } catch (const ConversionError& e) {
       // The text quotes the line of config.ini, which holds Windows-1252 bytes.
-      errors_.Report(Windows1252ToUtf8(e.what()));
+      ReportLater(errors_, Windows1252ToUtf8(e.what()));
       return;
     } catch (const std::exception& e) {
-      Report(e);
+      ReportLater(errors_, e.what());
       return;
     }
   }

@@ -3,6 +3,7 @@
 // gate, closing with its save, minimising, and the buttons that show the other
 // windows.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "library/core/state_files.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/error_box.h"
 #include "shell/shutdown_signals.h"
 #include "shell/spin_edit.h"
 #include "shell/tform1.h"
@@ -100,9 +102,43 @@ TEST_F(MainWindowTest, ATickWhoseFileFailsReportsTheDevicesText) {
   fake.device->openFailures["/m/0.mp3"] = "El archivo no existe";
   form.SpeedButton4->click();
   form.Timer1Timer();
+  EXPECT_TRUE(errors.texts.empty()) << "reported from inside the tick";
+  QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("El archivo no existe"), std::string::npos);
   EXPECT_TRUE(form.SpeedButton6->isEnabled()) << "Stop stays reachable";
+}
+
+TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
+  FakePlayer fake;
+  ErrorBox errors;
+  RecordingLauncher launcher;
+  TForm1 form(fake.player, errors, launcher);
+  form.Timer2->stop();
+  form.Timer1->setInterval(20);
+  std::vector<ListEntry> rows(2);
+  rows[0].SubItems[0] = "/m/falta.mp3";
+  rows[1].SubItems[0] = "/m/bien.mp3";
+  fake.player.Tracks.Append(std::move(rows));
+  fake.device->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
+
+  bool nextStartedUnderTheBox = false;
+  BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
+    QElapsedTimer waited;
+    waited.start();
+    while (fake.device->openedPath != "/m/bien.mp3" && waited.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    nextStartedUnderTheBox = fake.device->openedPath == "/m/bien.mp3";
+  });
+  form.SpeedButton4->click();
+  QElapsedTimer waited;
+  waited.start();
+  while (answerer.seen.empty() && waited.elapsed() < 5000) QTest::qWait(20);
+  QTest::qWait(50);
+  ASSERT_EQ(answerer.seen.size(), 1u);
+  EXPECT_TRUE(answerer.seen[0].text.startsWith("No se encuentra el archivo"));
+  EXPECT_TRUE(nextStartedUnderTheBox) << "the ticks stood still while the box was open";
+  form.Timer1->stop();
 }
 
 TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
@@ -237,6 +273,7 @@ TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
   EXPECT_EQ(form.ListView1->model()->rowCount(), 2);
 
   form.Timer2Timer();
+  QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u) << "the load runs once";
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -247,6 +284,7 @@ TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   fake.player.FormsReady = 3;
   form.Timer2Timer();
   form.Timer2Timer();
+  QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "'canci\xC3\xB3n' is not a valid integer value");
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u);
@@ -258,6 +296,7 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
   WriteFile(dir.filePath("lista_1.dat"), rows);
   fake.player.FormsReady = 3;
   form.Timer2Timer();
+  QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(QString::fromStdString(errors.texts[0]),
