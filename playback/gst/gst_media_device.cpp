@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -99,6 +100,8 @@ GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
 
 GstMediaDevice::~GstMediaDevice() {
   gst_element_set_state(playbin_, GST_STATE_NULL);
+  ReleaseSynthesisers();
+  if (releaser_.joinable()) releaser_.join();
   if (bus_) gst_object_unref(bus_);
   if (autoSink_) gst_object_unref(autoSink_);
   gst_object_unref(playbin_);
@@ -111,15 +114,38 @@ void GstMediaDevice::SetWarningHandler(WarningHandler handler) { warningHandler_
 void GstMediaDevice::OnElementSetup(GstElement*, GstElement* element, void* self) {
   auto* device = static_cast<GstMediaDevice*>(self);
   GstElementFactory* factory = gst_element_get_factory(element);
-  if (!factory || device->soundFont_.empty()) return;
-  if (g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") == 0)
-    g_object_set(element, "soundfont", device->soundFont_.c_str(), nullptr);
+  if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
+  if (!device->soundFont_.empty()) g_object_set(element, "soundfont", device->soundFont_.c_str(), nullptr);
+  std::lock_guard<std::mutex> lock(device->synthesisersMutex_);
+  device->synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
+}
+
+// The MIDI synthesiser, destroyed while a note still sounds, waits about
+// 100 ms for its sound font to be unloaded. The device keeps its own reference
+// to each synthesiser, so that this wait happens in a thread of its own after
+// Close, not in the middle of the next track's start.
+void GstMediaDevice::ReleaseSynthesisers() noexcept {
+  std::vector<GstElement*> released;
+  {
+    std::lock_guard<std::mutex> lock(synthesisersMutex_);
+    released.swap(synthesisers_);
+  }
+  if (released.empty()) return;
+  if (releaser_.joinable()) releaser_.join();
+  try {
+    releaser_ = std::thread([released] {
+      for (GstElement* element : released) gst_object_unref(element);
+    });
+  } catch (...) {  // no thread to be had: release them here
+    for (GstElement* element : released) gst_object_unref(element);
+  }
 }
 
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
 void GstMediaDevice::Close() noexcept {
   gst_element_set_state(playbin_, GST_STATE_NULL);
+  ReleaseSynthesisers();
   DropPendingMessages();
   open_ = false;
   playing_ = false;

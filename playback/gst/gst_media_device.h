@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "playback/core/media_device.h"
 
@@ -84,6 +87,7 @@ class GstMediaDevice : public MediaDevice {
   static std::int64_t ScanLength(const std::string& path, int waitMs);
   void CheckSoundOutput();
   static void OnElementSetup(_GstElement* playbin, _GstElement* element, void* self);
+  void ReleaseSynthesisers() noexcept;
 
   Sink sink_;
   _GstElement* playbin_ = nullptr;
@@ -91,6 +95,11 @@ class GstMediaDevice : public MediaDevice {
   _GstBus* bus_ = nullptr;
   std::string soundFont_;
   WarningHandler warningHandler_;
+  // The MIDI synthesisers playbin made since the last Close, and the thread
+  // that lets go of those of the file before.
+  std::mutex synthesisersMutex_;
+  std::vector<_GstElement*> synthesisers_;
+  std::thread releaser_;
   bool warned_ = false;
 
   std::string fileName_;
