@@ -16,7 +16,7 @@ bench_start_audio || exit 1
 one() {  # KIND PROGRAM: prints the milliseconds to the map, or nothing
   local dir
   dir=$(bench_home "$1")
-  bench_run_in "$dir" "$map_wait" 15000 "$title" "$2" 2>>"$BENCH_TMP/startup.err.log"
+  (bench_run_in "$dir" "$map_wait" 15000 "$title" "$2") 2>>"$BENCH_TMP/startup.err.log"
 }
 
 one tandemia "$tandemia" >/dev/null
