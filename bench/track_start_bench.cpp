@@ -9,13 +9,15 @@
 //     playbin reused, or a new bare playbin for each start), cycling over the given formats (all four by default), after a
 //     warm-up of 40 starts; one kind per process, so that neither inherits the
 //     other's heap:
-//       memory KIND BEFORE_KB AFTER_KB GROWTH_KB
+//       memory KIND BEFORE_KB AFTER_KB GROWTH_KB trimmed_growth=KB
+//     (the last: the growth left after malloc_trim)
 //
 // A device start is the scheduler's order: Close, FileName, Open, Rewind,
 // Length, Play. A bare start is what playbin needs to do the same: NULL, uri,
 // PAUSED, wait for ASYNC_DONE, query the duration, PLAYING. Both use the same
 // fakesink with the same sync setting.
 #include <gst/gst.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -168,7 +170,12 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
     for (int i = 0; i < starts; ++i) BarePlaybin(false).Start(file(i));
     after = VmRssKb();
   }
-  std::printf("memory %s %ld %ld %ld\n", kind.c_str(), before, after, after - before);
+  // What is left once the allocator has given back the pages it can: what
+  // stays is held, not merely fragmented.
+  malloc_trim(0);
+  const long trimmed = VmRssKb();
+  std::printf("memory %s %ld %ld %ld trimmed_growth=%ld\n", kind.c_str(), before, after, after - before,
+              trimmed - before);
   return 0;
 }
 

@@ -62,11 +62,11 @@ echo "== memory over 1,000 track starts"
 for kind in device bare; do
   "$build/bench/bench_track_start" memory "$kind" "$media" 1000 >>"$out/memory.txt" 2>&1
 done
-read -r _ _ dbefore dafter dgrowth < <(grep '^memory device' "$out/memory.txt")
-read -r _ _ _ _ bgrowth < <(grep '^memory bare' "$out/memory.txt")
+read -r _ _ dbefore dafter dgrowth dtrim < <(grep '^memory device' "$out/memory.txt")
+read -r _ _ _ _ bgrowth btrim < <(grep '^memory bare' "$out/memory.txt")
 if [ -n "${dgrowth:-}" ]; then
   verdict=$(awk -v g="$dgrowth" 'BEGIN { print (g < 2048) ? "PASS" : "MISS" }')
-  echo "RESULT|VmRSS growth over 1,000 starts (4 formats in turn)|$dgrowth kB|bare playbin ${bgrowth:-?} kB|< 2 MB|$verdict|device $dbefore -> $dafter kB" >>"$results"
+  echo "RESULT|VmRSS growth over 1,000 starts (4 formats in turn)|$dgrowth kB|bare playbin ${bgrowth:-?} kB|< 2 MB|$verdict|device $dbefore -> $dafter kB; after malloc_trim: device ${dtrim#*=} kB, bare ${btrim#*=} kB" >>"$results"
 else
   echo "RESULT|VmRSS growth over 1,000 starts|failed|-|< 2 MB|MISS|$(tail -n 1 "$out/memory.txt")" >>"$results"
 fi
