@@ -354,10 +354,10 @@ void GstMediaDevice::Stop() {
 std::int32_t GstMediaDevice::Position() {
   if (!open_) return 0;
   gint64 position = 0;
-  if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0) {
+  if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0)
     lastPosition_ = ToMilliseconds(position);
-    if (length_ > 0) lastPosition_ = std::min(lastPosition_, length_);
-  }
+  // Past the end (a seek there, or the last frame's rounding) reads as the end.
+  if (length_ > 0) lastPosition_ = std::min(lastPosition_, length_);
   return lastPosition_;
 }
 

@@ -86,6 +86,21 @@ TEST_P(EachFormat, ResumesFromASetPosition) {
   device.Stop();
 }
 
+// A resume may come back at the very end of a track, or past it when the file
+// changed: the play ends at once and the position reads no more than the end.
+TEST_P(EachFormat, AResumeAtOrPastTheEndEndsAtOnce) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  for (std::int32_t beyond : {0, 5000}) {
+    SCOPED_TRACE(beyond);
+    OpenFile(device, GetParam());
+    const std::int32_t length = device.Length();
+    device.SetPosition(length + beyond);
+    device.Play();
+    EXPECT_TRUE(WaitUntilNotPlaying(device, 2s));
+    EXPECT_EQ(device.Position(), length);
+  }
+}
+
 class WithFiles : public ::testing::Test {
  protected:
   void SetUp() override { REQUIRE_MEDIA_FILES(); }
