@@ -109,8 +109,8 @@ GstMediaDevice::~GstMediaDevice() {
 
 void GstMediaDevice::SetWarningHandler(WarningHandler handler) { warningHandler_ = std::move(handler); }
 
-// Runs in a streaming thread whenever playbin makes an element; it only reads
-// soundFont_, which is fixed after construction.
+// Runs in a streaming thread whenever playbin makes an element. soundFont_ is
+// fixed after construction; synthesisers_ is shared with Close.
 void GstMediaDevice::OnElementSetup(GstElement*, GstElement* element, void* self) {
   auto* device = static_cast<GstMediaDevice*>(self);
   GstElementFactory* factory = gst_element_get_factory(element);
@@ -179,8 +179,8 @@ void GstMediaDevice::Open() {
   Outcome outcome = Outcome::Done;
   if (change == GST_STATE_CHANGE_ASYNC || change == GST_STATE_CHANGE_FAILURE) {
     outcome = Drain(WaitMilliseconds);
-    // A refused state change is followed by its ERROR; give it a moment to
-    // arrive so the text says why.
+    // A refused state change is normally followed by its ERROR, whose text
+    // says why; wait for it as for the preroll.
     if (change == GST_STATE_CHANGE_FAILURE && outcome != Outcome::Failed) outcome = Outcome::Failed;
   }
   if (outcome != Outcome::Done) {
