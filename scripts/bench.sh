@@ -48,19 +48,23 @@ QT_QPA_PLATFORM=offscreen "$build/bench/bench_lists_ui" --benchmark_repetitions=
 echo "== track starts: GstMediaDevice against a bare playbin (fakesink, 21 interleaved runs each)"
 media=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-bench-media.XXXXXX")
 trap 'rm -rf "$media"' EXIT
-bash tests/support/make_media.sh "$media" 2 tone 440 || exit 1
-if "$build/bench/bench_track_start" start "$media" 21 nosync >"$out/track_start.txt" 2>&1; then
-  while read -r _ format device bare ratio dlen blen; do
-    verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.2) ? "PASS" : "MISS" }')
-    echo "RESULT|Track start, .$format (median)|$device ms|bare playbin $bare ms|ratio <= 1.2|$verdict|ratio $ratio; $dlen, $blen" >>"$results"
-  done < <(grep '^start ' "$out/track_start.txt")
-else
-  echo "RESULT|Track starts|failed|-|ratio <= 1.2|MISS|$(tail -n 1 "$out/track_start.txt")" >>"$results"
-fi
+bash tests/support/make_media.sh "$media/short" 2 tone 440 || exit 1
+bash tests/support/make_media.sh "$media/long" 240 tone 440 || exit 1
+for set in short long; do
+  label=$([ "$set" = short ] && echo "2 s file" || echo "4 min file")
+  if "$build/bench/bench_track_start" start "$media/$set" 21 nosync >"$out/track_start_$set.txt" 2>&1; then
+    while read -r _ format device bare ratio dlen blen; do
+      verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.2) ? "PASS" : "MISS" }')
+      echo "RESULT|Track start, .$format, $label (median)|$device ms|bare playbin $bare ms|ratio <= 1.2|$verdict|ratio $ratio; $dlen, $blen" >>"$results"
+    done < <(grep '^start ' "$out/track_start_$set.txt")
+  else
+    echo "RESULT|Track starts, $label|failed|-|ratio <= 1.2|MISS|$(tail -n 1 "$out/track_start_$set.txt")" >>"$results"
+  fi
+done
 
 echo "== memory over 1,000 track starts"
 for kind in device bare; do
-  "$build/bench/bench_track_start" memory "$kind" "$media" 1000 >>"$out/memory.txt" 2>&1
+  "$build/bench/bench_track_start" memory "$kind" "$media/short" 1000 >>"$out/memory.txt" 2>&1
 done
 read -r _ _ dbefore dafter dgrowth dtrim < <(grep '^memory device' "$out/memory.txt")
 read -r _ _ _ _ bgrowth btrim < <(grep '^memory bare' "$out/memory.txt")
