@@ -42,7 +42,9 @@ class GstMediaDevice : public MediaDevice {
   GstMediaDevice(const GstMediaDevice&) = delete;
   GstMediaDevice& operator=(const GstMediaDevice&) = delete;
 
-  // Called from the thread that calls Open, at most once per device.
+  // The handler is called from inside Open, in the caller's thread, at most
+  // once per device: the first time a file that opened would play into
+  // nothing (only with Sink::Auto).
   void SetWarningHandler(WarningHandler handler);
 
   // The General MIDI sound font given to the MIDI synthesiser; empty when none
@@ -60,8 +62,9 @@ class GstMediaDevice : public MediaDevice {
   void Rewind() override;
   std::int32_t Length() override;
   void Play() override;
-  // Reads the messages that are waiting, without blocking: after the end of
-  // the file or an error while playing it no longer reports Playing.
+  // Reads the messages that are waiting, without blocking: Playing after Play
+  // until the end of the file or an error while playing, then Stopped (also
+  // after Open and Stop); NotReady with no file open.
   MediaMode Mode() noexcept override;
   // Pauses where it is.
   void Stop() override;
