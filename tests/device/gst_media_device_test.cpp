@@ -118,7 +118,8 @@ TEST_F(WithFiles, AFileThatCannotBeOpenedFailsWithAClearTextAndTheNextOneStillPl
       {"text.mp3", "type of stream"},
       {"empty.mp3", "no data"},
   };
-  setenv("LANGUAGE", "C", 1);  // the untranslated texts
+  media_test::ScopedEnvironment env;
+  env.Set("LANGUAGE", "C");  // the untranslated texts
   GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,30 +16,10 @@ namespace {
 
 using media_test::MediaFiles;
 using media_test::RunShell;
+using media_test::ScopedEnvironment;
 using media_test::ScriptsDir;
 using media_test::WaitUntilNotPlaying;
 using namespace std::chrono_literals;
-
-// Sets environment variables for the length of a test, then puts them back.
-class ScopedEnvironment {
- public:
-  void Set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // sox's "RMS amplitude" of a recording, or a negative value when sox cannot
 // read it.
