@@ -267,18 +267,30 @@ e2e_window_point() {
   echo "$((g[0] + $2)) $((g[1] + $3))"
 }
 
+# e2e_pointer_to X Y: moves the pointer to screen point X, Y and waits until
+# it is there. (xdotool's own --sync waits for a move, so it stalls when the
+# pointer is already in place.)
+e2e_pointer_to() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ "${X:-}" = "$1" ] && [ "${Y:-}" = "$2" ] && return 0
+  xdotool mousemove --sync "$1" "$2"
+}
+
 # e2e_click_at WID X Y [BUTTON]: clicks at window point X, Y.
 e2e_click_at() {
   local p
   p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
-  xdotool mousemove --sync "${p[0]}" "${p[1]}" click "${4:-1}"
+  e2e_pointer_to "${p[0]}" "${p[1]}"
+  xdotool click "${4:-1}"
 }
 
 # e2e_double_click_at WID X Y: double-clicks with the left button.
 e2e_double_click_at() {
   local p
   p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
-  xdotool mousemove --sync "${p[0]}" "${p[1]}" click --repeat 2 --delay 80 1
+  e2e_pointer_to "${p[0]}" "${p[1]}"
+  xdotool click --repeat 2 --delay 80 1
 }
 
 # e2e_screenshot NAME [WID]: saves the screen, or the part of it under window

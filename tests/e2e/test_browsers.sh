@@ -22,7 +22,7 @@ read -r mx my _ _ <<<"$(e2e_geometry "$main")"
 file_click() {
   local p
   p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6))))
-  xdotool mousemove --sync "${p[0]}" "${p[1]}"
+  e2e_pointer_to "${p[0]}" "${p[1]}"
   if [ -n "${3:-}" ]; then
     xdotool keydown "$3" click 1 keyup "$3"
   else

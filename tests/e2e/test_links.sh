@@ -35,8 +35,8 @@ opened_line() {
 
 # The banner shows once the pointer is in the top 50 rows of the picture.
 read -r ax ay _ _ <<<"$(e2e_geometry "$about")"
-xdotool mousemove --sync $((ax + 150)) $((ay + 120))
-xdotool mousemove --sync $((ax + 150)) $((ay + 20))
+e2e_pointer_to $((ax + 150)) $((ay + 120))
+e2e_pointer_to $((ax + 150)) $((ay + 20))
 sleep 0.3
 xdotool click 1
 e2e_wait_gone "About" 2 || e2e_fail "a click on the about window's banner did not hide it"

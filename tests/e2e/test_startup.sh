@@ -60,7 +60,8 @@ fi
 # Dragging the banner moves the window by the same distance as the pointer.
 read -r x0 y0 _ _ <<<"$(e2e_geometry "$main")"
 dx=70 dy=45
-xdotool mousemove --sync $((x0 + 200)) $((y0 + 20)) mousedown 1
+e2e_pointer_to $((x0 + 200)) $((y0 + 20))
+xdotool mousedown 1
 for step in 1 2 3 4 5; do
   xdotool mousemove --sync $((x0 + 200 + dx * step / 5)) $((y0 + 20 + dy * step / 5))
   sleep 0.05
