@@ -5,6 +5,11 @@
 # six files played one after another by gst-play-1.0 into the same sink are
 # measured the same way, beside it.
 #
+# Two lists: files of whole seconds (.wav, .mp3, .wma), which end just after
+# a tick of the one-second scheduler and so show the longest wait, and files
+# of fractional lengths (.wav, .mp3 made by sox), which end anywhere between
+# two ticks as real tracks do.
+#
 #   bash bench/silence.sh TANDEMIA
 set -uo pipefail
 source "$(dirname "$0")/bench_env.sh"
@@ -21,38 +26,60 @@ bash "$BENCH_SOURCE_DIR/tests/support/make_media.sh" "$media" 1 spot 880 || exit
 main_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(main_window)" ]; }
 
-dir=$(bench_home gaps)
-printf '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n' >"$dir/run/config.ini"
-: >"$dir/run/lista_1.dat"
-: >"$dir/run/lista_2.dat"
-order=()
-for format in wav mp3 wma; do
-  printf '\r\n%s\r\n' "$media/track.$format" >>"$dir/run/lista_1.dat"
-  printf '\r\n%s\r\n' "$media/spot.$format" >>"$dir/run/lista_2.dat"
-  order+=("$media/track.$format" "$media/spot.$format")
+# Fractional lengths: tracks of 2.3, 2.7 and 1.9 s, spots of 1.2, 1.45 and 1.7 s.
+frac=()
+for spec in track1:2.3:wav:440 spot1:1.2:wav:880 track2:2.7:mp3:440 spot2:1.45:mp3:880 \
+            track3:1.9:wav:440 spot3:1.7:mp3:880; do
+  IFS=: read -r stem length format pitch <<<"$spec"
+  sox -V1 -q -n -r 44100 -c 2 "$media/$stem.$format" synth "$length" sine "$pitch" vol 0.5 || exit 1
+  frac+=("$media/$stem.$format")
 done
-bench_run_in "$dir" "$tandemia" </dev/null >"$dir/out.log" 2>"$dir/err.log" &
-player=$!
-BENCH_PIDS+=("$player")
-bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; exit 1; }
-sleep 7.5  # the about window hides after 7 s
-audio_env_record "$BENCH_TMP/player.wav" || exit 1
-xdotool mousemove --window "$(main_window)" $((88 + 68)) $((328 + 16)) click 1
-# Six items of 1 or 2 s each, with at most about a second between them; the
-# recording is cut after the sixth, before the list starts again.
-sleep 14.5
-audio_env_stop_recording
-bench_end "$player"
+whole=("$media/track.wav" "$media/spot.wav" "$media/track.mp3" "$media/spot.mp3"
+       "$media/track.wma" "$media/spot.wma")
 
-audio_env_record "$BENCH_TMP/gst-play.wav" || exit 1
-timeout 60 gst-play-1.0 --no-interactive "${order[@]}" </dev/null >"$BENCH_TMP/gst-play.log" 2>&1
-sleep 0.5
-audio_env_stop_recording
+# measure NAME ITEMS...: the player on the six items (tracks and spots in
+# turn), then gst-play-1.0 on them; prints "PLAYER_GAPS_LINE|GST_GAPS_LINE".
+measure() {
+  local name=$1 dir i
+  shift
+  dir=$(bench_home "$name")
+  printf '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n' >"$dir/run/config.ini"
+  : >"$dir/run/lista_1.dat"
+  : >"$dir/run/lista_2.dat"
+  for ((i = 0; i < $#; i += 2)); do
+    local track=$((i + 1)) spot=$((i + 2))
+    printf '\r\n%s\r\n' "${!track}" >>"$dir/run/lista_1.dat"
+    printf '\r\n%s\r\n' "${!spot}" >>"$dir/run/lista_2.dat"
+  done
+  bench_run_in "$dir" "$tandemia" </dev/null >"$dir/out.log" 2>"$dir/err.log" &
+  local player=$!
+  BENCH_PIDS+=("$player")
+  bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
+  sleep 7.5  # the about window hides after 7 s
+  audio_env_record "$BENCH_TMP/$name-player.wav" || return 1
+  xdotool mousemove --window "$(main_window)" $((88 + 68)) $((328 + 16)) click 1
+  # Six items of 1 to 2.7 s, with at most about a second between them; the
+  # recording is cut after the sixth, before the list starts again.
+  sleep 14.5
+  audio_env_stop_recording
+  bench_end "$player"
+  audio_env_record "$BENCH_TMP/$name-gst-play.wav" || return 1
+  timeout 60 gst-play-1.0 --no-interactive "$@" </dev/null >"$BENCH_TMP/gst-play.log" 2>&1
+  sleep 0.5
+  audio_env_stop_recording
+  echo "$(/usr/bin/python3 "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name-player.wav")|$(/usr/bin/python3 "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name-gst-play.wav")"
+}
 
-read -r _ pn pmed pmax pitems < <(/usr/bin/python3 "$BENCH_DIR/gaps.py" "$BENCH_TMP/player.wav")
-read -r _ gn gmed gmax gitems < <(/usr/bin/python3 "$BENCH_DIR/gaps.py" "$BENCH_TMP/gst-play.wav")
-note="player: $pitems items heard, $pn gaps; gst-play-1.0: $gitems items, $gn gaps"
-verdict=REPORT
-[ "${pitems:-0}" -ge 6 ] || { verdict=MISS; note="$note; expected 6 items from the player"; }
-bench_result "Silence between two items (median / max)" "${pmed:-?} / ${pmax:-?} ms" \
-  "gst-play-1.0 ${gmed:-?} / ${gmax:-?} ms" "reported, no goal" "$verdict" "$note"
+report() {  # LABEL "PLAYER_GAPS_LINE|GST_GAPS_LINE"
+  local label=$1 pn pmed pmax pitems gn gmed gmax gitems
+  read -r _ pn pmed pmax pitems <<<"${2%%|*}"
+  read -r _ gn gmed gmax gitems <<<"${2#*|}"
+  local note="player: ${pitems:-0} items heard, ${pn:-0} gaps; gst-play-1.0: ${gitems:-0} items, ${gn:-0} gaps"
+  local verdict=REPORT
+  [ "${pitems:-0}" -ge 6 ] || { verdict=MISS; note="$note; expected 6 items from the player"; }
+  bench_result "Silence between two items, $label (median / max)" "${pmed:-?} / ${pmax:-?} ms" \
+    "gst-play-1.0 ${gmed:-?} / ${gmax:-?} ms" "reported, no goal" "$verdict" "$note"
+}
+
+report "whole-second files" "$(measure whole "${whole[@]}")"
+report "fractional lengths" "$(measure frac "${frac[@]}")"
