@@ -13,10 +13,13 @@ printf '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
 printf '\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
 
 e2e_start_x
-# A server address where nothing listens, and no autospawn.
+# A server address where nothing listens, no autospawn, and an empty ALSA
+# configuration, so that a sound card of the machine is not found either.
 mkdir -p "$E2E_TMP/nopulse"
 printf 'autospawn = no\n' >"$E2E_TMP/nopulse/client.conf"
+: >"$E2E_TMP/nopulse/asound.conf"
 export PULSE_SERVER="unix:$E2E_TMP/nopulse/native" PULSE_CLIENTCONFIG="$E2E_TMP/nopulse/client.conf"
+export ALSA_CONFIG_PATH="$E2E_TMP/nopulse/asound.conf"
 e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
 sleep 1.5
