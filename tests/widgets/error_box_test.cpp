@@ -13,6 +13,8 @@ struct FullStopCase {
   const char* shown;
 };
 
+void PrintTo(const FullStopCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FullStopTest : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopTest, AddsAStopOnlyAfterACharacterThatSortsAfterIt) {

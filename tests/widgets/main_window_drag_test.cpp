@@ -39,6 +39,8 @@ void Send(QWidget* banner, const Step& s, Qt::MouseButtons& held) {
   QApplication::sendEvent(banner, &event);
 }
 
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class DragTest : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(DragTest, MovesTheWindowOnlyDuringALeftDrag) {
