@@ -1,0 +1,156 @@
+// Files that cannot be played, among good ones, through the GStreamer device:
+// each is reported once, the next tick goes on with the next item, and the
+// lists keep every row while the programme goes round.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "playback/gst/gst_media_device.h"
+#include "tests/integration/integration_rig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using integration::ProgrammeRig;
+using integration::TempFolder;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+enum class Spoil { Empty, TextFile, Folder, Deleted, Unreadable };
+enum class Where { TrackList, AnnouncementList };
+
+struct BadMedia {
+  const char* name;
+  const char* file;
+  Spoil spoil;
+  // The file plays in the first round and is spoiled only after it.
+  bool spoiledAfterFirstRound;
+};
+
+const BadMedia kBadMedia[] = {
+    {"EmptyFile", "empty.mp3", Spoil::Empty, false},
+    {"TextFileNamedMp3", "text.mp3", Spoil::TextFile, false},
+    {"FolderNamedWav", "x.wav", Spoil::Folder, false},
+    {"DeletedAfterAdding", "gone.wav", Spoil::Deleted, true},
+    // Permissions do not bind for root: this case skips there and runs again
+    // as an ordinary user (tests/support/as_other_user.sh).
+    {"WithoutReadPermission", "locked.wav", Spoil::Unreadable, false},
+};
+
+constexpr double kToneSeconds = 0.3;
+constexpr int kRounds = 3;
+
+class BadMediaAmongGoodFiles : public ::testing::TestWithParam<std::tuple<BadMedia, Where>> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.Ok()) << "cannot make a temporary folder";
+    for (const char* name : {"g0.wav", "g1.mp3", "spot.wav"})
+      ASSERT_EQ(integration::MakeTone(folder_ / name, kToneSeconds), "") << name;
+  }
+
+  // Makes the bad file as it is when it is added to the list.
+  void MakeBadFile(const BadMedia& bad, const std::string& path) {
+    switch (bad.spoil) {
+      case Spoil::Empty:
+        std::ofstream(path, std::ios::binary).flush();
+        break;
+      case Spoil::TextFile:
+        std::ofstream(path, std::ios::binary) << "Esto no es un archivo de sonido.\nSolo texto.\n";
+        break;
+      case Spoil::Folder:
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+        break;
+      case Spoil::Deleted:
+        ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), "");
+        break;
+      case Spoil::Unreadable:
+        ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), "");
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        // The case means something only when the file really cannot be read.
+        ASSERT_EQ(open(path.c_str(), O_RDONLY), -1) << "the unreadable file can be read";
+        break;
+    }
+  }
+
+  void SpoilAfterFirstRound(const BadMedia& bad, const std::string& path) {
+    if (bad.spoil == Spoil::Deleted) {
+      ASSERT_TRUE(std::filesystem::remove(path));
+    }
+  }
+
+  TempFolder folder_;
+};
+
+TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
+  const auto& [bad, where] = GetParam();
+  if (bad.spoil == Spoil::Unreadable && geteuid() == 0)
+    GTEST_SKIP() << "file permissions do not bind for root; as_other_user.sh runs this case as nobody";
+  const std::string badPath = folder_ / bad.file;
+  ASSERT_NO_FATAL_FAILURE(MakeBadFile(bad, badPath));
+
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  ProgrammeRig rig(device);
+  // Either way a round is: g0, the bad file, g1, spot.
+  if (where == Where::TrackList) {
+    ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", badPath, folder_ / "g1.mp3"});
+    ProgrammeRig::Add(rig.announcements, {folder_ / "spot.wav"});
+    rig.settings.n = 3;
+  } else {
+    ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", folder_ / "g1.mp3"});
+    ProgrammeRig::Add(rig.announcements, {badPath, folder_ / "spot.wav"});
+    rig.settings.n = 1;
+  }
+  rig.settings.m = 1;
+  const auto tracksBefore = ProgrammeRig::Paths(rig.tracks);
+  const auto announcementsBefore = ProgrammeRig::Paths(rig.announcements);
+  ASSERT_TRUE(rig.scheduler.Play());
+
+  bool stuck = false;
+  auto settle = [&] {
+    if (!integration::WaitUntilNotPlaying(rig.recorder, 5s)) stuck = true;
+  };
+  std::vector<std::string> ticks;
+  std::vector<std::string> expected;
+  for (int round = 0; round < kRounds && !stuck; ++round) {
+    if (round == 1) {
+      ASSERT_NO_FATAL_FAILURE(SpoilAfterFirstRound(bad, badPath));
+    }
+    const int firstBadRound = bad.spoiledAfterFirstRound ? 1 : 0;
+    const std::string badToken = round < firstBadRound ? bad.file : round == firstBadRound ? "!" : "-";
+    for (const char* token : {"g0.wav", badToken.c_str(), "g1.mp3", "spot.wav"}) expected.push_back(token);
+    for (int i = 0; i < 4 && !stuck; ++i) ticks.push_back(rig.Step(settle));
+  }
+  ASSERT_FALSE(stuck) << "an item still played after 5 s; ticks so far: " << ::testing::PrintToString(ticks);
+
+  // Reported at the one tick that met it first, passed over in silence after
+  // that, and the next tick always started the next item.
+  EXPECT_THAT(ticks, ElementsAreArray(expected));
+  ASSERT_EQ(rig.errors.size(), 1u);
+  EXPECT_THAT(rig.errors[0], HasSubstr(bad.file)) << "the report names the file";
+  RecordProperty("ErrorText", rig.errors[0]);
+  std::cout << "reported: " << rig.errors[0] << "\n";
+
+  EXPECT_EQ(ProgrammeRig::Paths(rig.tracks), tracksBefore);
+  EXPECT_EQ(ProgrammeRig::Paths(rig.announcements), announcementsBefore);
+  EXPECT_TRUE(rig.scheduler.Stop());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<BadMedia, Where>>& info) {
+  return std::string(std::get<0>(info.param).name) +
+         (std::get<1>(info.param) == Where::TrackList ? "InTrackList" : "InAnnouncementList");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadMediaAmongGoodFiles,
+                         ::testing::Combine(::testing::ValuesIn(kBadMedia),
+                                            ::testing::Values(Where::TrackList, Where::AnnouncementList)),
+                         CaseName);
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The scheduler over a real (or fake) media device, driven as the main
+// window's Timer1 drives it: one tick, then the time it takes for the item to
+// end, then the next tick. Every item's start is written down, so a test
+// compares whole programmes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "playback/core/media_device.h"
+#include "playback/core/play_list.h"
+#include "playback/core/playback_state.h"
+#include "playback/core/schedule_settings.h"
+#include "playback/core/scheduler.h"
+
+namespace integration {
+
+// Runs a shell command; returns its exit status, with stdout and stderr in
+// `output`.
+inline int RunShell(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[512];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder under $TMPDIR that anybody may read and enter (so that the same
+// files serve a run as another user), removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tandemia-integration.XXXXXX";
+    if (mkdtemp(pattern.data())) {
+      path_ = pattern;
+      chmod(path_.c_str(), 0755);
+    }
+  }
+  ~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    // A file made unreadable by a test is still removable: removal needs
+    // only the folder's permissions.
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  bool Ok() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Makes sine tones of any length: .wav by sox, .mp3 (128 kbit/s CBR) from that
+// wav by GStreamer's lamemp3enc. Returns "" on success, else what went wrong.
+inline std::string MakeTone(const std::string& path, double seconds, int frequency = 440) {
+  const bool mp3 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp3") == 0;
+  const std::string wav = mp3 ? path + ".source.wav" : path;
+  std::string log;
+  if (RunShell("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) + " sine " +
+                   std::to_string(frequency) + " vol 0.5",
+               &log) != 0)
+    return "sox failed: " + log;
+  if (!mp3) return "";
+  const int status = RunShell("gst-launch-1.0 -q filesrc location='" + wav +
+                                  "' ! wavparse ! audioconvert ! lamemp3enc target=bitrate bitrate=128 cbr=true"
+                                  " ! filesink location='" + path + "'",
+                              &log);
+  std::remove(wav.c_str());
+  return status == 0 ? "" : "gst-launch-1.0 failed: " + log;
+}
+
+inline std::string BaseName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The main window's settings as the scheduler reads them, set by the test.
+class TestSettings : public ScheduleSettings {
+ public:
+  std::int32_t n = 1000;
+  std::int32_t m = 1;
+  bool random = false;
+  std::int32_t TracksBetweenBreaks() const override { return n; }
+  std::int32_t AnnouncementsPerBreak() const override { return m; }
+  bool RandomOrder() const override { return random; }
+};
+
+class NullStrip : public StripSurface {
+ public:
+  void FillStrip() override {}
+};
+
+// Passes every call on to the device it wraps and writes down the file name
+// of every Play, i.e. every item that started.
+class RecordingDevice : public MediaDevice {
+ public:
+  explicit RecordingDevice(MediaDevice& inner) : inner_(inner) {}
+
+  std::vector<std::string> started;
+
+  void SetTimeFormatMilliseconds() override { inner_.SetTimeFormatMilliseconds(); }
+  void Close() noexcept override { inner_.Close(); }
+  void SetFileName(const std::string& path) override { inner_.SetFileName(path); }
+  const std::string& FileName() const override { return inner_.FileName(); }
+  void Open() override { inner_.Open(); }
+  void Rewind() override { inner_.Rewind(); }
+  std::int32_t Length() override { return inner_.Length(); }
+  void Play() override {
+    inner_.Play();
+    started.push_back(inner_.FileName());
+  }
+  MediaMode Mode() noexcept override { return inner_.Mode(); }
+  void Stop() override { inner_.Stop(); }
+  std::int32_t Position() override { return inner_.Position(); }
+  void SetPosition(std::int32_t milliseconds) override { inner_.SetPosition(milliseconds); }
+
+ private:
+  MediaDevice& inner_;
+};
+
+// Polls Mode until the device no longer plays; false when it still plays
+// after `limit`.
+inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (device.Mode() == MediaMode::Playing) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A run with saved settings: the scheduler with its lists and settings over
+// `device`, and a generator of its own seeded by the test.
+class ProgrammeRig {
+ public:
+  ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
+      : recorder(device),
+        generator(seed),
+        scheduler(state, tracks, announcements, recorder, settings, strip,
+                  [this](std::uint32_t n) {
+                    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
+                  },
+                  600) {
+    state.ConfigLoaded = 1;
+  }
+
+  static void Add(PlayList& list, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      ListEntry row;
+      row.SubItems[0] = path;
+      list.Append(row);
+    }
+  }
+
+  static std::vector<std::string> Paths(const PlayList& list) {
+    std::vector<std::string> out;
+    for (const ListEntry& row : list.Rows()) out.push_back(row.SubItems[0]);
+    return out;
+  }
+
+  // One tick, then `settle` (the item plays out). Returns what the tick did:
+  // the file name of the item it started, "!" for a reported failure (its
+  // text goes to `errors`), "-" for neither.
+  std::string Step(const std::function<void()>& settle) {
+    const std::size_t before = recorder.started.size();
+    std::string token = "-";
+    try {
+      scheduler.Tick();
+    } catch (const MediaError& e) {
+      errors.push_back(e.what());
+      token = "!";
+    }
+    if (recorder.started.size() > before) {
+      const std::string name = BaseName(recorder.started.back());
+      token = token == "!" ? name + " !" : name;
+    }
+    settle();
+    return token;
+  }
+
+  PlaybackState state;
+  PlayList tracks;
+  PlayList announcements;
+  TestSettings settings;
+  NullStrip strip;
+  RecordingDevice recorder;
+  std::mt19937 generator;
+  Scheduler scheduler;
+  std::vector<std::string> errors;
+};
+
+}  // namespace integration
