@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "playback/core/markers.h"
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
 
@@ -152,5 +153,62 @@ INSTANTIATE_TEST_SUITE_P(Files, BadMediaAmongGoodFiles,
                          ::testing::Combine(::testing::ValuesIn(kBadMedia),
                                             ::testing::Values(Where::TrackList, Where::AnnouncementList)),
                          CaseName);
+
+}  // namespace
+
+namespace {
+
+// An MP3 cut in the middle is not an error: the device opens it, gives the
+// length of the frames it holds (the bit rate over what is left of the file)
+// and plays them to the cut, where the file ends as any other; the next tick
+// starts the next item.
+TEST(TruncatedMp3, PlaysWhatItHoldsAndTheProgrammeGoesOn) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Ok());
+  ASSERT_EQ(integration::MakeTone(folder / "whole.mp3", 2.0), "");
+  ASSERT_EQ(integration::MakeTone(folder / "next.wav", kToneSeconds), "");
+  const auto size = std::filesystem::file_size(folder / "whole.mp3");
+  {
+    std::ifstream whole(folder / "whole.mp3", std::ios::binary);
+    std::string firstHalf(size / 2, '\0');
+    whole.read(firstHalf.data(), static_cast<std::streamsize>(firstHalf.size()));
+    std::ofstream(folder / "truncated.mp3", std::ios::binary) << firstHalf;
+  }
+
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  device.SetFileName(folder / "whole.mp3");
+  device.Open();
+  const std::int32_t wholeLength = device.Length();
+  device.Close();
+
+  ProgrammeRig rig(device);
+  ProgrammeRig::Add(rig.tracks, {folder / "truncated.mp3", folder / "next.wav"});
+  ASSERT_TRUE(rig.scheduler.Play());
+
+  std::int32_t length = 0;
+  std::int32_t furthest = 0;
+  bool ended = false;
+  auto watch = [&] {
+    length = device.Length();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (device.Mode() == MediaMode::Playing && std::chrono::steady_clock::now() < deadline) {
+      furthest = std::max(furthest, device.Position());
+      std::this_thread::sleep_for(5ms);
+    }
+    ended = device.Mode() != MediaMode::Playing;
+  };
+  EXPECT_EQ(rig.Step(watch), "truncated.mp3");
+  ASSERT_TRUE(ended) << "the truncated file still played after 5 s";
+  EXPECT_TRUE(rig.errors.empty()) << rig.errors[0];
+
+  EXPECT_GT(length, wholeLength * 4 / 10);
+  EXPECT_LT(length, wholeLength * 6 / 10);
+  EXPECT_EQ(rig.tracks.Row(0).Caption, FormatDuration(length / 1000));
+  EXPECT_GE(furthest, length - 150) << "it stopped before the cut";
+
+  EXPECT_EQ(rig.Step([&] { integration::WaitUntilNotPlaying(device, 5s); }), "next.wav");
+  EXPECT_TRUE(rig.errors.empty());
+  rig.scheduler.Stop();
+}
 
 }  // namespace
