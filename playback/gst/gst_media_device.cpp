@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
+
+#include "playback/gst/mpeg_audio_length.h"
 
 namespace {
 
@@ -204,6 +207,10 @@ std::int32_t GstMediaDevice::QueryLength() {
   gint64 duration = 0;
   if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0)
     return ToMilliseconds(duration);
+  // An MP3 whose first frame counts its frames, or whose bitrate is constant,
+  // tells its length from a few reads; only the others are read to the end.
+  if (std::optional<std::int64_t> length = mpeg_audio::LengthFromHeaders(fileName_))
+    return ToMilliseconds(*length);
   return ToMilliseconds(ScanLength(fileName_, WaitMilliseconds));
 }
 
