@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A track whose file is gone, between two good ones: it is reported in one
 # box, the music goes on past it while the box is open (no dead air, no box
-# stacked on the first one), and Stop still works.
+# stacked on the first one), it is not reported again, and Stop works.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -47,14 +47,16 @@ case "$heard" in
   *) e2e_fail "heard '$heard', expected the good tracks to go on past the missing one: t1 t2 t1 t2 ..." ;;
 esac
 
-# Stop is reachable while the box is open; the box stays answerable.
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
-sleep 2.5
+# Once the one box is answered no other comes for the same file, and Stop
+# is reachable.
 box=$(e2e_windows "Tandemia" | head -n 1)
-if [ -n "$box" ]; then
-  e2e_key "$box" Return
-  e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
-fi
+[ -n "$box" ] || e2e_fail "the error box went away by itself"
+e2e_key "$box" Return
+e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
+sleep 4   # the list goes round once more, past the missing file
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "the missing file was reported again after its box was answered"
+e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+sleep 1.5
 # After Stop nothing more plays.
 audio_env_record "$E2E_TMP/after-stop.wav" || e2e_fail "the second recording did not start"
 sleep 3
