@@ -69,10 +69,23 @@ GstElement* MakeElement(const char* factory, const char* name) {
   return element;
 }
 
+// GStreamer's libav wrapper (avdec_mp3) and mpg123audiodec share a rank and
+// libav's wins: it maps libavcodec and all it links, about 40 MB resident,
+// for a decoder mpg123 does as well in a few. With mpg123 first, libav is
+// loaded only for .wma. A rank the user has set to none is left alone.
+void PreferMpg123ForMp3() {
+  GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+  if (!feature) return;
+  const guint rank = gst_plugin_feature_get_rank(feature);
+  if (rank > GST_RANK_NONE && rank < GST_RANK_PRIMARY) gst_plugin_feature_set_rank(feature, GST_RANK_PRIMARY);
+  gst_object_unref(feature);
+}
+
 }  // namespace
 
 GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  PreferMpg123ForMp3();
   soundFont_ = FindSoundFont();
 
   playbin_ = MakeElement("playbin", "tandemia-player");

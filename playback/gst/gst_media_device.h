@@ -35,7 +35,8 @@ class GstMediaDevice : public MediaDevice {
   // How long Open, the seeks and Stop wait for the pipeline at most.
   static constexpr int WaitMilliseconds = 5000;
 
-  // Initialises GStreamer when that has not been done. Throws MediaError when
+  // Initialises GStreamer when that has not been done, and puts the mpg123
+  // decoder before libav's for MP3 in this process. Throws MediaError when
   // playbin or the chosen sink is not installed.
   explicit GstMediaDevice(Sink sink = Sink::Auto);
   ~GstMediaDevice() override;

@@ -1,5 +1,6 @@
-// The device's length of a variable-bitrate MP3 without a frame count, which
-// only reading all its frames can tell: its bitrate says nothing of its bytes.
+// MP3 on the device: the length of a variable-bitrate file without a frame
+// count, which only reading all its frames can tell, and the decoder chosen.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,20 @@ TEST(Mp3Length, AVariableBitrateFileWithoutAFrameCountIsReadToItsEnd) {
   // 4 s of sound; the encoder adds up to about two frames (52 ms) of its own.
   // Taken from the first frame's bitrate the length would be off by seconds.
   EXPECT_NEAR(device.Length(), 4000, 100);
+}
+
+// libav's MP3 decoder would map libavcodec (about 40 MB) for every .mp3.
+TEST(Mp3Decoder, Mpg123GoesBeforeLibavOnceADeviceIsMade) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+  GstPluginFeature* libav = gst_registry_lookup_feature(gst_registry_get(), "avdec_mp3");
+  const bool both = mpg123 && libav;
+  const guint mpg123Rank = mpg123 ? gst_plugin_feature_get_rank(mpg123) : 0;
+  const guint libavRank = libav ? gst_plugin_feature_get_rank(libav) : 0;
+  if (mpg123) gst_object_unref(mpg123);
+  if (libav) gst_object_unref(libav);
+  if (!both) GTEST_SKIP() << "mpg123audiodec or avdec_mp3 is not installed";
+  EXPECT_GT(mpg123Rank, libavRank);
 }
 
 }  // namespace
