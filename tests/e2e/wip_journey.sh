@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# A new user's journey, end to end, through three runs in one start folder.
+#
+# Run 1, a first start in an empty folder (no settings saved yet): the about
+# window lies on top and goes by itself; the user fills both lists through the
+# two library browsers (entering the music folder from the start folder,
+# selecting with a click and a Shift+click), sets N = 2 and M = 1, turns
+# random order on and off, plays, stops and closes. With no settings file the
+# breaks come only after minutes of play, so only tracks are heard.
+# Run 2 finds everything as it was, plays again now in the saved-settings
+# mode (track, track, announcement, ...), stops, removes a track after the
+# question box and closes. Run 3 finds the lists and settings as run 2 left
+# them, and its close writes the same bytes again.
+#
+# Every item is a tone of its own pitch; the private sound server's output is
+# recorded and the order of the pitches is checked. The items last 1.5 s, so
+# each ends between two one-second ticks and the programme runs in steps of
+# exactly two seconds, which lets the script stop at a moment that is never
+# close to a start.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+command -v python3 >/dev/null || e2e_fail "python3 is missing"
+command -v xwininfo >/dev/null || e2e_fail "xwininfo is missing (Debian package x11-utils)"
+command -v gst-launch-1.0 >/dev/null || e2e_fail "gst-launch-1.0 is missing (Debian package gstreamer1.0-tools)"
+
+MAIN="Tandemia Reproductor multimedia"
+TRACKS_BROWSER="Acceso a librerias de temas"
+SPOTS_BROWSER="Acceso a librerias de locuciones"
+SETTINGS="Configuración"
+QUESTION="Atención"
+
+# ---------------------------------------------------------------- the music
+music=$E2E_RUN/musica
+mkdir -p "$music"
+# tone FILE HZ TITLE: 1.5 s of sine with an ID3v1 trailer; an .mp3 name (any
+# letter case) gets an MP3 made from the same sine.
+tone() {
+  local file=$1 wav=$1
+  case "${1,,}" in *.mp3) wav=$E2E_TMP/$(basename "$1").wav ;; esac
+  sox -q -n -r 44100 -c 2 -b 16 "$wav" synth 1.5 sine "$2" vol 0.5 || e2e_fail "sox could not make $wav"
+  if [ "$wav" != "$file" ]; then
+    gst-launch-1.0 -q filesrc location="$wav" ! wavparse ! audioconvert ! \
+      lamemp3enc target=bitrate bitrate=128 cbr=true ! filesink location="$file" >/dev/null 2>&1 ||
+      e2e_fail "no MP3 encoder (gstreamer1.0-plugins-ugly) for $file"
+  fi
+  printf 'TAG%-30s%-30s%-30s%-4s%-30s\x0c' "$3" 'Prueba' 'Tonos' '2024' '' >>"$file"
+}
+tone "$music/t1.wav" 440 'Tono uno'
+tone "$music/t2.WAV" 550 'Tono dos'
+tone "$music/t3.Mp3" 660 'Tono tres'
+tone "$music/a1.MP3" 880 'Locucion uno'
+tone "$music/a2.wav" 990 'Locucion dos'
+echo "no es audio" >"$music/notas.txt"
+T1=$music/t1.wav T2=$music/t2.WAV T3=$music/t3.Mp3 A1=$music/a1.MP3 A2=$music/a2.wav
+PITCHES=(t1=440 t2=550 t3=660 a1=880 a2=990)
+
+# ---------------------------------------------------------------- helpers
+# shot NAME [WID]: a screenshot kept among the artefacts, pointer out of the way.
+shot() {
+  e2e_pointer_to 1010 750
+  sleep 0.3
+  e2e_screenshot "$@"
+}
+
+# crop FROM TO X Y W H: the region of FROM (a window screenshot) as TO.
+crop() {
+  convert "$E2E_ARTIFACTS/$1.png" -crop "$5x$6+$3+$4" +repage "$E2E_ARTIFACTS/$2.png" ||
+    e2e_fail "cannot crop $1"
+}
+
+# differing A B: number of pixels in which two artefact pictures differ.
+differing() {
+  local d
+  d=$(compare -metric AE "$E2E_ARTIFACTS/$1.png" "$E2E_ARTIFACTS/$2.png" null: 2>&1)
+  echo "${d%% *}"
+}
+
+# on_top_of UPPER LOWER: UPPER lies above LOWER in the stacking order (no
+# window manager: the top-level windows are children of the root, which
+# xwininfo lists from the top down).
+on_top_of() {
+  local order upper lower
+  order=$(xwininfo -root -children | awk '/^ +0x/ {print $1}')
+  upper=$(grep -n -i -x "$(printf '0x%x' "$1")" <<<"$order" | cut -d: -f1)
+  lower=$(grep -n -i -x "$(printf '0x%x' "$2")" <<<"$order" | cut -d: -f1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+
+# heard FILE: the order of the pitches in a recording.
+heard() {
+  python3 "$E2E_LIB_DIR/heard_order.py" "$1" "${PITCHES[@]}" || e2e_fail "cannot analyse $1"
+}
+
+# silent FILE: the recording holds no sound (peak under 1 % of full scale).
+silent() {
+  python3 - "$1" <<'EOF'
+import struct, sys, wave
+with wave.open(sys.argv[1], "rb") as w:
+    frames = w.readframes(w.getnframes())
+samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+peak = max((abs(s) for s in samples), default=0)
+print(peak)
+sys.exit(0 if peak < 328 else 1)
+EOF
+}
+
+# expect_heard WHAT EXPECTED...: the heard order is exactly EXPECTED.
+expect_heard() {
+  local what=$1 got
+  shift
+  got=$(heard "$E2E_TMP/$what.wav")
+  e2e_log "heard in $what: $got"
+  [ "$got" = "$*" ] || {
+    cp -f "$E2E_TMP/$what.wav" "$E2E_ARTIFACTS/"
+    e2e_fail "$what: heard '$got', expected '$*'"
+  }
+}
+
+start_run() {
+  e2e_run_program
+  main=$(e2e_wait_window "$MAIN" 20) || e2e_fail "the main window did not appear"
+  read -r mx my _ _ <<<"$(e2e_geometry "$main")"
+}
+
+# file_click WID ROW [MODIFIER]: clicks row ROW of a browser's file list.
+file_click() {
+  local p
+  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6))))
+  e2e_pointer_to "${p[0]}" "${p[1]}"
+  if [ -n "${3:-}" ]; then
+    xdotool keydown "$3" click 1 keyup "$3"
+  else
+    xdotool click 1
+  fi
+  sleep 0.2
+}
+
+# open_window BUTTON-X BUTTON-Y NAME W H: clicks a main-window button and waits
+# for the window NAME, which must lie centred over the main window.
+open_window() {
+  e2e_click_at "$main" $(($1 + 68)) $(($2 + 16))
+  local wid where expected="$((mx + (500 - $4) / 2)) $((my + (450 - $5) / 2)) $4 $5"
+  wid=$(e2e_wait_window "$3" 5) || { shot "no-window" >/dev/null; e2e_fail "no window \"$3\""; }
+  where=$(e2e_geometry "$wid")
+  [ "$where" = "$expected" ] || e2e_fail "\"$3\" is at $where, expected $expected (centred over the main window)"
+  echo "$wid"
+}
+
+# at SECONDS: sleeps until SECONDS after the last press of REPRODUCIR.
+at() {
+  local wait
+  wait=$(python3 -c "import sys, time; print(max(0.0, $played + $1 - time.time()))")
+  sleep "$wait"
+}
+
+# play NAME STOP-AT: records the sink while REPRODUCIR is pressed, the strip
+# is pictured during the first item and PARAR is pressed STOP-AT seconds
+# later; a second recording then checks that the sound has stopped.
+play() {
+  local name=$1 stop_at=$2 peak
+  audio_env_record "$E2E_TMP/$name.wav" || e2e_fail "the recording did not start"
+  e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+  played=$(date +%s.%N)
+  # The first item starts at the first tick, within a second, and lasts 1.5 s.
+  at 1.1
+  e2e_screenshot "$name-playing" "$main" >/dev/null
+  at "$stop_at"
+  e2e_click_at "$main" $((280 + 68)) $((328 + 16))  # PARAR
+  sleep 0.5
+  audio_env_stop_recording
+  audio_env_record "$E2E_TMP/$name-after.wav" || e2e_fail "the second recording did not start"
+  sleep 2.5
+  audio_env_stop_recording
+  peak=$(silent "$E2E_TMP/$name-after.wav") || {
+    cp -f "$E2E_TMP/$name-after.wav" "$E2E_ARTIFACTS/"
+    e2e_fail "$name: sound goes on after PARAR (peak $peak)"
+  }
+  e2e_program_running || e2e_fail "the player ended while playing"
+  shot "$name-stopped" "$main" >/dev/null
+
+  # While playing: the strip in its colour with a text on it, and PARAR
+  # enabled (it looks otherwise than when stopped).
+  crop "$name-playing" "$name-strip" 8 48 313 17
+  local top
+  top=$(convert "$E2E_ARTIFACTS/$name-strip.png" -format %c histogram:info:- | sort -rn | head -n 1)
+  case "$top" in
+    *"(255,128,64)"* | *"(255,128,64,255)"*) ;;
+    *) e2e_fail "$name: the strip's main colour is not RGB(255,128,64): $top" ;;
+  esac
+  [ "$(convert "$E2E_ARTIFACTS/$name-strip.png" -format %k info:)" -gt 1 ] ||
+    e2e_fail "$name: the strip shows no text while a track plays"
+  crop "$name-playing" "$name-stop-on" 280 328 137 33
+  crop "$name-stopped" "$name-stop-off" 280 328 137 33
+  [ "$(differing "$name-stop-on" "$name-stop-off")" != 0 ] ||
+    e2e_fail "$name: PARAR looks the same while playing and after it was pressed"
+}
+
+# ================================================================ run 1
+e2e_start_x
+e2e_start_audio
+start_run
+about=$(e2e_wait_window "About" 5) || e2e_fail "no about window at the first start"
+[ "$(e2e_geometry "$about")" = "$(((1024 - 300) / 2)) $(((768 - 200) / 2)) 300 200" ] ||
+  e2e_fail "the about window is at $(e2e_geometry "$about"), not centred on the desktop"
+on_top_of "$about" "$main" || e2e_fail "the about window does not lie above the main window"
+shot run1-start >/dev/null
+sleep 4
+[ -n "$(e2e_windows "About")" ] || e2e_fail "the about window went before 4 s"
+e2e_wait_gone "About" 8 || e2e_fail "the about window stayed more than 12 s"
+for f in config.ini lista_1.dat lista_2.dat; do
+  [ -e "$E2E_RUN/$f" ] && e2e_fail "$f exists before the first close"
+done
+
+# Into the music folder: the directory list shows the start folder's path, one
+# row per folder from the root down, then its subfolders.
+IFS=/ read -r -a parts <<<"${E2E_RUN#/}"
+music_row=$((${#parts[@]} + 1))
+
+# enter_music WID: double-clicks the music folder in the directory list.
+enter_music() {
+  e2e_double_click_at "$1" $((8 + 40)) $((32 + 1 + 16 * music_row + 8))
+  sleep 0.5
+}
+
+# take_rows WID FIRST LAST ADD-CAPTION: selects FIRST with a click and LAST with
+# Shift+click in the file list, loads them and hides the browser.
+take_rows() {
+  file_click "$1" "$2"
+  file_click "$1" "$3" shift
+  shot "$4-selected" "$1" >/dev/null
+  e2e_click_at "$1" $((8 + 104)) $((224 + 12))     # Cargar ...
+  sleep 0.3
+  e2e_click_at "$1" $((224 + 84)) $((224 + 12))    # Terminar
+}
+
+# The track browser lists a1.MP3 a2.wav t1.wav t2.WAV t3.Mp3 (not notas.txt):
+# the tracks are the last three.
+tracks=$(open_window 8 80 "$TRACKS_BROWSER" 402 253) || exit 1
+shot track-browser-start "$tracks" >/dev/null
+enter_music "$tracks"
+take_rows "$tracks" 2 4 tracks
+e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
+
+spots=$(open_window 176 80 "$SPOTS_BROWSER" 402 253) || exit 1
+enter_music "$spots"
+take_rows "$spots" 0 1 spots
+e2e_wait_gone "$SPOTS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the announcement browser"
+shot run1-filled "$main" >/dev/null
+
+# Settings: N = 2 and M = 1, typed over the selected text; "Cerrar" takes the
+# focus, which makes the typed values the fields' values.
+settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+shot settings-start "$settings" >/dev/null
+# The page control's tab bar moves the page's contents down by TAB_DY.
+TAB_DY=23
+type_value() {  # WID X Y VALUE: the field at X, Y (page coordinates) gets VALUE
+  e2e_click_at "$1" $(($2 + 17)) $(($3 + TAB_DY + 11))
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$4"
+  sleep 0.2
+}
+type_value "$settings" 200 16 2    # SpinEdit3, N
+type_value "$settings" 128 48 1    # SpinEdit4, M
+shot settings-typed "$settings" >/dev/null
+e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
+
+# Random order on, then off again: the box looks checked, then as at first.
+shot box-0 "$main" >/dev/null
+for n in 1 2; do
+  e2e_click_at "$main" $((8 + 7)) $((304 + 8))
+  sleep 0.3
+  shot "box-$n" "$main" >/dev/null
+done
+for n in 0 1 2; do crop "box-$n" "box-$n-crop" 8 304 145 17; done
+[ "$(differing box-0-crop box-1-crop)" != 0 ] || e2e_fail "\"Reproducir aleatóriamente\" did not change when clicked"
+[ "$(differing box-0-crop box-2-crop)" = 0 ] || e2e_fail "\"Reproducir aleatóriamente\" clicked twice does not look unchecked"
+
+# No settings were found at this start, so breaks come only after minutes of
+# play: the tracks follow one another in list order. Items start at the ticks
+# s, s+2, s+4 ... with s within the first second; PARAR at 5.5 s comes while
+# t3, the third, plays and well before a fourth could start.
+play run1 5.5
+expect_heard run1 t1 t2 t3
+
+# The settings window opens again where it was, with the values it took.
+settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+shot run1-settings "$settings" >/dev/null
+e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
+shot run1-end "$main" >/dev/null
+e2e_close_main "$main"
+
+# Both markers of the play are saved: t1 and t2 played, t3 started last and
+# shows its duration; Play cleared the announcements and none has started.
+e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n'
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" " \r\n$T1\r\n \r\n$T2\r\n00:01\r\n$T3\r\n"
+e2e_expect_file_bytes "$E2E_RUN/lista_2.dat" "\r\n$A1\r\n\r\n$A2\r\n"
+
+# ================================================================ run 2
+# same_look RUN-A RUN-B WHAT X Y W H: a region of two screenshots is the same.
+same_look() {
+  crop "$1" "$1-$3" "$4" "$5" "$6" "$7"
+  crop "$2" "$2-$3" "$4" "$5" "$6" "$7"
+  local d
+  d=$(differing "$1-$3" "$2-$3")
+  [ "$d" = 0 ] || e2e_fail "$3 differs in $d pixels from how it was left (see $2-$3.png and $1-$3.png)"
+}
+
+start_run
+[ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+sleep 0.5  # the state is loaded at the first 100 ms tick
+shot run2-start "$main" >/dev/null
+same_look run1-end run2-start track-list 8 144 241 153
+same_look run1-end run2-start announcement-list 256 144 233 153
+same_look run1-end run2-start random-box 8 304 145 17
+settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+shot run2-settings "$settings" >/dev/null
+same_look run1-settings run2-settings settings-fields 0 0 329 110
+
+exit 0
