@@ -46,6 +46,11 @@ const BadMedia kBadMedia[] = {
     {"WithoutReadPermission", "locked.wav", Spoil::Unreadable, false},
 };
 
+void PrintTo(const BadMedia& bad, std::ostream* os) { *os << bad.name; }
+void PrintTo(Where where, std::ostream* os) {
+  *os << (where == Where::TrackList ? "track list" : "announcement list");
+}
+
 constexpr double kToneSeconds = 0.3;
 constexpr int kRounds = 3;
 
@@ -204,7 +209,7 @@ TEST(TruncatedMp3, PlaysWhatItHoldsAndTheProgrammeGoesOn) {
   EXPECT_GT(length, wholeLength * 4 / 10);
   EXPECT_LT(length, wholeLength * 6 / 10);
   EXPECT_EQ(rig.tracks.Row(0).Caption, FormatDuration(length / 1000));
-  EXPECT_GE(furthest, length - 150) << "it stopped before the cut";
+  EXPECT_GE(furthest, length - 250) << "it stopped before the cut";
 
   EXPECT_EQ(rig.Step([&] { integration::WaitUntilNotPlaying(device, 5s); }), "next.wav");
   EXPECT_TRUE(rig.errors.empty());

@@ -4,6 +4,7 @@
 // without an error, and without its memory growing with the items played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -146,6 +147,20 @@ std::string Soak::curve_;
 TEST_F(Soak, TwoThousandItemsRunTheScheduledProgrammeWithoutAnError) {
   ASSERT_TRUE(expected_ && real_) << "the run was not made";
   ASSERT_EQ(expected_->started.size(), static_cast<std::size_t>(kItems));
+  // The programme holds what it is meant to exercise: breaks of M = 2 after
+  // every N = 3 tracks, and tracks out of list order in the random stretch.
+  const auto isAnnouncement = [](const std::string& path) { return integration::BaseName(path)[0] == 'a'; };
+  const auto announcements = std::count_if(expected_->started.begin(), expected_->started.end(), isAnnouncement);
+  EXPECT_NEAR(announcements, kItems * 2 / 5, 4);
+  int outOfOrder = 0;
+  for (int i = kRandomFrom + 1; i < kRandomUntil; ++i) {
+    const std::string& a = expected_->started[i - 1];
+    const std::string& b = expected_->started[i];
+    if (!isAnnouncement(a) && !isAnnouncement(b) && integration::BaseName(a) >= integration::BaseName(b) &&
+        !(integration::BaseName(a) == "s5.mp3" && integration::BaseName(b) == "s0.wav"))
+      ++outOfOrder;
+  }
+  EXPECT_GT(outOfOrder, 50) << "the random stretch plays in list order";
   ASSERT_EQ(real_->stuckAt, -1) << "item " << real_->stuckAt << " still played after 5 s";
   EXPECT_TRUE(real_->errors.empty()) << real_->errors.size() << " errors, the first: " << real_->errors[0];
   ASSERT_EQ(real_->started.size(), expected_->started.size());
