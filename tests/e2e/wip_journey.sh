@@ -13,10 +13,9 @@
 # them, and its close writes the same bytes again.
 #
 # Every item is a tone of its own pitch; the private sound server's output is
-# recorded and the order of the pitches is checked. The items last 1.5 s, so
-# each ends between two one-second ticks and the programme runs in steps of
-# exactly two seconds, which lets the script stop at a moment that is never
-# close to a start.
+# recorded and the order of the pitches is checked; the script follows the
+# recording as it is made, so it stops while the item it wants last plays,
+# long before the next one could start.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -147,28 +146,45 @@ open_window() {
   echo "$wid"
 }
 
-# at SECONDS: sleeps until SECONDS after the last press of REPRODUCIR.
-at() {
-  local wait
-  wait=$(python3 -c "import sys, time; print(max(0.0, $played + $1 - time.time()))")
-  sleep "$wait"
+# so_far NAME: the items heard so far in the recording NAME, on one line.
+so_far() { tr '\n' ' ' <"$E2E_TMP/$1.items" | sed 's/ $//'; }
+
+# _heard_enough NAME EXPECTED...: the items heard so far are EXPECTED, or no
+# longer its beginning (the wait is over either way).
+_heard_enough() {
+  local name=$1 got want
+  shift
+  want="$*"
+  got=$(so_far "$name")
+  [ "$got" = "$want" ] && return 0
+  [ -n "$got" ] && [ "${want#"$got "}" = "$want" ]
 }
 
-# play NAME STOP-AT: records the sink while REPRODUCIR is pressed, the strip
-# is pictured during the first item and PARAR is pressed STOP-AT seconds
-# later; a second recording then checks that the sound has stopped.
+# play NAME ITEM...: presses REPRODUCIR while the sink is recorded, pictures
+# the strip once the first item is heard and presses PARAR as soon as the
+# last ITEM has sounded for 0.2 s, long before the next could start. A second
+# recording then checks that the sound has stopped.
 play() {
-  local name=$1 stop_at=$2 peak
+  local name=$1 peak listener
+  shift
   audio_env_record "$E2E_TMP/$name.wav" || e2e_fail "the recording did not start"
+  : >"$E2E_TMP/$name.items"
+  python3 "$E2E_LIB_DIR/journey_listen.py" "$E2E_TMP/$name.wav" 60 "${PITCHES[@]}" \
+    >"$E2E_TMP/$name.items" 2>"$E2E_TMP/$name-listen.log" &
+  listener=$!
   e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
-  played=$(date +%s.%N)
-  # The first item starts at the first tick, within a second, and lasts 1.5 s.
-  at 1.1
+  e2e_poll 50 test -s "$E2E_TMP/$name.items" || e2e_fail "$name: nothing heard within 5 s of REPRODUCIR"
   e2e_screenshot "$name-playing" "$main" >/dev/null
-  at "$stop_at"
+  e2e_poll $((40 * $#)) _heard_enough "$name" "$@"
   e2e_click_at "$main" $((280 + 68)) $((328 + 16))  # PARAR
   sleep 0.5
   audio_env_stop_recording
+  kill "$listener" 2>/dev/null
+  wait "$listener" 2>/dev/null
+  [ "$(so_far "$name")" = "$*" ] || {
+    cp -f "$E2E_TMP/$name.wav" "$E2E_ARTIFACTS/"
+    e2e_fail "$name: heard '$(so_far "$name")' before PARAR, expected '$*'"
+  }
   audio_env_record "$E2E_TMP/$name-after.wav" || e2e_fail "the second recording did not start"
   sleep 2.5
   audio_env_stop_recording
@@ -279,10 +295,8 @@ for n in 0 1 2; do crop "box-$n" "box-$n-crop" 8 304 145 17; done
 [ "$(differing box-0-crop box-2-crop)" = 0 ] || e2e_fail "\"Reproducir aleatóriamente\" clicked twice does not look unchecked"
 
 # No settings were found at this start, so breaks come only after minutes of
-# play: the tracks follow one another in list order. Items start at the ticks
-# s, s+2, s+4 ... with s within the first second; PARAR at 5.5 s comes while
-# t3, the third, plays and well before a fourth could start.
-play run1 5.5
+# play: the tracks follow one another in list order.
+play run1 t1 t2 t3
 expect_heard run1 t1 t2 t3
 
 # The settings window opens again where it was, with the values it took.
@@ -319,5 +333,58 @@ same_look run1-end run2-start random-box 8 304 145 17
 settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
 shot run2-settings "$settings" >/dev/null
 same_look run1-settings run2-settings settings-fields 0 0 329 110
+e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
+
+# Now with saved settings, a break of one announcement after every two tracks.
+play run2 t1 t2 a1 t3 t1 a2
+expect_heard run2 t1 t2 a1 t3 t1 a2
+
+# Remove t2: a click on its row, "Quitar temas", and Return for the default "Sí".
+# Rows lie under the header, ROW_H pixels each. The click goes to the
+# "Duración" cell: one on a path cell scrolls the list sideways to show it.
+ROW0_Y=166 ROW_H=13
+e2e_click_at "$main" $((8 + 30)) $((ROW0_Y + ROW_H * 1))
+sleep 0.3
+shot run2-selected "$main" >/dev/null
+e2e_click_at "$main" $((168 + 40)) $((128 + 8))          # Quitar temas
+question=$(e2e_wait_window "$QUESTION" 5) || { shot no-question >/dev/null; e2e_fail "no question box \"$QUESTION\""; }
+shot question "$question" >/dev/null
+e2e_key "$question" Return
+e2e_wait_gone "$QUESTION" 5 || e2e_fail "Return did not answer the question box"
+sleep 0.3
+shot run2-end "$main" >/dev/null
+e2e_close_main "$main"
+
+# The removal cleared the remaining tracks' markers. Of the announcements, a1
+# played and a2 started last: its duration stays with it.
+e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n'
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" "\r\n$T1\r\n\r\n$T3\r\n"
+e2e_expect_file_bytes "$E2E_RUN/lista_2.dat" " \r\n$A1\r\n00:01\r\n$A2\r\n"
+mkdir -p "$E2E_TMP/run2-files"
+cp "$E2E_RUN"/config.ini "$E2E_RUN"/lista_?.dat "$E2E_TMP/run2-files/"
+
+# ================================================================ run 3
+# Everything as run 2 left it, and a close that writes the same bytes again.
+start_run
+[ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+sleep 0.5
+shot run3-start "$main" >/dev/null
+same_look run2-end run3-start track-list 8 144 241 153
+same_look run2-end run3-start announcement-list 256 144 233 153
+same_look run2-end run3-start random-box 8 304 145 17
+settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+shot run3-settings "$settings" >/dev/null
+same_look run1-settings run3-settings settings-fields 0 0 329 110
+e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
+e2e_close_main "$main"
+for f in config.ini lista_1.dat lista_2.dat; do
+  cmp -s "$E2E_TMP/run2-files/$f" "$E2E_RUN/$f" || {
+    cp -f "$E2E_RUN/$f" "$E2E_ARTIFACTS/run3-$f"
+    cp -f "$E2E_TMP/run2-files/$f" "$E2E_ARTIFACTS/run2-$f"
+    e2e_fail "$f changed between the close of run 2 and the close of run 3"
+  }
+done
 
 exit 0
