@@ -199,15 +199,17 @@ e2e_run_program() {
 
 e2e_program_running() { _e2e_alive "$E2E_PID"; }
 
-# e2e_wait_exit SECONDS: waits at most SECONDS for the player to end; prints
-# its exit status. Fails when it is still running.
+# e2e_wait_exit SECONDS: waits at most SECONDS for the player to end and puts
+# its exit status in E2E_STATUS. Fails when it is still running. Call it in
+# the test's own shell, never in $(...): only the shell that started the
+# player can reap it and learn its status.
 e2e_wait_exit() {
   local tenths=$(($1 * 10))
+  E2E_STATUS=
   e2e_poll "$tenths" _e2e_dead "$E2E_PID" || return 1
-  local status=0
-  wait "$E2E_PID" 2>/dev/null || status=$?
+  E2E_STATUS=0
+  wait "$E2E_PID" 2>/dev/null || E2E_STATUS=$?
   E2E_PID=
-  echo "$status"
 }
 
 # e2e_stop_program: ends the player with SIGTERM (which saves like a close).
@@ -340,6 +342,6 @@ e2e_tone() {
 e2e_close_main() {
   e2e_click_at "$1" $((472 + 11)) $((0 + 11))
   local status
-  status=$(e2e_wait_exit 10) || e2e_fail "the player did not end within 10 s of a click on \"X\""
-  [ "$status" -eq 0 ] || e2e_fail "the player ended with status $status after \"X\""
+  e2e_wait_exit 10 || e2e_fail "the player did not end within 10 s of a click on \"X\""
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after \"X\""
 }

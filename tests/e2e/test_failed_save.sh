@@ -54,8 +54,8 @@ e2e_key "$error" Return
 e2e_poll 50 other_box || e2e_fail "no question after the second save error"
 question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
 e2e_key "$question" Return   # Sí: quit without saving
-status=$(e2e_wait_exit 10) || e2e_fail "the player did not end after \"Sí\" to quitting without saving"
-[ "$status" -eq 0 ] || e2e_fail "the player ended with status $status after quitting without saving"
+e2e_wait_exit 10 || e2e_fail "the player did not end after \"Sí\" to quitting without saving"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after quitting without saving"
 mv "$E2E_TMP/away" "$E2E_RUN"
 e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n'
 e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" '\r\n/srv/musica/uno.mp3\r\n'
