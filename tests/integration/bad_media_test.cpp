@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -215,5 +218,76 @@ TEST(TruncatedMp3, PlaysWhatItHoldsAndTheProgrammeGoesOn) {
   EXPECT_TRUE(rig.errors.empty());
   rig.scheduler.Stop();
 }
+
+}  // namespace
+
+namespace {
+
+// A named pipe with an audio file's name (a list file may name any path).
+// Opening a pipe for reading waits for a writer, for ever: the tick must not
+// wait with it, since the whole window would freeze and Stop with it.
+//
+// Disabled: the tick never returns. In the track list it hangs in the tag
+// reader's open(), before the device is reached; in the announcement list in
+// the device's Open (filesrc opens the pipe inside the change to PAUSED,
+// outside the device's bounded wait). Both would return if they refused
+// what is not a regular file (or opened it with O_NONBLOCK and then checked
+// it), the device with an error the scheduler reports once.
+class NamedPipeInAList : public ::testing::TestWithParam<Where> {};
+
+TEST_P(NamedPipeInAList, DISABLED_TheTickReturnsReportsItOnceAndGoesOn) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Ok());
+  for (const char* name : {"g0.wav", "g1.mp3", "spot.wav"})
+    ASSERT_EQ(integration::MakeTone(folder / name, kToneSeconds), "") << name;
+  const std::string pipe = folder / "pipe.wav";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  ProgrammeRig rig(device);
+  if (GetParam() == Where::TrackList) {
+    ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", pipe, folder / "g1.mp3"});
+    ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
+    rig.settings.n = 3;
+  } else {
+    ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", folder / "g1.mp3"});
+    ProgrammeRig::Add(rig.announcements, {pipe, folder / "spot.wav"});
+    rig.settings.n = 1;
+  }
+  ASSERT_TRUE(rig.scheduler.Play());
+
+  // Each tick runs in a thread of its own, so a tick that hangs fails the test
+  // instead of the test hanging. The pipe is then opened for writing and
+  // closed again, which lets a hung open() go on and a read() that follows
+  // see the end of the pipe, until the tick returns (bounded).
+  auto settle = [&] { integration::WaitUntilNotPlaying(device, 5s); };
+  std::vector<std::string> ticks;
+  for (int i = 0; i < 8; ++i) {
+    auto tick = std::async(std::launch::async, [&] { return rig.Step(settle); });
+    if (tick.wait_for(10s) != std::future_status::ready) {
+      ADD_FAILURE() << "tick " << i << " did not return within 10 s";
+      for (int attempt = 0; attempt < 50 && tick.wait_for(0s) != std::future_status::ready; ++attempt) {
+        const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+        tick.wait_for(200ms);
+        if (writer >= 0) close(writer);
+        tick.wait_for(200ms);
+      }
+      if (tick.wait_for(0s) != std::future_status::ready) {
+        std::cerr << "the hung tick did not come free; leaving the process\n";
+        std::_Exit(1);
+      }
+      break;
+    }
+    ticks.push_back(tick.get());
+  }
+  EXPECT_THAT(ticks, ElementsAreArray({"g0.wav", "!", "g1.mp3", "spot.wav", "g0.wav", "-", "g1.mp3", "spot.wav"}));
+  EXPECT_EQ(rig.errors.size(), 1u);
+  rig.scheduler.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NamedPipeInAList, ::testing::Values(Where::TrackList, Where::AnnouncementList),
+                         [](const ::testing::TestParamInfo<Where>& info) {
+                           return std::string(info.param == Where::TrackList ? "TrackList" : "AnnouncementList");
+                         });
 
 }  // namespace
