@@ -4,11 +4,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
 #include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
+#include "shell/deferred_media_device.h"
 #include "shell/error_box.h"
 #include "shell/player.h"
 #include "shell/shutdown_signals.h"
@@ -37,18 +39,19 @@ int main(int argc, char** argv) {
   DesktopUrlLauncher launcher;
   ErrorBox errors;
 
-  std::unique_ptr<GstMediaDevice> device;
-  try {
-    device = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
-  } catch (const std::exception& e) {
-    errors.Report(e.what());
-    return 1;
-  }
-  // Told once, through the error box, so that a shop never plays silence
-  // believing it plays music. The warning comes from inside the device's Open,
-  // in the middle of a scheduler tick: the box (and the ticks its loop lets
-  // run) waits until that tick has returned.
-  device->SetWarningHandler([&errors](const std::string& text) { ReportLater(errors, text); });
+  // The sound library (its registry, playbin, the sink) is set up once the
+  // main window is on the screen, not before: nothing plays before the first
+  // scheduler tick, and a click on play makes it at once if it is not there.
+  auto device = std::make_unique<DeferredMediaDevice>([&errors] {
+    auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
+    // Told once, through the error box, so that a shop never plays silence
+    // believing it plays music. The warning comes from inside the device's
+    // Open, in the middle of a scheduler tick: the box (and the ticks its loop
+    // lets run) waits until that tick has returned.
+    made->SetWarningHandler([&errors](const std::string& text) { ReportLater(errors, text); });
+    return made;
+  });
+  DeferredMediaDevice& deferred = *device;
   Player player(std::move(device));
 
   TForm1 form1(player, errors, launcher);
@@ -71,6 +74,16 @@ int main(int argc, char** argv) {
   form1.show();
   // No window manager keeps the about window on top everywhere: raise it again.
   if (form4.isVisible()) form4.raise();
+
+  // A player without its sound library cannot do its work: say why and end.
+  QTimer::singleShot(0, &app, [&deferred, &errors] {
+    try {
+      deferred.Prepare();
+    } catch (const std::exception& e) {
+      errors.Report(e.what());
+      QCoreApplication::exit(1);
+    }
+  });
 
   return app.exec();
 }
