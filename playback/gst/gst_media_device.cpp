@@ -1,6 +1,7 @@
 #include "playback/gst/gst_media_device.h"
 
 #include <gst/gst.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -136,6 +137,15 @@ void GstMediaDevice::OnElementSetup(GstElement*, GstElement* element, void* self
   device->synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
 }
 
+// Each synthesiser loads its sound font (6 MB and more) and frees it when it
+// goes; glibc keeps what was freed in its heap, so that a shop playing MIDI
+// files among others would hold tens of megabytes more after some hundred
+// starts. The heap is given back to the system once they are gone.
+void GstMediaDevice::Release(const std::vector<GstElement*>& synthesisers) noexcept {
+  for (GstElement* element : synthesisers) gst_object_unref(element);
+  malloc_trim(0);
+}
+
 // The MIDI synthesiser, destroyed while a note still sounds, waits about
 // 100 ms for its sound font to be unloaded. The device keeps its own reference
 // to each synthesiser, so that this wait happens in a thread of its own after
@@ -149,11 +159,9 @@ void GstMediaDevice::ReleaseSynthesisers() noexcept {
   if (released.empty()) return;
   if (releaser_.joinable()) releaser_.join();
   try {
-    releaser_ = std::thread([released] {
-      for (GstElement* element : released) gst_object_unref(element);
-    });
+    releaser_ = std::thread([released] { Release(released); });
   } catch (...) {  // no thread to be had: release them here
-    for (GstElement* element : released) gst_object_unref(element);
+    Release(released);
   }
 }
 

@@ -92,6 +92,7 @@ class GstMediaDevice : public MediaDevice {
   void CheckSoundOutput();
   static void OnElementSetup(_GstElement* playbin, _GstElement* element, void* self);
   void ReleaseSynthesisers() noexcept;
+  static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
 
   Sink sink_;
   _GstElement* playbin_ = nullptr;
