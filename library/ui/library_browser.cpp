@@ -15,6 +15,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
@@ -251,34 +252,58 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
 
   connect(DirectoryListBox1, &QListView::activated, this, &LibraryBrowser::DirectoryListBox1Activated);
 
+  connect(DriveComboBox1, &QComboBox::activated, this, &LibraryBrowser::DriveComboBox1Change);
+
+  // The lists start at the folder that is current when the window is made;
+  // they are filled when they are first needed (shown, or moved), so that
+  // start-up reads neither the folder nor the mount table.
+  directory_ = CleanAbsolute(QDir::currentPath());
+  directoryBytes_ = QFile::encodeName(directory_);
+}
+
+void LibraryBrowser::ListDrives() {
+  if (drivesListed_) return;
+  drivesListed_ = true;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (!volume.isValid()) continue;
     const QString root = volume.rootPath();
     if (DriveComboBox1->findText(root) < 0) DriveComboBox1->addItem(root);
   }
   DriveComboBox1->model()->sort(0);
-  connect(DriveComboBox1, &QComboBox::activated, this, &LibraryBrowser::DriveComboBox1Change);
+}
 
-  // The lists start at the folder that is current when the window is made.
-  if (!ChangeDirectory(QDir::currentPath())) {
-    directory_ = CleanAbsolute(QDir::currentPath());
-    directoryBytes_ = QFile::encodeName(directory_);
-    folderModel_->SetFolder(directoryBytes_, {});
-    SyncDriveList();
-  }
+void LibraryBrowser::ListStartFolder() {
+  if (listed_) return;
+  QString errorText;
+  if (ChangeDirectoryBytes(directoryBytes_, &errorText)) return;
+  listed_ = true;
+  folderModel_->SetFolder(directoryBytes_, {});
+  SyncDriveList();
+  // Not inside the show that asked for the lists: the box runs a loop of its own.
+  QTimer::singleShot(0, this, [this, errorText] { errors_.Report(errorText.toStdString()); });
+}
+
+void LibraryBrowser::showEvent(QShowEvent* event) {
+  ListStartFolder();
+  QWidget::showEvent(event);
 }
 
 bool LibraryBrowser::ChangeDirectory(const QString& directory) {
   return ChangeDirectoryBytes(QFile::encodeName(CleanAbsolute(directory)));
 }
 
-bool LibraryBrowser::ChangeDirectoryBytes(const QByteArray& directory) {
+bool LibraryBrowser::ChangeDirectoryBytes(const QByteArray& directory, QString* failure) {
+  ListDrives();
   QString errorText;
   std::optional<FolderListing> listing = ListFolder(directory, suffixes_, &errorText);
   if (!listing) {
-    errors_.Report(errorText.toStdString());
+    if (failure)
+      *failure = errorText;
+    else
+      errors_.Report(errorText.toStdString());
     return false;
   }
+  listed_ = true;
   directoryBytes_ = directory;
   directory_ = QFile::decodeName(directory);
   folderModel_->SetFolder(directoryBytes_, listing->folders);
@@ -296,7 +321,10 @@ bool LibraryBrowser::ChangeDirectoryBytes(const QByteArray& directory) {
   return true;
 }
 
-QStringList LibraryBrowser::FileNames() const { return fileModel_->stringList(); }
+QStringList LibraryBrowser::FileNames() {
+  ListStartFolder();
+  return fileModel_->stringList();
+}
 
 void LibraryBrowser::SyncDriveList() {
   const QString root = QStorageInfo(directory_).rootPath();

@@ -55,8 +55,8 @@ class LibraryBrowser : public QWidget {
   // reported and changes nothing; returns whether the move happened.
   bool ChangeDirectory(const QString& directory);
 
-  // The names the file list shows, in order.
-  QStringList FileNames() const;
+  // The names the file list shows, in order (listed now if not yet shown).
+  QStringList FileNames();
 
   QComboBox* DriveComboBox1 = nullptr;
   QListView* DirectoryListBox1 = nullptr;
@@ -68,6 +68,8 @@ class LibraryBrowser : public QWidget {
   void BitBtn1Click();
 
  protected:
+  void showEvent(QShowEvent* event) override;
+
   LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
                  const QString& caption, const QString& addCaption, QWidget* mainWindow);
 
@@ -75,7 +77,12 @@ class LibraryBrowser : public QWidget {
   void AddSelectedFiles();
 
  private:
-  bool ChangeDirectoryBytes(const QByteArray& directory);
+  // With `failure`, a folder that cannot be read is told there, not reported.
+  bool ChangeDirectoryBytes(const QByteArray& directory, QString* failure = nullptr);
+  // The drive list and the start folder's lists, each filled once when first
+  // needed.
+  void ListDrives();
+  void ListStartFolder();
   void DriveComboBox1Change(int index);
   void DirectoryListBox1Activated(const QModelIndex& index);
   void SyncDriveList();
@@ -88,6 +95,8 @@ class LibraryBrowser : public QWidget {
   std::vector<QByteArray> fileBytes_;  // the bytes of each row of FileListBox1
   FolderListModel* folderModel_ = nullptr;
   QStringListModel* fileModel_ = nullptr;
+  bool drivesListed_ = false;
+  bool listed_ = false;  // the lists show a folder (or the start folder could not be read)
 };
 
 // The track browser: wave, MP3, MIDI and Windows Media audio files.

@@ -143,6 +143,23 @@ TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCr
   EXPECT_FALSE(announcements.isVisible());
 }
 
+// The lists are filled at the first show, but from the folder that was
+// current when the window was made, not the one current at the show.
+TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir));
+  TForm2 form(list, errors, formsReady, nullptr);
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  form.show();
+  ASSERT_TRUE(QDir::setCurrent(cwd));
+  EXPECT_EQ(form.Directory(), dir);
+  EXPECT_EQ(form.FileNames(), QStringList({"A.MP3", "b.Wav", "c.mid", "C2.mp3", "d.WMA"}));
+  EXPECT_EQ(form.DirectoryListBox1->currentIndex().data(Qt::UserRole + 1).toString(), dir);
+  EXPECT_GE(form.DriveComboBox1->findText("/"), 0);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
 TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
   list.Append(ListEntry{"01:00", {"/old.mp3"}});
   CountingListener listener;
