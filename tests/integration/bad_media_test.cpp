@@ -166,34 +166,59 @@ INSTANTIATE_TEST_SUITE_P(Files, BadMediaAmongGoodFiles,
 
 namespace {
 
-// An MP3 cut in the middle is not an error: the device opens it, gives the
-// length of the frames it holds (the bit rate over what is left of the file)
-// and plays them to the cut, where the file ends as any other; the next tick
-// starts the next item.
-TEST(TruncatedMp3, PlaysWhatItHoldsAndTheProgrammeGoesOn) {
+// A damaged file that still opens is not an error: the device plays what it
+// holds, the row gets the length the device gave, and the next tick starts
+// the next item. What each one really does:
+// - an MP3 cut in the middle: its length is that of the frames it holds (the
+//   bit rate over what is left of the file), and it plays them to the cut;
+// - a WMA cut in the middle: its length is the whole file's, read from the
+//   ASF header, and it ends where the bytes end, well before that length;
+// - a WAV with its header and no samples: length 0, "00:00", and it is not
+//   playing at the next tick.
+struct Damaged {
+  const char* name;
+  const char* whole;   // made whole first, then cut
+  long keepBytes;      // < 0: keep half of the whole file
+  double lengthShare;  // the length given, as a share of the whole file's
+  bool playsToItsLength;
+};
+
+void PrintTo(const Damaged& d, std::ostream* os) { *os << d.name; }
+
+const Damaged kDamaged[] = {
+    {"TruncatedMp3", "whole.mp3", -1, 0.5, true},
+    {"TruncatedWma", "whole.wma", -1, 1.0, false},
+    {"WavHeaderOnly", "whole.wav", 44, 0.0, false},
+};
+
+class DamagedButOpenable : public ::testing::TestWithParam<Damaged> {};
+
+TEST_P(DamagedButOpenable, PlaysWhatItHoldsWithoutAReportAndTheProgrammeGoesOn) {
+  const Damaged& damaged = GetParam();
   TempFolder folder;
   ASSERT_TRUE(folder.Ok());
-  ASSERT_EQ(integration::MakeTone(folder / "whole.mp3", 2.0), "");
+  ASSERT_EQ(integration::MakeTone(folder / damaged.whole, 2.0), "");
   ASSERT_EQ(integration::MakeTone(folder / "next.wav", kToneSeconds), "");
-  const auto size = std::filesystem::file_size(folder / "whole.mp3");
+  const std::string cut = folder / (std::string("cut") + std::filesystem::path(damaged.whole).extension().string());
   {
-    std::ifstream whole(folder / "whole.mp3", std::ios::binary);
-    std::string firstHalf(size / 2, '\0');
-    whole.read(firstHalf.data(), static_cast<std::streamsize>(firstHalf.size()));
-    std::ofstream(folder / "truncated.mp3", std::ios::binary) << firstHalf;
+    const auto size = static_cast<long>(std::filesystem::file_size(folder / damaged.whole));
+    std::ifstream whole(folder / damaged.whole, std::ios::binary);
+    std::string kept(static_cast<std::size_t>(damaged.keepBytes < 0 ? size / 2 : damaged.keepBytes), '\0');
+    whole.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+    std::ofstream(cut, std::ios::binary) << kept;
   }
 
   GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
-  device.SetFileName(folder / "whole.mp3");
+  device.SetFileName(folder / damaged.whole);
   device.Open();
   const std::int32_t wholeLength = device.Length();
   device.Close();
 
   ProgrammeRig rig(device);
-  ProgrammeRig::Add(rig.tracks, {folder / "truncated.mp3", folder / "next.wav"});
+  ProgrammeRig::Add(rig.tracks, {cut, folder / "next.wav"});
   ASSERT_TRUE(rig.scheduler.Play());
 
-  std::int32_t length = 0;
+  std::int32_t length = -1;
   std::int32_t furthest = 0;
   bool ended = false;
   auto watch = [&] {
@@ -205,19 +230,25 @@ TEST(TruncatedMp3, PlaysWhatItHoldsAndTheProgrammeGoesOn) {
     }
     ended = device.Mode() != MediaMode::Playing;
   };
-  EXPECT_EQ(rig.Step(watch), "truncated.mp3");
-  ASSERT_TRUE(ended) << "the truncated file still played after 5 s";
+  EXPECT_EQ(rig.Step(watch), integration::BaseName(cut));
+  ASSERT_TRUE(ended) << "the damaged file still played after 5 s";
   EXPECT_TRUE(rig.errors.empty()) << rig.errors[0];
 
-  EXPECT_GT(length, wholeLength * 4 / 10);
-  EXPECT_LT(length, wholeLength * 6 / 10);
+  EXPECT_NEAR(length, wholeLength * damaged.lengthShare, wholeLength * 0.1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, FormatDuration(length / 1000));
-  EXPECT_GE(furthest, length - 250) << "it stopped before the cut";
+  if (damaged.playsToItsLength) {
+    EXPECT_GE(furthest, length - 250) << "it stopped before the cut";
+  } else {
+    EXPECT_LT(furthest, std::max(length - 250, 1)) << "it played past the bytes it holds";
+  }
 
   EXPECT_EQ(rig.Step([&] { integration::WaitUntilNotPlaying(device, 5s); }), "next.wav");
   EXPECT_TRUE(rig.errors.empty());
   rig.scheduler.Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedButOpenable, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -75,20 +75,22 @@ class TempFolder {
   std::string path_;
 };
 
-// Makes sine tones of any length: .wav by sox, .mp3 (128 kbit/s CBR) from that
-// wav by GStreamer's lamemp3enc. Returns "" on success, else what went wrong.
+// Makes sine tones of any length: .wav by sox; .mp3 (128 kbit/s CBR, by
+// lamemp3enc) and .wma (WMA v2 in ASF, by avenc_wmav2 and asfmux) from that
+// wav by GStreamer. Returns "" on success, else what went wrong.
 inline std::string MakeTone(const std::string& path, double seconds, int frequency = 440) {
-  const bool mp3 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp3") == 0;
-  const std::string wav = mp3 ? path + ".source.wav" : path;
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const std::string wav = extension == ".wav" ? path : path + ".source.wav";
   std::string log;
   if (RunShell("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) + " sine " +
                    std::to_string(frequency) + " vol 0.5",
                &log) != 0)
     return "sox failed: " + log;
-  if (!mp3) return "";
-  const int status = RunShell("gst-launch-1.0 -q filesrc location='" + wav +
-                                  "' ! wavparse ! audioconvert ! lamemp3enc target=bitrate bitrate=128 cbr=true"
-                                  " ! filesink location='" + path + "'",
+  if (extension == ".wav") return "";
+  const std::string encoder = extension == ".mp3" ? "lamemp3enc target=bitrate bitrate=128 cbr=true"
+                                                  : "avenc_wmav2 ! asfmux";
+  const int status = RunShell("gst-launch-1.0 -q filesrc location='" + wav + "' ! wavparse ! audioconvert ! " +
+                                  encoder + " ! filesink location='" + path + "'",
                               &log);
   std::remove(wav.c_str());
   return status == 0 ? "" : "gst-launch-1.0 failed: " + log;
