@@ -216,14 +216,18 @@ play() {
 e2e_start_x
 e2e_start_audio
 start_run
+shown=$EPOCHREALTIME
+[ "$mx $my" = "$(((1024 - 500) / 2)) $(((768 - 450) / 2))" ] ||
+  e2e_fail "the main window is at $mx $my, not centred on the desktop"
 about=$(e2e_wait_window "About" 5) || e2e_fail "no about window at the first start"
 [ "$(e2e_geometry "$about")" = "$(((1024 - 300) / 2)) $(((768 - 200) / 2)) 300 200" ] ||
   e2e_fail "the about window is at $(e2e_geometry "$about"), not centred on the desktop"
 on_top_of "$about" "$main" || e2e_fail "the about window does not lie above the main window"
 shot run1-start >/dev/null
-sleep 4
-[ -n "$(e2e_windows "About")" ] || e2e_fail "the about window went before 4 s"
-e2e_wait_gone "About" 8 || e2e_fail "the about window stayed more than 12 s"
+# It hides itself 7 s after it was made, shortly before the main window showed.
+sleep "$(awk -v since="$shown" -v now="$EPOCHREALTIME" 'BEGIN { w = since + 5 - now; print (w > 0 ? w : 0) }')"
+[ -n "$(e2e_windows "About")" ] || e2e_fail "the about window went less than 5 s after the start"
+e2e_wait_gone "About" 5 || e2e_fail "the about window was still there 10 s after the start"
 for f in config.ini lista_1.dat lista_2.dat; do
   [ -e "$E2E_RUN/$f" ] && e2e_fail "$f exists before the first close"
 done
@@ -264,8 +268,9 @@ take_rows "$spots" 0 1 spots
 e2e_wait_gone "$SPOTS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the announcement browser"
 shot run1-filled "$main" >/dev/null
 
-# Settings: N = 2 and M = 1, typed over the selected text; "Cerrar" takes the
-# focus, which makes the typed values the fields' values.
+# Settings: N = 2 and M = 1, typed over the selected text. M is typed as 0,
+# which the field keeps until "Cerrar" takes the focus and brings it up to 1
+# (the close writes the value unclamped, so a missed clamp shows as a 0).
 settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
 shot settings-start "$settings" >/dev/null
 # The page control's tab bar moves the page's contents down by TAB_DY.
@@ -278,7 +283,7 @@ type_value() {  # WID X Y VALUE: the field at X, Y (page coordinates) gets VALUE
   sleep 0.2
 }
 type_value "$settings" 200 16 2    # SpinEdit3, N
-type_value "$settings" 128 48 1    # SpinEdit4, M
+type_value "$settings" 128 48 0    # SpinEdit4, M
 shot settings-typed "$settings" >/dev/null
 e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
