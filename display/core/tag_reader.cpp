@@ -44,8 +44,10 @@ void FillUntagged(TagBytes& record) {
 TagBytes ReadTagTrailer(const std::string& path) {
   TagBytes record{};
   bool complete = false;
-  // The path is handed to the file system as the bytes it is.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The path is handed to the file system as the bytes it is. A list may name
+  // a named pipe: opening without blocking keeps the tick from waiting for a
+  // writer, and the pipe then counts as untagged, since it cannot be positioned.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     record[0] = '*';
     record[1] = 0;

@@ -85,6 +85,14 @@ TEST(ReadTagTrailer, AFolderIsUntagged) {
   EXPECT_TRUE(SameFields(ReadTagTrailer(dir.Path().string()), UntaggedFill()));
 }
 
+TEST(ReadTagTrailer, ANamedPipeIsUntaggedWithoutWaitingForAWriter) {
+  TempFolder dir;
+  const std::string fifo = (dir.Path() / "pipe.mp3").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Without a writer a blocking open would never return.
+  EXPECT_TRUE(SameFields(ReadTagTrailer(fifo), UntaggedFill()));
+}
+
 TEST(ReadTagTrailer, PathsArePassedAsRawBytes) {
   TempFolder dir;
   // "Canción.mp3" in Windows-1252: not valid UTF-8, still a valid Linux name.
