@@ -250,7 +250,13 @@ void TForm1::BuildControls() {
 
   CheckBox1 = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
   CheckBox1->setObjectName("CheckBox1");
-  SetTextColour(CheckBox1, Qt::white);
+  {
+    // Only the caption is white: the check mark keeps the box's own colours,
+    // or a ticked box would hardly show.
+    QPalette p = CheckBox1->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    CheckBox1->setPalette(p);
+  }
   CheckBox1->setGeometry(8, 304, std::max(145, CheckBox1->sizeHint().width()), 17);
 
   Timer1 = new QTimer(this);

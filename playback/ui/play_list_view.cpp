@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "playback/ui/play_list_model.h"
@@ -69,4 +70,10 @@ std::vector<bool> PlayListView::SelectedRows(std::size_t rowCount) const {
     }
   }
   return selected;
+}
+
+void PlayListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int across = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  horizontalScrollBar()->setValue(across);
 }

@@ -26,6 +26,9 @@ class PlayListView : public QTableView {
   static constexpr int DurationWidth = 60, DurationMin = 60, DurationMax = 200;
   static constexpr int TitleWidth = 300, TitleMin = 300, TitleMax = 600;
 
+  // Rows are selected whole: going to a row scrolls up or down, never sideways.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  private:
   void KeepColumnInLimits(int section, int oldSize, int newSize);
 };

@@ -2,7 +2,9 @@
 // two columns decoded each in its own way, and lists at their largest size.
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,29 @@ TEST(PlayListViewTest, ItemIndexIsTheTopmostSelectedRowWhateverTheClickOrder) {
   EXPECT_EQ(view.ItemIndex(), 2);
   const std::vector<bool> expected{false, false, true, false, false, true, true, true, false, false};
   EXPECT_EQ(view.SelectedRows(list.RowCount()), expected);
+}
+
+TEST(PlayListViewTest, ClickingARowsPathScrollsOnlyUpOrDown) {
+  PlayList list;
+  list.Append(Rows(50));
+  PlayListModel model(list, "Título del tema");
+  PlayListView view;
+  view.resize(241, 153);
+  view.SetListModel(&model);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+  // The path column is wider than the view: a click on it must not hide the
+  // duration column by scrolling sideways.
+  const QRect pathCell = view.visualRect(model.index(2, 1));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(200, pathCell.center().y()));
+  EXPECT_EQ(view.ItemIndex(), 2);
+  EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+
+  // Going to a row below the view still scrolls down to it.
+  view.scrollTo(model.index(40, 1));
+  EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+  EXPECT_GT(view.verticalScrollBar()->value(), 0);
 }
 
 TEST(PlayListViewTest, ColumnsKeepTheirWidthLimits) {
