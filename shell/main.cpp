@@ -1,12 +1,15 @@
 // The program's entry: the six windows made in their fixed order, the main
 // window shown centred with the about window above it, then the event loop.
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
@@ -20,6 +23,33 @@
 #include "shell/tform5.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
+
+namespace {
+
+// Calls `then` once, after the first paint of `window` has been handled.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget* window, std::function<void()> then) : window_(window), then_(std::move(then)) {
+    window_->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Paint && then_) {
+      window_->removeEventFilter(this);
+      std::function<void()> then = std::move(then_);
+      then_ = nullptr;
+      then();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> then_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -75,15 +105,24 @@ int main(int argc, char** argv) {
   // No window manager keeps the about window on top everywhere: raise it again.
   if (form4.isVisible()) form4.raise();
 
-  // A player without its sound library cannot do its work: say why and end.
-  QTimer::singleShot(0, &app, [&deferred, &errors] {
+  // The device is made once the main window has been painted, so that the
+  // map is not held up by it (a zero timer can run before the window system
+  // has even been asked to map it); a later fallback covers a window that is
+  // never painted. A player without its sound library cannot do its work:
+  // say why and end.
+  bool preparing = false;
+  auto prepare = [&deferred, &errors, &preparing] {
+    if (preparing) return;  // once: the fallback may fire while the box is open
+    preparing = true;
     try {
       deferred.Prepare();
     } catch (const std::exception& e) {
       errors.Report(e.what());
       QCoreApplication::exit(1);
     }
-  });
+  };
+  FirstPaintWatch firstPaint(&form1, [&app, prepare] { QTimer::singleShot(0, &app, prepare); });
+  QTimer::singleShot(500, &app, prepare);
 
   return app.exec();
 }
