@@ -22,6 +22,7 @@ constexpr guint PlayFlagVideo = 1u << 0;
 constexpr guint PlayFlagAudio = 1u << 1;
 constexpr guint PlayFlagText = 1u << 2;
 constexpr guint PlayFlagVis = 1u << 3;
+constexpr guint PlayFlagSoftVolume = 1u << 4;
 
 std::int32_t ToMilliseconds(gint64 nanoseconds) {
   if (nanoseconds <= 0) return 0;
@@ -105,10 +106,13 @@ GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
     gst_object_unref(playbin_);
     throw;
   }
-  // Sound only: a picture inside a tag must not open a video window.
+  // Sound only: a picture inside a tag must not open a video window. No
+  // software volume either: the player never changes the volume, and
+  // GStreamer 1.22's playsink leaks the volume element it makes for it at
+  // every file (about 4 kB a start, for good).
   guint flags = 0;
   g_object_get(playbin_, "flags", &flags, nullptr);
-  flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis);
+  flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
   g_object_set(playbin_, "flags", flags, "audio-sink", audioSink, nullptr);
   g_signal_connect(playbin_, "element-setup", G_CALLBACK(&GstMediaDevice::OnElementSetup), this);
 
