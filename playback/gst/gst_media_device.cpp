@@ -1,5 +1,7 @@
 #include "playback/gst/gst_media_device.h"
 
+#include <sys/stat.h>
+
 #include <gst/gst.h>
 #include <malloc.h>
 
@@ -192,6 +194,15 @@ void GstMediaDevice::Open() {
   Close();
   const std::string name = DisplayName(fileName_);
   if (fileName_.empty()) throw MediaError("No se ha indicado ningún archivo");
+  // A list may name any path. A named pipe or a device would be opened inside
+  // the change to PAUSED, where nothing bounds the wait, so only regular
+  // files go to the pipeline; a missing file is left to GStreamer's own text.
+  struct stat info {};
+  if (::stat(fileName_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw MediaError(std::string(S_ISDIR(info.st_mode) ? "Es una carpeta, no un archivo de sonido"
+                                                        : "No es un archivo de sonido corriente") +
+                     ": \"" + name + "\"");
+  }
 
   GError* error = nullptr;
   gchar* uri = gst_filename_to_uri(fileName_.c_str(), &error);

@@ -256,17 +256,12 @@ namespace {
 
 // A named pipe with an audio file's name (a list file may name any path).
 // Opening a pipe for reading waits for a writer, for ever: the tick must not
-// wait with it, since the whole window would freeze and Stop with it.
-//
-// Disabled: the tick never returns. In the track list it hangs in the tag
-// reader's open(), before the device is reached; in the announcement list in
-// the device's Open (filesrc opens the pipe inside the change to PAUSED,
-// outside the device's bounded wait). Both would return if they refused
-// what is not a regular file (or opened it with O_NONBLOCK and then checked
-// it), the device with an error the scheduler reports once.
+// wait with it, since the whole window would freeze and Stop with it. The
+// tag reader opens without blocking and the device refuses what is not a
+// regular file, with an error the scheduler reports once.
 class NamedPipeInAList : public ::testing::TestWithParam<Where> {};
 
-TEST_P(NamedPipeInAList, DISABLED_TheTickReturnsReportsItOnceAndGoesOn) {
+TEST_P(NamedPipeInAList, TheTickReturnsReportsItOnceAndGoesOn) {
   TempFolder folder;
   ASSERT_TRUE(folder.Ok());
   for (const char* name : {"g0.wav", "g1.mp3", "spot.wav"})

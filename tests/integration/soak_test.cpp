@@ -169,16 +169,12 @@ TEST_F(Soak, TwoThousandItemsRunTheScheduledProgrammeWithoutAnError) {
   }
 }
 
-// Disabled: the resident set grows by about 4 kB a start, all the way (about
-// 7.4 MB over 1,800 items with the fake sink). playbin's audio chain adds a
-// software volume element for a sink without a volume of its own (the fake
-// sinks, and autoaudiosink when it falls back to a fake sink with no sound
-// server); when the same playbin is taken to NULL and prerolled again, the
-// old element (with its two pads) is never freed. GStreamer's leaks tracer
-// lists one "volume" element alive per Open. Clearing playbin's soft-volume
-// flag when the device is made keeps the memory flat, and the program never
-// sets a volume. Enable this test once the device does that.
-TEST_F(Soak, DISABLED_ResidentMemoryStaysFlatAfterTheWarmUp) {
+// playbin's audio chain would add a software volume element for a sink
+// without a volume of its own (the fake sinks, and autoaudiosink when it
+// falls back to a fake sink with no sound server), and GStreamer never frees
+// the old one when the same playbin prerolls again: about 4 kB a start. The
+// device clears the soft-volume flag, so the resident set stays flat.
+TEST_F(Soak, ResidentMemoryStaysFlatAfterTheWarmUp) {
   ASSERT_TRUE(real_) << "the run was not made";
   RecordProperty("VmRssKbAfterItems", curve_);
   ASSERT_EQ(real_->residentKb.size(), static_cast<std::size_t>(kItems / kSampleEvery + 1));
