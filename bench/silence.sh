@@ -28,9 +28,9 @@ has_window() { [ -n "$(main_window)" ]; }
 
 # Fractional lengths: tracks of 2.3, 2.7 and 1.9 s, spots of 1.2, 1.45 and 1.7 s.
 frac=()
-for spec in track1:2.3:wav:440 spot1:1.2:wav:880 track2:2.7:mp3:440 spot2:1.45:mp3:880 \
+for item in track1:2.3:wav:440 spot1:1.2:wav:880 track2:2.7:mp3:440 spot2:1.45:mp3:880 \
             track3:1.9:wav:440 spot3:1.7:mp3:880; do
-  IFS=: read -r stem length format pitch <<<"$spec"
+  IFS=: read -r stem length format pitch <<<"$item"
   sox -V1 -q -n -r 44100 -c 2 "$media/$stem.$format" synth "$length" sine "$pitch" vol 0.5 || exit 1
   frac+=("$media/$stem.$format")
 done
