@@ -28,6 +28,7 @@
 #include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
+#include "tests/support/fake_schedule_settings.h"
 
 namespace integration {
 
@@ -101,15 +102,7 @@ inline std::string BaseName(const std::string& path) {
 }
 
 // The main window's settings as the scheduler reads them, set by the test.
-class TestSettings : public ScheduleSettings {
- public:
-  std::int32_t n = 1000;
-  std::int32_t m = 1;
-  bool random = false;
-  std::int32_t TracksBetweenBreaks() const override { return n; }
-  std::int32_t AnnouncementsPerBreak() const override { return m; }
-  bool RandomOrder() const override { return random; }
-};
+using TestSettings = FakeScheduleSettings;
 
 class NullStrip : public StripSurface {
  public:

@@ -13,16 +13,8 @@
 
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_device.h"
+#include "tests/support/fake_schedule_settings.h"
 
-class FakeScheduleSettings : public ScheduleSettings {
- public:
-  std::int32_t n = 1000;
-  std::int32_t m = 1;
-  bool random = false;
-  std::int32_t TracksBetweenBreaks() const override { return n; }
-  std::int32_t AnnouncementsPerBreak() const override { return m; }
-  bool RandomOrder() const override { return random; }
-};
 
 class CountingStrip : public StripSurface {
  public:
