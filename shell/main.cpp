@@ -17,6 +17,7 @@
 #include "shell/error_box.h"
 #include "shell/player.h"
 #include "shell/shutdown_signals.h"
+#include "shell/startup_warmup.h"
 #include "shell/tform1.h"
 #include "shell/tform3.h"
 #include "shell/tform4.h"
@@ -52,6 +53,9 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pictures and the font configuration are read while the application
+  // object connects to the display.
+  StartWarmUp();
   QApplication app(argc, argv);
   // The taskbar entry's name. Not the display name, which Qt would append to
   // every window title.
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtSpanish);
 
+  FinishWarmUp();
   DesktopUrlLauncher launcher;
   ErrorBox errors;
 

@@ -16,6 +16,7 @@
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/player.h"
+#include "shell/startup_warmup.h"
 #include "shell/tform1.h"
 
 // The pictures are compiled into the static UI library; naming its resource
@@ -113,7 +114,7 @@ QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place,
 QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place,
                                const QString& picture, bool twoLooks, const QString& fallback) {
   QToolButton* button = MakeSpeedButton(parent, name, place);
-  const QPixmap pixmap(picture);
+  const QPixmap pixmap = Picture(picture);
   if (pixmap.isNull()) {
     button->setText(fallback);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -178,7 +179,7 @@ void TForm1::BuildControls() {
   Image1->setObjectName("Image1");
   Image1->setGeometry(2, 2, 496, 68);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.png")));
+  Image1->setPixmap(Picture(QStringLiteral(":/pictures/banner.png")));
   Image1->setScaledContents(false);
   Image1->setCursor(Qt::SizeAllCursor);
   Image1->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "shell/startup_warmup.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
@@ -22,7 +23,7 @@ TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(0, 0, 300, 200);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/about.png")));
+  Image1->setPixmap(Picture(QStringLiteral(":/pictures/about.png")));
   Image1->setCursor(Qt::WaitCursor);
   Image1->setMouseTracking(true);
   Image1->installEventFilter(this);
@@ -33,7 +34,7 @@ TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setGeometry(0, 0, 300, 56);
   Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/about_banner.png")));
+  Image2->setPixmap(Picture(QStringLiteral(":/pictures/about_banner.png")));
   Image2->setCursor(Qt::PointingHandCursor);
   Image2->installEventFilter(this);
   Image2->hide();

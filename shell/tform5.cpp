@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "shell/startup_warmup.h"
 #include "shell/url_launcher.h"
 
 namespace {
@@ -51,7 +52,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QRect& place) {
   picture->setObjectName(QString::fromLatin1(name));
   picture->setGeometry(place);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  picture->setPixmap(QPixmap(QStringLiteral(":/pictures/entrar.png")));
+  picture->setPixmap(Picture(QStringLiteral(":/pictures/entrar.png")));
   return picture;
 }
 
