@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   // every window title.
   QApplication::setApplicationName(QStringLiteral("Tandemia"));
   QApplication::setDesktopFileName(QStringLiteral("tandemia"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+  QApplication::setWindowIcon(QIcon(Picture(QStringLiteral(":/pictures/icon.png"))));
 
   // Qt's own Spanish texts for the standard dialogs, where installed; the
   // program's boxes name their buttons themselves.

@@ -35,7 +35,8 @@ const char* const PicturePaths[] = {
     ":/pictures/configuracion.png", ":/pictures/agregar_locucion.png",
     ":/pictures/informacion.png",   ":/pictures/ayuda.png",
     ":/pictures/about.png",         ":/pictures/about_banner.png",
-    ":/pictures/entrar.png",
+    ":/pictures/entrar.png",        ":/pictures/icon.png",
+    ":/pictures/terminar.png",
 };
 
 // Decodes one picture compiled into the program with libpng itself: Qt's own

@@ -165,7 +165,7 @@ void TForm1::BuildControls() {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(500, 450);
   setWindowTitle(QStringLiteral("Tandemia Reproductor multimedia"));
-  setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+  setWindowIcon(QIcon(Picture(QStringLiteral(":/pictures/icon.png"))));
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, WindowColour);

@@ -27,6 +27,7 @@
 #include "library/core/list_limit.h"
 #include "playback/core/play_list.h"
 #include "shell/error_report.h"
+#include "shell/startup_warmup.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
   QFont bold = BitBtn1->font();
   bold.setBold(true);
   BitBtn1->setFont(bold);
-  BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/terminar.png")));
+  BitBtn1->setIcon(QIcon(Picture(QStringLiteral(":/pictures/terminar.png"))));
   BitBtn1->setIconSize(QSize(16, 16));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, &LibraryBrowser::BitBtn1Click);
