@@ -118,7 +118,7 @@ TEST_F(WithFiles, AFileThatCannotBeOpenedFailsWithAClearTextAndTheNextOneStillPl
       {"text.mp3", "type of stream"},
       {"empty.mp3", "no data"},
   };
-  media_test::ScopedEnvironment env;
+  ScopedEnvironment env;
   env.Set("LANGUAGE", "C");  // the untranslated texts
   GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
   for (const auto& c : cases) {

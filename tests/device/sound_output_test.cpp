@@ -16,7 +16,6 @@ namespace {
 
 using media_test::MediaFiles;
 using media_test::RunShell;
-using media_test::ScopedEnvironment;
 using media_test::ScriptsDir;
 using media_test::WaitUntilNotPlaying;
 using namespace std::chrono_literals;

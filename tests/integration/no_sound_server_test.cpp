@@ -13,6 +13,7 @@
 
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -22,26 +23,6 @@ using integration::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// Sets environment variables for the length of a test, then puts them back.
-class ScopedEnvironment {
- public:
-  void Set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(WithoutAnySoundOutput, TheOwnerIsWarnedOnceAndTheProgrammeAdvances) {
   TempFolder folder;
