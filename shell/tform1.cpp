@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -54,16 +55,18 @@ const char* const QuitWithoutSavingText =
 
 }  // namespace
 
-std::string FindManual(const std::string& startDirectory) {
+std::string InstalledDataDirectory() {
+  return QFile::encodeName(
+             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tandemia")))
+      .toStdString();
+}
+
+std::string FindManual(const std::string& startDirectory, const std::string& dataDirectory) {
   namespace fs = std::filesystem;
-  std::vector<fs::path> places;
-  if (!startDirectory.empty()) places.emplace_back(startDirectory);
-  places.emplace_back(tandemia::build::DataDirectory);
-  // A run from the build tree: the resources/ folder beside this source file's.
-  places.push_back(fs::path(__FILE__).parent_path().parent_path() / "resources");
-  for (const fs::path& place : places) {
+  for (const std::string& place : {startDirectory, dataDirectory}) {
+    if (place.empty()) continue;
     std::error_code ec;
-    const fs::path page = place / "manual.html";
+    const fs::path page = fs::path(place) / "manual.html";
     if (fs::is_regular_file(page, ec)) return page.string();
   }
   return {};
@@ -255,7 +258,7 @@ void TForm1::SpeedButton9Click() {
 void TForm1::SpeedButton11Click() {
   // Opened by the desktop's handler for the page, never through a shell. A
   // failed launch is not reported.
-  const std::string page = FindManual(player_.StartDirectory);
+  const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
   if (page.empty()) return;
   launcher_.Open(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(page))));
 }

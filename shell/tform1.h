@@ -135,7 +135,10 @@ class TForm1 : public QWidget {
   bool Dragging = false;
 };
 
+// The installed data folder: share/tandemia beside the program's bin/ folder,
+// wherever the program was installed or moved to.
+std::string InstalledDataDirectory();
+
 // Where the help page is opened from: "manual.html" in `startDirectory`, else
-// in the installed data folder, else in the source tree's resources/ folder
-// (a run from the build tree). Empty when none of them holds it.
-std::string FindManual(const std::string& startDirectory);
+// in `dataDirectory`. Empty when neither holds it.
+std::string FindManual(const std::string& startDirectory, const std::string& dataDirectory);

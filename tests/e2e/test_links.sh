@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The addresses the player hands to the desktop: the maker's site from the
 # about window's banner (which hides the about window at once), the help page
-# from "AYUDA" (the start folder's own copy first), and the vendor's two pages
+# from "AYUDA" (the start folder's copy: a run from the build folder has no
+# installed one beside it), and the vendor's two pages
 # from the information window's "ENTRAR" pictures, which leave it open.
 # The desktop's opener is a stand-in that only writes down what it was given.
 set -uo pipefail
@@ -44,31 +45,29 @@ e2e_wait_gone "About" 2 || e2e_fail "a click on the about window's banner did no
   e2e_fail "the about window went away only when its 7 s were nearly over, not at the click"
 opened_line 1 "$about_site" "the about window's banner"
 
-# "AYUDA": with no manual.html in the start folder, the shipped page.
+# "AYUDA": a program run from the build folder has no installed data folder
+# beside it, and no path of the source tree to fall back on: with no
+# manual.html in the start folder, nothing is opened.
 ayuda() { e2e_click_at "$main" $((304 + 56)) $((392 + 11)); }
 ayuda
-e2e_wait_opened 2 5 || e2e_fail "\"AYUDA\" opened nothing"
-page=$(sed -n 2p "$E2E_OPENED")
-case "$page" in
-  file:///*/manual.html) ;;
-  *) e2e_fail "\"AYUDA\" opened '$page', expected a file:// address of manual.html" ;;
-esac
-[ -f "${page#file://}" ] || e2e_fail "\"AYUDA\" opened '$page', which does not exist"
+sleep 1
+[ "$(wc -l <"$E2E_OPENED")" -eq 1 ] ||
+  e2e_fail "\"AYUDA\" with no manual.html anywhere opened '$(sed -n 2p "$E2E_OPENED")'"
 # With a copy in the start folder, that copy.
 cp "$E2E_SOURCE_DIR/resources/manual.html" "$E2E_RUN/manual.html"
 ayuda
-opened_line 3 "file://$E2E_RUN/manual.html" "\"AYUDA\" with a manual.html in the start folder"
+opened_line 2 "file://$E2E_RUN/manual.html" "\"AYUDA\" with a manual.html in the start folder"
 
 # The information window's two pictures, each its own page.
 e2e_click_at "$main" $((80 + 100)) $((392 + 11))
 info=$(e2e_wait_window "$info_name" 5) || e2e_fail "the information window did not open"
 e2e_click_at "$info" $((376 + 65)) $((112 + 20))
-opened_line 4 "$vendor_site/horarios.html" "the \"ENTRAR\" beside \"Ver Horarios\""
+opened_line 3 "$vendor_site/horarios.html" "the \"ENTRAR\" beside \"Ver Horarios\""
 e2e_click_at "$info" $((376 + 65)) $((168 + 20))
-opened_line 5 "$vendor_site/pedidos/index.html" "the \"ENTRAR\" beside \"Pedidos Por Internet\""
+opened_line 4 "$vendor_site/pedidos/index.html" "the \"ENTRAR\" beside \"Pedidos Por Internet\""
 sleep 0.3
 [ -n "$(e2e_windows "$info_name")" ] || e2e_fail "the information window closed after a link was opened"
 
 e2e_close_main "$main"
-[ "$(wc -l <"$E2E_OPENED")" -eq 5 ] || e2e_fail "more was opened than asked for: $(tr '\n' ' ' <"$E2E_OPENED")"
+[ "$(wc -l <"$E2E_OPENED")" -eq 4 ] || e2e_fail "more was opened than asked for: $(tr '\n' ' ' <"$E2E_OPENED")"
 exit 0

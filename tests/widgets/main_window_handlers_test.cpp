@@ -242,14 +242,39 @@ TEST_F(MainWindowTest, HelpOpensTheManualOfTheStartDirectoryAsAFileAddress) {
   EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(dir.filePath("manual.html")));
 }
 
-TEST_F(MainWindowTest, HelpFallsBackToTheShippedManual) {
+TEST_F(MainWindowTest, HelpOpensNothingWithoutAManualBesideTheProgram) {
+  // No manual.html in the start folder, none in the data folder beside this
+  // test program, and no path of the source tree to fall back on.
+  ASSERT_FALSE(QFile::exists(QString::fromStdString(InstalledDataDirectory()) + "/manual.html"));
   form.SpeedButton11->click();
-  ASSERT_EQ(launcher.urls.size(), 1u);
-  const QUrl& url = launcher.urls[0];
-  EXPECT_TRUE(url.isLocalFile());
-  EXPECT_TRUE(url.toLocalFile().endsWith("/manual.html"));
-  EXPECT_FALSE(url.toLocalFile().startsWith(dir.path()));
-  EXPECT_TRUE(QFile::exists(url.toLocalFile()));
+  EXPECT_TRUE(launcher.urls.empty()) << launcher.urls[0].toString().toStdString();
+}
+
+TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
+  QTemporaryDir start, data;
+  const std::string startPage = start.filePath("manual.html").toStdString();
+  const std::string dataPage = data.filePath("manual.html").toStdString();
+  struct Case {
+    const char* what;
+    bool inStart, inData, startKnown;
+    const std::string& expected;
+  };
+  const std::string none;
+  const Case cases[] = {
+      {"in both: the start folder's", true, true, true, startPage},
+      {"only installed", false, true, true, dataPage},
+      {"no start folder known", true, true, false, dataPage},
+      {"in neither", false, false, true, none},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(QString::fromStdString(startPage));
+    QFile::remove(QString::fromStdString(dataPage));
+    if (c.inStart) WriteFile(QString::fromStdString(startPage), "<html></html>");
+    if (c.inData) WriteFile(QString::fromStdString(dataPage), "<html></html>");
+    EXPECT_EQ(FindManual(c.startKnown ? start.path().toStdString() : std::string(), data.path().toStdString()),
+              c.expected)
+        << c.what;
+  }
 }
 
 TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
