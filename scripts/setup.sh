@@ -12,13 +12,14 @@ runtime=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
   gstreamer1.0-tools timgm6mb-soundfont
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
+  dpkg-dev
 )
 testing=(
   libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 id3v2
   clang libclang-rt-14-dev python3 python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
-  dpkg-dev lintian appstream desktop-file-utils man-db
+  lintian appstream desktop-file-utils man-db
 )
 
 want=("${runtime[@]}")

@@ -9,6 +9,7 @@ source "$here/lib.sh"
 e2e_init "${1:-}"
 PACKAGE_BUILD_DIR=$(dirname "$E2E_PROGRAM")
 
+# Stripped, as a package installs it: the debugging sections name the sources.
 cmake --install "$PACKAGE_BUILD_DIR" --prefix "$E2E_TMP/installed" --strip >"$E2E_TMP/install.log" 2>&1 ||
   e2e_fail "cmake --install failed: $(tail -n 5 "$E2E_TMP/install.log")"
 # The prefix is not fixed at build time either: the copy works where it is moved to.
