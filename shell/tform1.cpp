@@ -266,9 +266,13 @@ void TForm1::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void TForm1::Timer1Timer() {
+void TForm1::Timer1Timer() { RunTick(&Scheduler::Tick); }
+
+void TForm1::ItemEnded() { RunTick(&Scheduler::OnItemEnded); }
+
+void TForm1::RunTick(void (Scheduler::*tick)()) {
   try {
-    scheduler_->Tick();
+    (scheduler_.get()->*tick)();
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());
   }

@@ -79,6 +79,16 @@ void Scheduler::Tick() {
     StartAnnouncement();
 }
 
+void Scheduler::OnItemEnded() {
+  if (!state_.ConfigLoaded) {
+    // Only the periodic tick is a second of play: it alone counts the ticks
+    // and decides when the interruption is due.
+    if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
+    return;
+  }
+  Tick();
+}
+
 void Scheduler::StartTrack() {
   if (tracks_.Empty()) return;
   const std::string path = ShowTrackTag();

@@ -54,6 +54,13 @@ class Scheduler {
   // One tick of Timer1. Throws MediaError when a device operation fails, at
   // most once per tick.
   void Tick();
+  // The tick for an item that has just ended, run as soon as the device says
+  // so, so the next item starts without waiting for Timer1. It is Tick()
+  // except that it is not a second of play: it never adds to TicksPlaying,
+  // and so, without saved settings, it starts the next item but leaves the
+  // interruption to the periodic tick. While something plays, or while
+  // stopped, it does nothing. Throws as Tick().
+  void OnItemEnded();
 
  private:
   // With saved settings.
@@ -63,6 +70,8 @@ class Scheduler {
 
   // Without saved settings.
   void TickWithoutSettings();
+  // The tick's first step: the next item when the device has stopped.
+  void StartNextWithoutSettings();
   void StartTrackWithoutSettings();
   void InterruptTrack();
   void BreakTick();

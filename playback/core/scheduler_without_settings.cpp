@@ -8,16 +8,18 @@
 #include "playback/core/scheduler.h"
 
 void Scheduler::TickWithoutSettings() {
-  if (device_.Mode() != MediaMode::Playing && state_.Playing) {
-    if (state_.InBreak == 0)
-      StartTrackWithoutSettings();
-    else
-      BreakTick();
-  }
+  if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
   // A failure above has ended the tick: no interruption and no count.
   if (!state_.Playing) return;
   if (state_.InBreak == 0 && state_.TicksPlaying >= interruptTicks_) InterruptTrack();
   if (state_.TicksPlaying < std::numeric_limits<std::int32_t>::max()) state_.TicksPlaying += 1;
+}
+
+void Scheduler::StartNextWithoutSettings() {
+  if (state_.InBreak == 0)
+    StartTrackWithoutSettings();
+  else
+    BreakTick();
 }
 
 void Scheduler::StartTrackWithoutSettings() {
