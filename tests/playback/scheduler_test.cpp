@@ -60,11 +60,17 @@ TEST_P(SchedulerProgramme, EndTicksGiveTheSameProgramme) {
     SchedulerRig periodic(true, 3, seed);
     SchedulerRig ended(true, 3, seed);
     ended.endTicks = true;
+    Tokens periodicTicks;
     for (SchedulerRig* rig : {&periodic, &ended}) {
       Prepare(*rig, p);
       ASSERT_TRUE(rig->scheduler.Play());
-      rig->Run(static_cast<int>(p.expected.size()) + 4);
+      periodicTicks = rig->Run(static_cast<int>(p.expected.size()) + 4);
     }
+    // The end ticks did start items (the ended run went further), ...
+    const auto busyTicks = std::count_if(periodicTicks.begin(), periodicTicks.end(),
+                                         [](const std::string& t) { return t != "-"; });
+    EXPECT_GT(ended.history.size(), static_cast<std::size_t>(busyTicks));
+    // ... and did so in the same order, with the same markers and counters.
     ASSERT_GE(ended.history.size(), periodic.history.size());
     EXPECT_THAT(Tokens(ended.history.begin(), ended.history.begin() + periodic.history.size()),
                 ElementsAreArray(periodic.history));
@@ -103,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         Programme{"AllAnnouncementsBadEndTheBreak", 2, 2, 1, 3,
                   {"t0", "!a0", "!a1", "t1", "-", "-", "t0", "-", "-", "t1"}, {"a0", "a1"}},
         Programme{"BadTracksAndAnnouncementsInRandomOrder", 4, 3, 2, 2,
-                  {"t0", "!t3", "t2", "a0", "!a1", "a2", "t1", "-", "t2", "a0", "-", "a2"},
+                  {"t1", "!t3", "t2", "a0", "!a1", "a2", "t0", "t0", "a0", "-", "a2", "t1"},
                   {"t3", "a1"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
