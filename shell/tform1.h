@@ -123,6 +123,8 @@ class TForm1 : public QWidget {
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
   void RunTick(void (Scheduler::*tick)());
+  // Play enabled, Stop disabled.
+  void ShowStopped();
 
   Player& player_;
   ErrorReporter& errors_;

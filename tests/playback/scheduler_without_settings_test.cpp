@@ -308,8 +308,13 @@ TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
     EXPECT_EQ(cutTicks[1], cutTicks[0]);
     // Three ticks of play after each resume, the resume's own tick counted
     // (an end tick's resume is counted by the tick that follows it).
-    if (c.m == 1 && c.announcements == 1) EXPECT_THAT(cutTicks[1], ElementsAre(3, 8, 13, 18, 23, 28));
-    if (c.trackMs < 1000) EXPECT_GT(trackStarts[1], trackStarts[0]);
+    if (c.m == 1 && c.announcements == 1) {
+      EXPECT_THAT(cutTicks[1], ElementsAre(3, 8, 13, 18, 23, 28));
+    }
+    // Short tracks: more of them started between two breaks.
+    if (c.trackMs < 1000) {
+      EXPECT_GT(trackStarts[1], trackStarts[0]);
+    }
   }
 }
 
