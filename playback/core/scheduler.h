@@ -55,8 +55,9 @@ class Scheduler {
   // device has no file open; the jump still takes effect at the next tick.
   void Jump(int itemIndex);
   // One tick of Timer1. Throws MediaError when a device operation fails, and
-  // NoTrackPlayableError when it stops playback after a pass in which no
-  // track opened; at most once per tick.
+  // NoTrackPlayableError when, instead of beginning the next pass or cycle
+  // after one in which no track opened, it has stopped playback as Stop does
+  // (the caller then enables Play and disables Stop); at most once per tick.
   void Tick();
   // The tick for an item that has just ended, run as soon as the device says
   // so, so the next item starts without waiting for Timer1. It is Tick()
