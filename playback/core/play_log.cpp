@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "display/core/windows1252.h"
 #include "playback/core/play_log_file.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct PlayLog::Shared {
   std::chrono::steady_clock::time_point writeStarted;
   bool ending = false;
   bool reported = false;
+  std::chrono::milliseconds stuckAfter = PlayLog::StuckAfter;
   // The files appended to in this run (by the writer thread only).
   std::set<std::string> touched;
 
@@ -96,6 +98,11 @@ void PlayLog::SetFolder(std::string folder) {
   shared_->folder = std::move(folder);
 }
 
+void PlayLog::SetStuckAfter(std::chrono::milliseconds wait) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->stuckAfter = wait;
+}
+
 void PlayLog::SetFailureHandler(FailureHandler handler) {
   std::lock_guard lock(shared_->mutex);
   shared_->onFailure = std::move(handler);
@@ -108,8 +115,9 @@ void PlayLog::Record(const PlayEvent& event) noexcept {
     localtime_r(&seconds, &local);
     Line line{std::string(), PlayLogFileName(local), PlayLogLine(local, event)};
     std::lock_guard lock(shared_->mutex);
-    if (shared_->writing && std::chrono::steady_clock::now() - shared_->writeStarted > StuckAfter)
-      shared_->ReportOnce(line.name + ": la carpeta no responde");
+    if (shared_->writing && std::chrono::steady_clock::now() - shared_->writeStarted > shared_->stuckAfter)
+      shared_->ReportOnce(PathToUtf8(shared_->folder.empty() ? line.name : shared_->folder + "/" + line.name) +
+                          ": la carpeta no responde");
     if (shared_->waiting.size() >= MaxWaitingLines) return;
     line.folder = shared_->folder;
     shared_->waiting.push_back(std::move(line));

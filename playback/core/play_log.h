@@ -28,7 +28,7 @@ class PlayLog : public PlayLogSink {
   // it must only hand the text on (post it to the GUI thread), never wait.
   using FailureHandler = std::function<void(const std::string& text)>;
 
-  static constexpr std::chrono::seconds StuckAfter{10};
+  static constexpr std::chrono::milliseconds StuckAfter{10000};
   // Lines waiting behind a write that does not return; beyond this many the
   // newest are dropped.
   static constexpr std::size_t MaxWaitingLines = 10000;
@@ -44,6 +44,9 @@ class PlayLog : public PlayLogSink {
   // Applies to the events recorded after it.
   void SetFolder(std::string folder);
   void SetFailureHandler(FailureHandler handler);
+  // How long one write may wait before the folder is reported as not
+  // answering (StuckAfter unless a test sets another).
+  void SetStuckAfter(std::chrono::milliseconds wait);
 
   void Record(const PlayEvent& event) noexcept override;
 

@@ -2,6 +2,7 @@
 // monthly files, a folder that cannot be written, and lines that stay whole
 // when two writers append at once or one is killed in the middle.
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +245,43 @@ TEST(PlayLogFile, AFullDiskGivesTheSystemsText) {
   // /dev/full takes no byte: every write fails with "No space left on device".
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(AppendPlayLogLine("/dev", "full", "uno\r\n"), "/dev/full: No space left on device");
+}
+
+TEST(PlayLog, AFolderThatStopsAnsweringIsReportedOnceAndHoldsNothingUp) {
+  // A named pipe where the month's file should be: the first line goes into
+  // it, the next open waits for a reader that never comes, as a write to a
+  // network share that no longer answers does.
+  Folder folder;
+  const std::string file = folder / "registro-2025-03.csv";
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  std::vector<std::string> reports;
+  std::mutex mutex;
+  {
+    UtcClock clock;
+    clock.Set(2025, 3, 5, 10, 0, 0);
+    PlayLog log(clock.Clock());
+    log.SetFolder(folder.Path());
+    log.SetStuckAfter(std::chrono::milliseconds(100));
+    log.SetFailureHandler([&](const std::string& text) {
+      std::lock_guard lock(mutex);
+      reports.push_back(text);
+    });
+    log.Record(Event(PlayEventResult::Played, PlayEventList::Track, "/m/a.mp3"));
+    ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(10)));
+    log.Record(Event(PlayEventResult::Played, PlayEventList::Track, "/m/b.mp3"));  // hangs the writer
+    EXPECT_FALSE(log.WaitUntilWritten(std::chrono::milliseconds(300)));
+    for (int i = 0; i < 100; ++i) log.Record(Event(PlayEventResult::Stopped, PlayEventList::None, ""));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "No se puede escribir el registro de emisiones: " + file + ": la carpeta no responde");
+  }  // the end waits FinalWait at most, then leaves the writer to the system
+  // The share answers at last: the writer's open returns, and it ends.
+  const int reader = open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_GE(reader, 0);
+  usleep(100000);
+  if (reader >= 0) close(reader);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(reports.size(), 1u) << "nothing is reported after the log has gone";
 }
 
 TEST(PlayLog, RecordReturnsAtOnceWhateverTheFolder) {
