@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,13 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for the options, the player answers without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::fputs(StartUsage().c_str(), stdout);
+      return 0;
+    }
+  }
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
@@ -78,11 +86,11 @@ int main(int argc, char** argv) {
 
   // Qt has taken its own options out of argv.
   const StartOptions options = ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (options.help || !options.unknown.empty()) {
+  if (!options.unknown.empty()) {
     for (const std::string& unknown : options.unknown)
       std::fprintf(stderr, "tandemia: opci\xC3\xB3n desconocida: %s\n", unknown.c_str());
-    std::fputs(StartUsage().c_str(), options.help ? stdout : stderr);
-    return options.help ? 0 : 2;
+    std::fputs(StartUsage().c_str(), stderr);
+    return 2;
   }
 
   FinishWarmUp();
