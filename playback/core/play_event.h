@@ -2,6 +2,7 @@
 // interface through which the scheduler hands such events on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "display/core/tag_reader.h"
@@ -30,6 +31,9 @@ struct PlayEvent {
   std::string artist;
   // With OpenFailed: the device's error text (UTF-8).
   std::string error;
+  // The row in its list (0xFFFF: none), for the list view to look at the
+  // row's file again after a failed start; not written to the log.
+  std::uint16_t row = 0xFFFF;
 
   // A track's event, with the title and the artist of its tag record as the
   // now-playing text shows them (the untagged marker for a file without one).
