@@ -29,6 +29,8 @@ add_custom_target(tandemia_gzipped ALL DEPENDS ${tandemia_gzipped})
 
 install(FILES resources/manual.html DESTINATION ${CMAKE_INSTALL_DATADIR}/tandemia)
 install(FILES resources/tandemia.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Not enabled for anybody: a shop owner copies it to ~/.config/autostart.
+install(FILES resources/tandemia-autostart.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/tandemia)
 install(FILES ${tandemia_staged}/${TANDEMIA_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/icons/tandemia.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -7,16 +7,23 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "library/core/folder_lock.h"
 #include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/deferred_media_device.h"
 #include "shell/error_box.h"
 #include "shell/player.h"
 #include "shell/shutdown_signals.h"
+#include "shell/start_options.h"
 #include "shell/startup_warmup.h"
 #include "shell/tform1.h"
 #include "shell/tform3.h"
@@ -53,6 +60,13 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for the options, the player answers without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::fputs(StartUsage().c_str(), stdout);
+      return 0;
+    }
+  }
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
@@ -70,9 +84,34 @@ int main(int argc, char** argv) {
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtSpanish);
 
+  // Qt has taken its own options out of argv.
+  const StartOptions options = ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.unknown.empty()) {
+    for (const std::string& unknown : options.unknown)
+      std::fprintf(stderr, "tandemia: opci\xC3\xB3n desconocida: %s\n", unknown.c_str());
+    std::fputs(StartUsage().c_str(), stderr);
+    return 2;
+  }
+
   FinishWarmUp();
   DesktopUrlLauncher launcher;
   ErrorBox errors;
+
+  // Where the state files and the log live, held by this copy alone before any
+  // of them is read: a second copy in the same folder says so and ends.
+  if (options.personalFolder) {
+    const std::string failure = EnterFolder(PersonalFolder());
+    if (!failure.empty()) {
+      errors.Report(failure);
+      return 1;
+    }
+  }
+  std::error_code cwdError;
+  const FolderLock folderLock(std::filesystem::current_path(cwdError).string());
+  if (folderLock.GetState() == FolderLock::State::TakenByOther) {
+    errors.Report(AlreadyOpenHereText);
+    return 1;
+  }
 
   // The sound library (its registry, playbin, the sink) is set up once the
   // main window is on the screen, not before: nothing plays before the first
@@ -88,6 +127,10 @@ int main(int argc, char** argv) {
   });
   DeferredMediaDevice& deferred = *device;
   Player player(std::move(device));
+  // Told once, through the error box; the log's writer thread only posts it.
+  player.Log.SetFailureHandler([&errors](const std::string& text) {
+    QMetaObject::invokeMethod(qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
+  });
 
   TForm1 form1(player, errors, launcher);
   TForm2 form2(player.Tracks, errors, player.FormsReady, &form1);
@@ -97,6 +140,7 @@ int main(int argc, char** argv) {
   TForm5 form5(launcher, &form1);
   TForm6 form6(player.Announcements, errors, &form1);
   form1.SetWindows(&form2, &form3, &form5, &form6);
+  form1.SetPlayWhenLoaded(options.playWhenLoaded);
 
   // SIGTERM and SIGHUP: saved like a close, with nobody to ask after a failure.
   ShutdownSignals shutdownSignals;

@@ -11,6 +11,7 @@
 
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
+#include "playback/core/play_log.h"
 #include "playback/core/playback_state.h"
 #include "shell/app_settings.h"
 
@@ -35,6 +36,8 @@ class Player {
   // bytes; the state files live here. Empty when it could not be read.
   std::string StartDirectory;
   std::mt19937 Generator;
+  // The proof-of-play log, in StartDirectory.
+  PlayLog Log;
 
  private:
   std::unique_ptr<MediaDevice> device_;

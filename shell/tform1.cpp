@@ -97,6 +97,7 @@ void TForm1::FormCreate() {
   std::error_code ec;
   const std::filesystem::path current = std::filesystem::current_path(ec);
   player_.StartDirectory = ec ? std::string() : current.string();
+  player_.Log.SetFolder(player_.StartDirectory);
   // The strip's brush is StripColor from its making; nothing is drawn on it
   // before the first Play, so the banner shows through.
   Label5->setText(FromWindows1252(tandemia::build::ReferenceText));
@@ -302,6 +303,7 @@ void TForm1::Timer2Timer() {
       ReportLater(errors_, e.what());
       return;
     }
+    if (playWhenLoaded_) SpeedButton4Click();
   }
   PaintBox1->DrawFrame(player_.State);
 }

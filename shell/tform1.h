@@ -39,6 +39,9 @@ class TForm1 : public QWidget {
   // What ends the program once the main window has closed; QCoreApplication::quit
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+  // --reproducir: REPRODUCIR is pressed by itself once the saved lists have
+  // been loaded (which does nothing when the track list is empty).
+  void SetPlayWhenLoaded(bool on) { playWhenLoaded_ = on; }
 
   Scheduler& Schedule() { return *scheduler_; }
 
@@ -136,6 +139,7 @@ class TForm1 : public QWidget {
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;
   bool closing_ = false;
+  bool playWhenLoaded_ = false;
 
   // The banner's drag state.
   std::int32_t DragOriginX = 0;

@@ -20,6 +20,10 @@ std::string FieldText(const std::array<std::uint8_t, 128>& record, std::size_t s
 
 }  // namespace
 
+std::string TagTitle(const TagBytes& record) { return FieldText(record, 3, 30); }
+
+std::string TagArtist(const TagBytes& record) { return FieldText(record, 33, 30); }
+
 void SetNowPlayingText(PlaybackState& state, StripSurface& strip, std::string text) {
   state.NowPlayingText = std::move(text);
   state.MarqueeX = 0;
@@ -30,9 +34,9 @@ void BuildNowPlayingText(PlaybackState& state, StripSurface& strip) {
   const auto& r = state.TagRecord;
   // Windows-1252 bytes: \xED is í, \xF1 is ñ.
   std::string text = "T\xEDtulo: ";
-  text += FieldText(r, 3, 30);
+  text += TagTitle(r);
   text += " - Artista: ";
-  text += FieldText(r, 33, 30);
+  text += TagArtist(r);
   text += " - Album: ";
   text += FieldText(r, 63, 30);
   text += " - A\xF1o: ";

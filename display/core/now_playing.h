@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/core/strip_surface.h"
+#include "display/core/tag_reader.h"
 #include "playback/core/playback_state.h"
 
 // The text shown while an announcement plays (Windows-1252 bytes).
@@ -16,3 +17,8 @@ void SetNowPlayingText(PlaybackState& state, StripSurface& strip, std::string te
 // Builds "Título: ... - Artista: ... - Album: ... - Año: ..." from
 // state.TagRecord and hands it to SetNowPlayingText.
 void BuildNowPlayingText(PlaybackState& state, StripSurface& strip);
+
+// The title and the artist of a tag record as the now-playing text shows them
+// (Windows-1252 bytes).
+std::string TagTitle(const TagBytes& record);
+std::string TagArtist(const TagBytes& record);

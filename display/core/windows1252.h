@@ -5,3 +5,11 @@
 #include <string>
 
 std::string Windows1252ToUtf8(const std::string& bytes);
+
+// Whether `bytes` are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsUtf8(const std::string& bytes);
+
+// A path's bytes as a person reads them: as they are when they are UTF-8,
+// else decoded from Windows-1252.
+std::string PathToUtf8(const std::string& bytes);

@@ -1,15 +1,35 @@
 #include "playback/ui/play_list_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 
 #include "display/core/windows1252.h"
 
+namespace {
+
+// The text of a row without its file: grey on the list's light background.
+const QColor MissingFileColour(128, 128, 128);
+
+}  // namespace
+
 PlayListModel::PlayListModel(PlayList& list, QString titleHeading, QObject* parent)
     : QAbstractTableModel(parent), list_(list), titleHeading_(std::move(titleHeading)) {
   list_.AddListener(this);
+  // The answers come on the queue's thread and are applied on this model's.
+  // The queue drops its handler before the model goes, and an event posted to
+  // a model that has gone is dropped with it.
+  fileChecks_ = std::make_unique<FileCheckQueue>([this](std::vector<FileCheckQueue::Result> batch) {
+    QMetaObject::invokeMethod(
+        this, [this, batch = std::move(batch)] { ApplyFileChecks(batch); }, Qt::QueuedConnection);
+  });
 }
 
-PlayListModel::~PlayListModel() { list_.RemoveListener(this); }
+PlayListModel::~PlayListModel() {
+  fileChecks_.reset();
+  list_.RemoveListener(this);
+}
 
 int PlayListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(list_.RowCount());
@@ -18,9 +38,13 @@ int PlayListModel::rowCount(const QModelIndex& parent) const {
 int PlayListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant PlayListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() ||
-      static_cast<std::size_t>(index.row()) >= list_.RowCount())
-    return {};
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= list_.RowCount()) return {};
+  if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+    if (!RowFileMissing(static_cast<std::size_t>(index.row()))) return {};
+    if (role == Qt::ForegroundRole) return QBrush(MissingFileColour);
+    return QString::fromUtf8(MissingFileText);
+  }
+  if (role != Qt::DisplayRole) return {};
   const ListEntry& row = list_.Row(static_cast<std::size_t>(index.row()));
   if (index.column() == 0) return QString::fromStdString(Windows1252ToUtf8(row.Caption));
   if (index.column() == 1) {
@@ -43,10 +67,52 @@ Qt::ItemFlags PlayListModel::flags(const QModelIndex& index) const {
 }
 
 void PlayListModel::RowsAboutToBeAppended(std::size_t first, std::size_t count) {
+  appendFirst_ = first;
+  appendCount_ = count;
   beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(first + count - 1));
 }
 
-void PlayListModel::RowsAppended() { endInsertRows(); }
+void PlayListModel::RowsAppended() {
+  endInsertRows();
+  AskAboutRows(appendFirst_, appendCount_);
+}
+
+void PlayListModel::RecheckRow(std::size_t row) {
+  if (row < list_.RowCount()) AskAboutRows(row, 1);
+}
+
+bool PlayListModel::RowFileMissing(std::size_t row) const {
+  return !missing_.empty() && row < list_.RowCount() && missing_.count(list_.Row(row).SubItems[0]) != 0;
+}
+
+void PlayListModel::AskAboutRows(std::size_t first, std::size_t count) {
+  std::vector<std::string> paths;
+  paths.reserve(count);
+  for (std::size_t i = first; i < first + count && i < list_.RowCount(); ++i)
+    paths.push_back(list_.Row(i).SubItems[0]);
+  fileChecks_->Ask(std::move(paths));
+}
+
+void PlayListModel::ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch) {
+  bool changed = false;
+  for (const FileCheckQueue::Result& r : batch) {
+    if (!r.readable)
+      changed = missing_.insert(r.path).second || changed;
+    else if (!missing_.empty())
+      changed = missing_.erase(r.path) != 0 || changed;
+  }
+  // One repaint of what is on screen, whatever the rows.
+  if (changed && !list_.Empty())
+    emit dataChanged(index(0, 0), index(static_cast<int>(list_.RowCount()) - 1, 1),
+                     {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+bool PlayListModel::WaitForFileChecks(int boundMs) {
+  const bool idle = fileChecks_->WaitUntilIdle(std::chrono::milliseconds(boundMs));
+  // The answers are posted to this thread: apply them.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  return idle;
+}
 
 void PlayListModel::CaptionsChanged(std::size_t first, std::size_t last) {
   emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), 0),

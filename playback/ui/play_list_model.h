@@ -2,11 +2,23 @@
 // core; this adapter only turns the list's batch notifications into the model's
 // signals (one insertion, one caption range or one reset per batch), so a view
 // over 65,535 rows neither copies them nor makes a widget per row.
+//
+// A row whose file is missing or cannot be read is shown greyed, with the
+// tooltip "No se encuentra el archivo"; nothing else of the row changes. The
+// files of appended rows (a load, an addition) are looked at on a thread of
+// the model's own, so a network share that no longer answers never holds up
+// the window; the answers come back through the event loop, one repaint per
+// batch.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "playback/core/file_check.h"
 #include "playback/core/play_list.h"
 
 class PlayListModel : public QAbstractTableModel, private PlayListListener {
@@ -30,6 +42,17 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
 
   PlayList& List() { return list_; }
 
+  // Looks at the file of row `row` again (after a start of it failed); the
+  // row greys or clears when the answer comes. A row past the end is ignored.
+  void RecheckRow(std::size_t row);
+  // Whether row `row` is shown as missing its file.
+  bool RowFileMissing(std::size_t row) const;
+  // Waits (at most `bound`) until every file asked about has been looked at,
+  // then applies the answers; for tests.
+  bool WaitForFileChecks(int boundMs);
+
+  static constexpr const char* MissingFileText = "No se encuentra el archivo";
+
  private:
   void RowsAboutToBeAppended(std::size_t first, std::size_t count) override;
   void RowsAppended() override;
@@ -37,6 +60,13 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   void AboutToReset() override;
   void Reset() override;
 
+  void AskAboutRows(std::size_t first, std::size_t count);
+  void ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch);
+
   PlayList& list_;
   QString titleHeading_;
+  std::size_t appendFirst_ = 0, appendCount_ = 0;
+  // The paths, as the file system's bytes, found missing or unreadable.
+  std::unordered_set<std::string> missing_;
+  std::unique_ptr<FileCheckQueue> fileChecks_;
 };

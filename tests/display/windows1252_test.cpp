@@ -42,4 +42,26 @@ TEST(Windows1252ToUtf8, EveryByteDecodesToOneCodePoint) {
   EXPECT_EQ(points, 256);
 }
 
+TEST(PathToUtf8, UTF8AsItIsAnythingElseAsWindows1252) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+    const char* shown;
+  } cases[] = {
+      {"", true, ""},
+      {"/m/plain.mp3", true, "/m/plain.mp3"},
+      {"/m\xC3\xBAsica/\xE2\x82\xAC \xF0\x9F\x8E\xB5.mp3", true, "/música/€ 🎵.mp3"},
+      {"/m\xFAsica.mp3", false, "/música.mp3"},                 // a lone Latin-1 byte
+      {"/\xC3", false, "/Ã"},                                   // cut short
+      {"/\xC0\xAF", false, "/À¯"},                              // overlong
+      {"/\xED\xA0\x80", false, "/í\u00A0€"},                  // a surrogate
+      {"/\xF4\x90\x80\x80", false, "/ô\u0090€€"},             // beyond U+10FFFF
+      {"/\xE2\x82", false, "/â‚"},                              // a three-byte form cut short
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.shown;
+    EXPECT_EQ(PathToUtf8(c.bytes), c.shown);
+  }
+}
+
 }  // namespace

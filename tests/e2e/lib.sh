@@ -98,6 +98,8 @@ _e2e_cleanup() {
     _e2e_end "$E2E_PID"
     E2E_PID=
   fi
+  local other
+  for other in "${E2E_OTHER_PIDS[@]}"; do _e2e_end "$other"; done
   if [ "$E2E_AUDIO" = 1 ]; then
     audio_env_stop
     E2E_AUDIO=0
@@ -180,21 +182,39 @@ e2e_fake_browser() {
 _e2e_opened_at_least() { [ "$(wc -l <"$E2E_OPENED")" -ge "$1" ]; }
 e2e_wait_opened() { e2e_poll $(($2 * 10)) _e2e_opened_at_least "$1"; }
 
-# e2e_run_program: starts the player in $E2E_RUN with a private home, its
-# output in program.out.log and program.err.log. Sets E2E_PID.
-e2e_run_program() {
+# _e2e_launch FOLDER LOG-NAME [ARGS...]: starts the player with ARGS in FOLDER
+# with the private home; its output in LOG-NAME.out.log and LOG-NAME.err.log.
+_e2e_launch() {
+  local folder=$1 log=$2
+  shift 2
   mkdir -p "$E2E_TMP/home"
   (
-    cd "$E2E_RUN" || exit 1
+    cd "$folder" || exit 1
     if [ -n "$E2E_PATH_PREFIX" ]; then
       export PATH="$E2E_PATH_PREFIX:$PATH" BROWSER="$E2E_PATH_PREFIX/xdg-open"
     fi
     export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     export XDG_CONFIG_HOME="$E2E_TMP/home/.config" QT_QPA_PLATFORM=xcb
-    exec "$E2E_PROGRAM" </dev/null >"$E2E_TMP/program.out.log" 2>"$E2E_TMP/program.err.log"
+    exec "$E2E_PROGRAM" "$@" </dev/null >"$E2E_TMP/$log.out.log" 2>"$E2E_TMP/$log.err.log"
   ) &
+}
+
+# e2e_run_program [ARGS...]: starts the player in $E2E_RUN with a private home,
+# its output in program.out.log and program.err.log. Sets E2E_PID.
+e2e_run_program() {
+  _e2e_launch "$E2E_RUN" program "$@"
   E2E_PID=$!
-  e2e_log "started the player (pid $E2E_PID) in $E2E_RUN"
+  e2e_log "started the player (pid $E2E_PID) in $E2E_RUN${*:+ with $*}"
+}
+
+# e2e_run_other FOLDER LOG-NAME [ARGS...]: starts one more copy of the player
+# in FOLDER, as e2e_run_program does. Sets E2E_OTHER_PID; the clean-up ends it.
+E2E_OTHER_PIDS=()
+e2e_run_other() {
+  _e2e_launch "$@"
+  E2E_OTHER_PID=$!
+  E2E_OTHER_PIDS+=("$E2E_OTHER_PID")
+  e2e_log "started another player (pid $E2E_OTHER_PID) in $1"
 }
 
 e2e_program_running() { _e2e_alive "$E2E_PID"; }

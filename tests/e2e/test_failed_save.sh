@@ -41,7 +41,7 @@ e2e_close_main "$main"
 e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n'
 e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" '\r\n/srv/musica/uno.mp3\r\n'
 left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
-[ "$left" = "config.ini lista_1.dat " ] || e2e_fail "the start folder holds '$left' after the save"
+[ "$left" = ".tandemia.lock config.ini lista_1.dat " ] || e2e_fail "the start folder holds '$left' after the save"
 
 e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up in an empty folder: one centred main window, the about window on top
 # of it that goes away by itself, dragging by the banner, closing with "X", and
-# the default settings file left behind.
+# the default settings file left behind, beside the folder's lock file.
 #
 # With TANDEMIA_E2E_UPDATE_SCREENSHOT=1 the picture of the main window is also
 # copied to docs/screenshot.png for the README.
@@ -74,5 +74,6 @@ e2e_poll 30 moved || e2e_fail "after a drag by $dx,$dy from $x0,$y0 the main win
 e2e_close_main "$main"
 e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n'
 left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
-[ "$left" = "config.ini " ] || e2e_fail "the start folder holds '$left', expected only config.ini"
+[ "$left" = ".tandemia.lock config.ini " ] ||
+  e2e_fail "the start folder holds '$left', expected only config.ini and the lock file .tandemia.lock"
 exit 0

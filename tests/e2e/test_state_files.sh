@@ -29,7 +29,7 @@ e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" \
 # The announcement list stayed empty, so its file is not made.
 [ ! -e "$E2E_RUN/lista_2.dat" ] || e2e_fail "lista_2.dat was written for an empty announcement list"
 left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
-[ "$left" = "config.ini lista_1.dat " ] || e2e_fail "the start folder holds '$left'"
+[ "$left" = ".tandemia.lock config.ini lista_1.dat " ] || e2e_fail "the start folder holds '$left'"
 
 # A second run loads what the first one wrote and writes it back unchanged.
 cp "$E2E_RUN/lista_1.dat" "$E2E_TMP/first-lista_1.dat"

@@ -24,7 +24,8 @@ deb=$E2E_TMP/deb/$deb_name
 cp -f "$deb" "$E2E_ARTIFACTS/"
 
 # The files: the program, its help page, the desktop entry, the icons, the
-# metainfo, the manual pages and the package's own documents. The pictures
+# metainfo, the manual pages, the autostart entry (enabled for nobody) and the
+# package's own documents. The pictures
 # are inside the program and must not come again.
 metainfo=usr/share/metainfo/example.tandemia.Tandemia.metainfo.xml
 expected_files="usr/bin/tandemia
@@ -39,7 +40,8 @@ usr/share/icons/hicolor/scalable/apps/tandemia.svg
 usr/share/man/es/man1/tandemia.1.gz
 usr/share/man/man1/tandemia.1.gz
 $metainfo
-usr/share/tandemia/manual.html"
+usr/share/tandemia/manual.html
+usr/share/tandemia/tandemia-autostart.desktop"
 dpkg-deb -c "$deb" >"$E2E_TMP/contents.log" || e2e_fail "dpkg-deb -c cannot read $deb_name"
 files=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$E2E_TMP/contents.log" | LC_ALL=C sort)
 [ "$files" = "$(LC_ALL=C sort <<<"$expected_files")" ] ||

@@ -1,0 +1,33 @@
+// One copy of the player per start folder: two copies in one folder would play
+// over each other, and the last to close would overwrite the other's lists.
+// The lock is a flock(2) on a file in the folder, which the system lets go when
+// the process ends in any way, so a crash never leaves a stale lock. Copies in
+// different folders do not see each other.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* LockFileName = ".tandemia.lock";
+
+class FolderLock {
+ public:
+  enum class State {
+    Held,         // this copy holds the folder
+    TakenByOther, // another copy runs in this folder
+    Unavailable,  // no lock could be had (a file system without locks): run unguarded
+  };
+
+  // Tries once, without waiting: the lock file is opened (made when missing),
+  // or, in a folder where it can be neither made nor opened, the folder itself
+  // is locked. The descriptor is not inherited by programs the player starts.
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  State GetState() const { return state_; }
+
+ private:
+  int fd_ = -1;
+  State state_ = State::Unavailable;
+};

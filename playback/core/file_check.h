@@ -1,0 +1,52 @@
+// Whether the files of the rows are there to be played, found on a thread of
+// its own: a row may name a file on a network share that no longer answers,
+// and a look at it may then take minutes. Nothing that waits for a check runs
+// on the caller's thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A regular file that this process can open for reading. Opens nothing that
+// could wait for another program (a named pipe, a device).
+bool FileReadable(const std::string& path);
+
+class FileCheckQueue {
+ public:
+  struct Result {
+    std::string path;
+    bool readable = false;
+  };
+  // Gets the results in the order the paths were asked for, a batch at a time
+  // (at most BatchSize, or what was checked in BatchTime). Called on the
+  // queue's thread with its lock held: it must only hand the batch on (post it
+  // to the GUI thread), never wait, never call back into the queue.
+  using ResultHandler = std::function<void(std::vector<Result> batch)>;
+  using Check = std::function<bool(const std::string& path)>;
+
+  static constexpr std::size_t BatchSize = 1024;
+  static constexpr std::chrono::milliseconds BatchTime{100};
+
+  explicit FileCheckQueue(ResultHandler handler, Check check = FileReadable);
+  // Returns at once: results still to come are dropped, and a check held in a
+  // hung folder is left to finish on its own.
+  ~FileCheckQueue();
+  FileCheckQueue(const FileCheckQueue&) = delete;
+  FileCheckQueue& operator=(const FileCheckQueue&) = delete;
+
+  // Queues the paths; they are checked after those asked for before.
+  void Ask(std::vector<std::string> paths);
+
+  // Waits until every path asked for so far has been checked and handed on,
+  // at most `bound`; returns whether it was.
+  bool WaitUntilIdle(std::chrono::milliseconds bound);
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+  std::thread worker_;
+};

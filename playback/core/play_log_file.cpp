@@ -1,0 +1,125 @@
+#include "playback/core/play_log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "display/core/windows1252.h"
+
+namespace {
+
+std::string Field(const std::string& utf8) {
+  if (utf8.find_first_of(";\"\r\n") == std::string::npos) return utf8;
+  std::string quoted = "\"";
+  for (const char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+const char* ListText(PlayEventList list) {
+  switch (list) {
+    case PlayEventList::Track:
+      return "tema";
+    case PlayEventList::Announcement:
+      return "locuci\xC3\xB3n";
+    case PlayEventList::None:
+      break;
+  }
+  return "";
+}
+
+std::string ResultText(const PlayEvent& event) {
+  switch (event.result) {
+    case PlayEventResult::Played:
+      return "emitido";
+    case PlayEventResult::OpenFailed:
+      // The device's text is UTF-8; a stray byte is shown, not lost.
+      return "no se pudo abrir: " + PathToUtf8(event.error);
+    case PlayEventResult::Stopped:
+      return "parado";
+    case PlayEventResult::Jumped:
+      return "salto";
+  }
+  return "";
+}
+
+std::string SystemText(const std::string& path, int error) {
+  return PathToUtf8(path) + ": " + std::system_category().message(error);
+}
+
+// One write of all of `bytes`; a write that the system cuts short (a full disk)
+// is taken back off the file, so what stays is whole lines only.
+int WriteWhole(int fd, const std::string& bytes, off_t sizeBefore) {
+  for (;;) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n == static_cast<ssize_t>(bytes.size())) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    const int error = n < 0 ? errno : ENOSPC;
+    // Should the cut fail, the next append still starts on a line of its own.
+    if (n > 0) (void)!::ftruncate(fd, sizeBefore);
+    return error;
+  }
+}
+
+}  // namespace
+
+std::string PlayLogFileName(const std::tm& local) {
+  char name[40];
+  std::snprintf(name, sizeof name, "registro-%04d-%02d.csv", local.tm_year + 1900, local.tm_mon + 1);
+  return name;
+}
+
+std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
+  char when[40];
+  std::snprintf(when, sizeof when, "%02d/%02d/%04d;%02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  std::string line = when;
+  line += ';';
+  line += ListText(event.list);
+  line += ';';
+  line += Field(PathToUtf8(event.path));
+  line += ';';
+  line += Field(Windows1252ToUtf8(event.title));
+  line += ';';
+  line += Field(Windows1252ToUtf8(event.artist));
+  line += ';';
+  line += Field(ResultText(event));
+  line += "\r\n";
+  return line;
+}
+
+std::string AppendPlayLogLine(const std::string& folder, const std::string& name, const std::string& line,
+                              bool mendCutLine) {
+  const std::string path = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+  // 0666 under the umask, as any new file. Read too, for the last byte.
+  constexpr int Flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(path.c_str(), (mendCutLine ? O_RDWR : O_WRONLY) | Flags, 0666);
+  if (fd < 0 && errno == EACCES && mendCutLine) {
+    // A file that may be written but not read: appended without the check.
+    mendCutLine = false;
+    fd = ::open(path.c_str(), O_WRONLY | Flags, 0666);
+  }
+  if (fd < 0) return SystemText(path, errno);
+  struct stat st {};
+  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (error == 0) {
+    std::string bytes;
+    if (st.st_size == 0) {
+      bytes = std::string(Utf8ByteOrderMark) + PlayLogHeader;
+    } else if (mendCutLine) {
+      char last = '\n';
+      if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes = "\r\n";
+    }
+    bytes += line;
+    error = WriteWhole(fd, bytes, st.st_size);
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error == 0 ? std::string() : SystemText(path, error);
+}

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# One copy per folder. A second start in the folder where the player runs says
+# "Tandemia ya está abierto en esta carpeta." in the error box and ends when it
+# is answered, without reading or writing a state file (traced); the first
+# copy plays on. A first copy killed with SIGKILL leaves no lock behind, and
+# copies in two folders run side by side.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+command -v strace >/dev/null || e2e_fail "strace is missing (bash scripts/setup.sh --tests installs it)"
+
+main_name="Tandemia Reproductor multimedia"
+media=$E2E_TMP/media
+mkdir -p "$media"
+e2e_tone "$media/t1.wav" 30 440 'Tono uno'
+printf '1\r\n1\r\n1\r\n5\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n%s\r\n' "$media/t1.wav" >"$E2E_RUN/lista_1.dat"
+printf '\r\n%s\r\n' "$media/t1.wav" >"$E2E_RUN/lista_2.dat"
+
+state_of() {  # FOLDER: every state file's bytes and modification time
+  local f
+  for f in config.ini lista_1.dat lista_2.dat; do
+    printf '%s %s %s\n' "$f" "$(stat -c %Y "$1/$f" 2>/dev/null)" "$(md5sum <"$1/$f" 2>/dev/null)"
+  done
+}
+
+# other_exit PID SECONDS: waits for that copy to end; its status in OTHER_STATUS.
+other_exit() {
+  e2e_poll $(($2 * 10)) _e2e_dead "$1" || return 1
+  OTHER_STATUS=0
+  wait "$1" 2>/dev/null || OTHER_STATUS=$?
+}
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+first=$E2E_PID
+main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the first copy's main window did not appear"
+sleep 1.5   # the lists are loaded
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+sleep 1
+before=$(state_of "$E2E_RUN")
+
+# The second copy in the same folder, every file system call of it traced.
+real=$E2E_PROGRAM
+mkdir -p "$E2E_TMP/bin"
+printf '#!/bin/sh\nexec strace -f -qq -e trace=%%file,%%desc -o "%s" "%s" "$@"\n' \
+  "$E2E_TMP/second.strace" "$real" >"$E2E_TMP/bin/traced-tandemia"
+chmod +x "$E2E_TMP/bin/traced-tandemia"
+E2E_PROGRAM=$E2E_TMP/bin/traced-tandemia
+e2e_run_other "$E2E_RUN" second
+E2E_PROGRAM=$real
+second=$E2E_OTHER_PID
+box=$(e2e_wait_window "Tandemia" 20) || {
+  e2e_screenshot no-box >/dev/null
+  e2e_fail "the second copy showed no box"
+}
+sleep 0.5
+e2e_screenshot second-copy-box >/dev/null
+[ "$(e2e_all_windows "$main_name" | wc -l)" -eq 1 ] ||
+  e2e_fail "the second copy made a main window of its own"
+e2e_key "$box" Return
+other_exit "$second" 10 || e2e_fail "the second copy did not end within 10 s of its box being answered"
+[ "$OTHER_STATUS" -ne 0 ] || e2e_fail "the second copy ended with status 0"
+
+grep -q '\.tandemia\.lock' "$E2E_TMP/second.strace" || e2e_fail "the second copy never looked at the lock file"
+if grep -E 'config\.ini|lista_[12]\.dat|registro-' "$E2E_TMP/second.strace" >"$E2E_TMP/touched.log"; then
+  cp -f "$E2E_TMP/second.strace" "$E2E_ARTIFACTS/"
+  e2e_fail "the second copy touched the state files: $(head -n 3 "$E2E_TMP/touched.log")"
+fi
+[ "$(state_of "$E2E_RUN")" = "$before" ] || e2e_fail "the state files changed while the second copy ran"
+e2e_program_running || e2e_fail "the first copy ended"
+e2e_screenshot first-plays-on >/dev/null
+
+# SIGKILL: no save, no clean-up; the system lets go of the lock.
+kill -KILL "$first"
+e2e_wait_exit 10 || e2e_fail "the first copy did not die"
+e2e_wait_gone "$main_name" 10 || e2e_fail "the killed copy's window stays"
+[ -e "$E2E_RUN/.tandemia.lock" ] || e2e_fail "no lock file in the start folder"
+e2e_run_program
+main=$(e2e_wait_window "$main_name" 20) || e2e_fail "no copy would start after the first was killed"
+sleep 2
+[ -z "$(e2e_windows "Tandemia")" ] || {
+  e2e_screenshot stale-lock >/dev/null
+  e2e_fail "a box came up after the killed copy: the lock was stale"
+}
+
+# A copy in another folder runs beside it.
+mkdir -p "$E2E_TMP/run2"
+e2e_run_other "$E2E_TMP/run2" elsewhere
+e2e_poll 200 eval '[ "$(e2e_windows "$main_name" | wc -l)" -eq 2 ]' ||
+  e2e_fail "the copy in a second folder did not come up beside the first"
+sleep 1
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "the copy in a second folder was refused"
+_e2e_alive "$E2E_OTHER_PID" || e2e_fail "the copy in a second folder ended"
+# Both windows lie centred, one over the other: the later one is ended first.
+_e2e_end "$E2E_OTHER_PID"
+[ -f "$E2E_TMP/run2/config.ini" ] || e2e_fail "the copy in the second folder did not save there"
+e2e_close_main "$main"
+exit 0

@@ -1,0 +1,82 @@
+// The command line of a start and the folder a start from the menu works in.
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "shell/start_options.h"
+#include "support/scoped_environment.h"
+
+namespace {
+
+TEST(StartOptions, TableOfCommandLines) {
+  using Args = std::vector<std::string>;
+  const struct {
+    Args args;
+    bool personal, play;
+    Args unknown;
+  } cases[] = {
+      {{}, false, false, {}},
+      {{"--carpeta-personal"}, true, false, {}},
+      {{"--reproducir"}, false, true, {}},
+      {{"--carpeta-personal", "--reproducir"}, true, true, {}},
+      {{"--reproducir", "--carpeta-personal", "--reproducir"}, true, true, {}},
+      {{"--reproduce", "lista.dat", "-r"}, false, false, {"--reproduce", "lista.dat", "-r"}},
+      {{"--REPRODUCIR"}, false, false, {"--REPRODUCIR"}},
+  };
+  for (const auto& c : cases) {
+    const StartOptions o = ParseStartOptions(c.args);
+    EXPECT_EQ(o.personalFolder, c.personal) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.playWhenLoaded, c.play) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.unknown, c.unknown) << testing::PrintToString(c.args);
+  }
+  EXPECT_TRUE(ParseStartOptions({"--help"}).help);
+  EXPECT_TRUE(ParseStartOptions({"-h"}).unknown.empty());
+}
+
+TEST(StartOptions, ThePersonalFolderIsTandemiaInTheHome) {
+  ScopedEnvironment env;
+  env.Set("HOME", "/home/tienda");
+  EXPECT_EQ(PersonalFolder(), "/home/tienda/Tandemia");
+  env.Set("HOME", "/home/tienda/");
+  EXPECT_EQ(PersonalFolder(), "/home/tienda/Tandemia");
+  // No HOME: the password database's entry for this user.
+  env.Set("HOME", "");
+  const std::string fallback = PersonalFolder();
+  EXPECT_TRUE(fallback.empty() || fallback.size() > std::string("/Tandemia").size());
+  if (!fallback.empty()) {
+    EXPECT_EQ(fallback.substr(fallback.size() - 9), "/Tandemia");
+  }
+}
+
+class EnterFolderTest : public ::testing::Test {
+ protected:
+  EnterFolderTest() : before_(std::filesystem::current_path()) {}
+  ~EnterFolderTest() override { std::filesystem::current_path(before_); }
+  QTemporaryDir dir;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST_F(EnterFolderTest, MakesTheFolderAtTheFirstStartAndEntersIt) {
+  const std::string folder = dir.filePath("Tandemia").toStdString();
+  EXPECT_EQ(EnterFolder(folder), "");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder));
+  std::ofstream("config.ini") << "kept";
+  std::filesystem::current_path(dir.path().toStdString());
+  EXPECT_EQ(EnterFolder(folder), "") << "the folder is there the next time";
+  EXPECT_TRUE(std::filesystem::exists(folder + "/config.ini"));
+}
+
+TEST_F(EnterFolderTest, AFolderThatCannotBeUsedIsSaidWithTheSystemsText) {
+  const std::string file = dir.filePath("Tandemia").toStdString();
+  std::ofstream(file) << "not a folder";
+  EXPECT_EQ(EnterFolder(file), "No se puede usar la carpeta " + file + ": Not a directory");
+  EXPECT_EQ(EnterFolder(file + "/sub"), "No se puede usar la carpeta " + file + "/sub: Not a directory");
+  EXPECT_EQ(EnterFolder(""), "No se puede usar la carpeta ~/Tandemia: No such file or directory");
+}
+
+}  // namespace

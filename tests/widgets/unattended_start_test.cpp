@@ -1,0 +1,71 @@
+// --reproducir: REPRODUCIR pressed by the player itself, once, right after the
+// one-time load of the saved lists; nothing happens with an empty track list.
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "shell/tform1.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+class UnattendedStartTest : public ::testing::Test {
+ protected:
+  UnattendedStartTest() {
+    form.Timer1->stop();
+    form.Timer2->stop();
+    fake.player.StartDirectory = dir.path().toStdString();
+  }
+  void Write(const char* name, const std::string& bytes) {
+    std::ofstream(dir.filePath(name).toStdString(), std::ios::binary) << bytes;
+  }
+  QTemporaryDir dir;
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  TForm1 form{fake.player, errors, launcher};
+};
+
+TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
+  Write("config.ini", "1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n");
+  Write("lista_1.dat", "\r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
+  form.SetPlayWhenLoaded(true);
+  fake.player.FormsReady = 2;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.State.Playing, 0) << "not before the lists are loaded";
+
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 2u);
+  EXPECT_EQ(fake.player.State.Playing, 1);
+  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+
+  // Stopped by the user, it stays stopped: the press came once.
+  form.SpeedButton6Click();
+  form.Timer2Timer();
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(UnattendedStartTest, AnEmptyTrackListLeavesTheButtonsAsTheyWere) {
+  Write("lista_2.dat", "\r\n/l/a.wav\r\n");
+  form.SetPlayWhenLoaded(true);
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+}
+
+TEST_F(UnattendedStartTest, WithoutTheOptionTheLoadPlaysNothing) {
+  Write("lista_1.dat", "\r\n/m/a.mp3\r\n");
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  EXPECT_EQ(fake.player.Tracks.RowCount(), 1u);
+  EXPECT_EQ(fake.player.State.Playing, 0);
+}
+
+}  // namespace
