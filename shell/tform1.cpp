@@ -36,21 +36,22 @@ QString FromWindows1252(const char* bytes) {
   return QString::fromStdString(Windows1252ToUtf8(bytes));
 }
 
-// Asks a yes/no question with "Sí" as the default answer; true on "Sí".
-bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon) {
+enum class DefaultAnswer { Yes, No };
+
+// Asks a yes/no question, answered by Enter with `byDefault` and by Escape
+// with "No"; true on "Sí".
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon,
+              DefaultAnswer byDefault) {
   QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
   // Only the main window waits for the answer: an open browser stays usable.
   box.setWindowModality(Qt::WindowModal);
   QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(byDefault == DefaultAnswer::Yes ? yes : no);
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;
 }
-
-const char* const QuitWithoutSavingText =
-    "No se han podido guardar las listas y la configuración. ¿Desea salir sin guardar?";
 
 }  // namespace
 
@@ -227,7 +228,7 @@ void TForm1::ListView1DblClick() {
 
 bool TForm1::AskRemoval() {
   return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion),
-                  QMessageBox::NoIcon);
+                  QMessageBox::NoIcon, DefaultAnswer::Yes);
 }
 
 void TForm1::RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
@@ -319,8 +320,10 @@ bool TForm1::FormClose() {
     Report(e);
   }
   if (closing_) return true;  // a shutdown came while the error was on screen
-  return AskYesNo(this, QStringLiteral("Tandemia"), QString::fromUtf8(QuitWithoutSavingText),
-                  QMessageBox::Warning);
+  // "No" by default: a hurried Enter after the error box must not throw the
+  // session's lists away.
+  return AskYesNo(this, QStringLiteral("Tandemia"), FromWindows1252(QuitWithoutSavingQuestion),
+                  QMessageBox::Warning, DefaultAnswer::No);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -32,10 +32,10 @@ class ConversionError : public std::runtime_error {
 };
 
 // After a failed save the UI shows the error, then asks this (Windows-1252
-// bytes, like the other texts of the core; buttons Yes and No). Yes closes the
-// program without saving.
+// bytes, like the other texts of the core; buttons Yes and No, "No" the
+// default). Yes closes the program without saving.
 inline constexpr const char* QuitWithoutSavingQuestion =
-    "No se ha podido guardar el estado de la aplicaci\xF3n. \xBF" "Desea salir sin guardar?";
+    "No se han podido guardar las listas y la configuraci\xF3n. \xBF" "Desea salir sin guardar?";
 
 // Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
 // leaves its file untouched) into `directory`. Each file is written to a

@@ -325,7 +325,9 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
     form.close();  // the system's close takes the same road as "X"
     ASSERT_EQ(answerer.seen.size(), 1u);
     EXPECT_EQ(answerer.seen[0].buttons, (QStringList{"Sí", "No"}));
-    EXPECT_TRUE(answerer.seen[0].text.contains("sin guardar"));
+    EXPECT_EQ(answerer.seen[0].text,
+              "No se han podido guardar las listas y la configuración. ¿Desea salir sin guardar?");
+    EXPECT_EQ(answerer.seen[0].defaultButton, "No");
   }
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("gone"), std::string::npos);
@@ -338,6 +340,40 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   EXPECT_EQ(errors.texts.size(), 2u) << "every close tries the whole save again";
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(quits, 1);
+}
+
+// A hurried user answers the question after a failed save with Enter or
+// Escape: neither quits without saving.
+TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWindowOpen) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    FakePlayer fake;
+    RecordingErrors errors;
+    RecordingLauncher launcher;
+    TForm1 form(fake.player, errors, launcher);
+    form.Timer1->stop();
+    form.Timer2->stop();
+    int quits = 0;
+    form.SetQuitAction([&quits] { ++quits; });
+    fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+    form.show();
+    bool asked = false;
+    QTimer press;
+    press.setInterval(10);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = true;
+      press.stop();
+      QTest::keyClick(box, key);
+    });
+    press.start();
+    form.close();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(errors.texts.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(quits, 0);
+  }
 }
 
 TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
