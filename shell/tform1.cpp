@@ -27,6 +27,7 @@
 #include "shell/error_box.h"
 #include "shell/error_report.h"
 #include "shell/player.h"
+#include "shell/reference_text.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
@@ -97,7 +98,7 @@ void TForm1::FormCreate() {
   player_.StartDirectory = ec ? std::string() : current.string();
   // The strip's brush is StripColor from its making; nothing is drawn on it
   // before the first Play, so the banner shows through.
-  Label5->setText(FromWindows1252(tandemia::build::ReferenceText));
+  Label5->setText(ReferenceLabelText());
 }
 
 void TForm1::SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6) {
