@@ -141,6 +141,71 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   form.Timer1->stop();
 }
 
+// While an error box is open (every file of the list missing keeps one on
+// the screen), PARAR and "X" still work.
+TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
+  QTemporaryDir dir;
+  FakePlayer fake;
+  ErrorBox errors;
+  RecordingLauncher launcher;
+  TForm1 form(fake.player, errors, launcher);
+  form.Timer1->stop();
+  form.Timer2->stop();
+  fake.player.StartDirectory = dir.path().toStdString();
+  int quits = 0;
+  form.SetQuitAction([&quits] { ++quits; });
+  std::vector<ListEntry> rows(1);
+  rows[0].SubItems[0] = "/m/falta.mp3";
+  fake.player.Tracks.Append(std::move(rows));
+  fake.device->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
+  form.resize(500, 450);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  bool stopped = false, closed = false;
+  BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
+    QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);  // PARAR
+    stopped = fake.player.State.Playing == 0 && form.SpeedButton4->isEnabled();
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // X
+    closed = quits == 1 && !form.isVisible();
+  });
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  QElapsedTimer waited;
+  waited.start();
+  while (answerer.seen.empty() && waited.elapsed() < 5000) QTest::qWait(20);
+  QTest::qWait(50);
+  ASSERT_EQ(answerer.seen.size(), 1u);
+  EXPECT_TRUE(stopped) << "PARAR did not work while the box was open";
+  EXPECT_TRUE(closed) << "\"X\" did not work while the box was open";
+  EXPECT_TRUE(QFile::exists(dir.filePath("lista_1.dat"))) << "the close saved";
+}
+
+// The error box of a failed save leaves the main window usable: a second
+// "X" while it is open is not a second close with its own box and question.
+TEST(MainWindowErrorBoxTest, AnotherCloseWhileTheSaveErrorIsOpenIsIgnored) {
+  FakePlayer fake;
+  ErrorBox errors;
+  RecordingLauncher launcher;
+  TForm1 form(fake.player, errors, launcher);
+  form.Timer1->stop();
+  form.Timer2->stop();
+  fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+  int quits = 0;
+  form.SetQuitAction([&quits] { ++quits; });
+  form.show();
+  BoxAnswerer answerer({"Aceptar", "No"}, [&](QMessageBox* box) {
+    if (box->icon() == QMessageBox::Critical) form.SpeedButton1->click();
+  });
+  form.SpeedButton1->click();
+  ASSERT_EQ(answerer.seen.size(), 2u);
+  EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(answerer.seen[1].text.contains("sin guardar"));
+  EXPECT_EQ(errors.ShownCount(), 1);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(quits, 0);
+}
+
 TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   AddRows(fake.player.Tracks, 6);
   form.resize(500, 450);
