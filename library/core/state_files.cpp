@@ -232,6 +232,10 @@ void LoadList(const std::string& path, PlayList& list, LoadReport& report) {
 
 }  // namespace
 
+bool ListFileCanHold(const std::string& path) {
+  return path.find_first_of(std::string("\n\r") + EndOfFileByte) == std::string::npos;
+}
+
 void SaveState(const std::string& directory, const ScheduleSettings& settings, const PlayList& tracks,
                const PlayList& announcements) {
   ReplaceFile(directory, ConfigFileName, ConfigText(settings));

@@ -37,6 +37,19 @@ class ConversionError : public std::runtime_error {
 inline constexpr const char* QuitWithoutSavingQuestion =
     "No se han podido guardar las listas y la configuraci\xF3n. \xBF" "Desea salir sin guardar?";
 
+// Whether a list file can hold `path` on one line that reads back as it was
+// written: a line feed or a carriage return would split the line or shift
+// the lines after it, and a byte 1A ends the file when it is read. Rows read
+// from a list file are never held to this; it is for names that would be
+// added to a list.
+bool ListFileCanHold(const std::string& path);
+
+// Why files were left out of what a browser adds (Windows-1252 bytes); the
+// names follow it, one a line.
+inline constexpr const char* UnstorableNamesText =
+    "No se han a\xF1" "adido estos archivos: su nombre lleva un salto de l\xEDnea, un retorno de carro "
+    "o el car\xE1" "cter 1A, y las listas no pueden guardarlo:";
+
 // Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
 // leaves its file untouched) into `directory`. Each file is written to a
 // hidden temporary file beside it, synced, and renamed over the old one, so it

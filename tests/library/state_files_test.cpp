@@ -384,3 +384,41 @@ TEST(LoadState, RowsArriveInOneBatchAndStopAtTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------- names a list can hold
+
+TEST(ListFileCanHold, NamesWithALineEndOrTheEndOfFileByteCannotBeHeld) {
+  const struct {
+    std::string path;
+    bool held;
+  } cases[] = {
+      {"/m/uno.mp3", true},
+      {"/m\xC3\xBAsica/canci\xC3\xB3n.mp3", true},  // UTF-8 bytes
+      {"/m/\xE9t\xE9.mp3", true},                   // not UTF-8: bytes as they are
+      {"/m/a b;c\t\"d\".mp3", true},
+      {"", true},
+      {"/m/dos\nlineas.mp3", false},
+      {"/m/fin\r\n.mp3", false},
+      {"/m/retorno\r.mp3", false},
+      {"\r/m/x.mp3", false},
+      {"/m/corte\x1A.mp3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListFileCanHold(c.path), c.held) << c.path;
+}
+
+// The rule is for names to be added; rows read from a file come back from
+// the next save as they were, a lone carriage return included.
+TEST(ListFileCanHold, RowsReadFromAFileAreKeptWhateverTheyHold) {
+  Folder folder;
+  const std::string bytes = "\r\n/m/con\rretorno.mp3\r\n \r\n/m/fin\r\r\n\r\n/m/normal.mp3\r\n";
+  WriteBytes(folder / TrackListFileName, bytes);
+  Loaded loaded = Load(folder);
+  ASSERT_EQ(loaded.tracks.RowCount(), 3u);
+  EXPECT_FALSE(ListFileCanHold(loaded.tracks.Row(0).SubItems[0]));
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements);
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName), bytes);
+}
+
+}  // namespace
