@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "library/core/state_files.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/playback_state.h"
@@ -35,6 +36,10 @@ class Player {
   // bytes; the state files live here. Empty when it could not be read.
   std::string StartDirectory;
   std::mt19937 Generator;
+  // What the one-time load found that every save must respect: the rows of a
+  // list file beyond what its list takes, and the files that could not be
+  // read.
+  LoadReport Loaded;
 
  private:
   std::unique_ptr<MediaDevice> device_;

@@ -18,7 +18,6 @@
 
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
-#include "library/core/list_limit.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
 #include "playback/core/scheduler.h"
@@ -280,9 +279,10 @@ void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
     try {
-      const LoadReport report = LoadState(player_.StartDirectory, player_.State, player_.Settings,
-                                          player_.Tracks, player_.Announcements);
-      if (report.listTruncated) ReportLater(errors_, Windows1252ToUtf8(ListFullText));
+      player_.Loaded = LoadState(player_.StartDirectory, player_.State, player_.Settings, player_.Tracks,
+                                 player_.Announcements);
+      const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
+      if (!hidden.empty()) ReportLater(errors_, hidden);
     } catch (const ConversionError& e) {
       // The text quotes the line of config.ini, which holds Windows-1252 bytes.
       ReportLater(errors_, Windows1252ToUtf8(e.what()));
@@ -299,7 +299,8 @@ void TForm1::Timer2Timer() {
 
 bool TForm1::SaveQuietly() {
   try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+              player_.Loaded);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -315,7 +316,15 @@ void TForm1::SaveAndQuit() {
 
 bool TForm1::FormClose() {
   try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+              player_.Loaded);
+    // Files that could not be read at start-up were left as they were: said
+    // once, at the first close that gets this far.
+    const std::string leftAlone = LeftAsTheyWereMessage(player_.Loaded);
+    if (!leftAlone.empty() && !toldLeftAlone_) {
+      toldLeftAlone_ = true;
+      errors_.Report(leftAlone);
+    }
     return true;
   } catch (const std::exception& e) {
     Report(e);

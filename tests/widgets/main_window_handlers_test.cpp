@@ -3,8 +3,10 @@
 // gate, closing with its save, minimising, and the buttons that show the other
 // windows.
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <system_error>
 
 #include "library/core/state_files.h"
 #include "playback/ui/play_list_view.h"
@@ -355,9 +358,9 @@ TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u);
 }
 
-TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
+TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSaysSoOnce) {
   std::string rows;
-  for (int i = 0; i <= 65535; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  for (int i = 0; i <= 65537; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
   WriteFile(dir.filePath("lista_1.dat"), rows);
   fake.player.FormsReady = 3;
   form.Timer2Timer();
@@ -365,7 +368,35 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(QString::fromStdString(errors.texts[0]),
-            QStringLiteral("La lista ha llegado a su máximo de 65535 elementos; no se han añadido los demás"));
+            QStringLiteral("lista_1.dat tiene 65538 elementos y la lista solo puede mostrar 65535: los 3 últimos "
+                           "no se muestran ni se reproducen, pero se conservan en el archivo al guardar, detrás "
+                           "de los demás."));
+  // The close writes back every row.
+  form.show();
+  form.SpeedButton1->click();
+  EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), rows);
+  EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// A state file that is there but cannot be read is skipped at start-up and
+// left as it is by the close, which says so once.
+TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini"));
+  WriteFile(dir.filePath("lista_2.dat"), "\r\n/s/a.wav\r\n");
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
+  EXPECT_EQ(state.ConfigLoaded, 0);
+  AddRows(fake.player.Tracks, 1);
+  form.show();
+  form.SpeedButton1->click();
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], "config.ini no se ha guardado: no se pudo leer al arrancar (" +
+                                 std::system_category().message(EISDIR) + ") y se ha dejado como estaba.");
+  EXPECT_TRUE(QFileInfo(dir.filePath("config.ini")).isDir());
+  EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), "01:00\r\n/m/0.mp3\r\n");
+  EXPECT_EQ(quits, 1) << "the close goes on";
 }
 
 TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
