@@ -178,11 +178,15 @@ StateFileData ReadStateFile(const std::string& path) {
     return {std::nullopt, SystemText(errno)};
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     const int error = errno;
     close(fd);
-    if (S_ISDIR(info.st_mode)) return {std::nullopt, SystemText(EISDIR)};
-    return {std::nullopt, error != 0 ? SystemText(error) : std::string("no es un archivo normal")};
+    return {std::nullopt, SystemText(error)};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    // A folder, a pipe or a device of that name: not a state file.
+    return {std::nullopt, S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
   }
   std::string data;
   data.reserve(static_cast<std::size_t>(info.st_size));
