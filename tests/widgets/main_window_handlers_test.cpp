@@ -480,8 +480,9 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   EXPECT_EQ(quits, 1);
 
   FakePlayer other;
-  other.player.StartDirectory = dir.filePath("gone").toStdString();
   TForm1 second(other.player, errors, launcher);
+  // After the window's creation, which records the current folder.
+  other.player.StartDirectory = dir.filePath("gone").toStdString();
   int secondQuits = 0;
   second.SetQuitAction([&] { ++secondQuits; });
   second.show();
