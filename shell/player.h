@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "library/core/state_files.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
@@ -38,6 +39,10 @@ class Player {
   std::mt19937 Generator;
   // The proof-of-play log, in StartDirectory.
   PlayLog Log;
+  // What the one-time load found that every save must respect: the rows of a
+  // list file beyond what its list takes, and the files that could not be
+  // read.
+  LoadReport Loaded;
 
  private:
   std::unique_ptr<MediaDevice> device_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -15,12 +16,15 @@ std::int32_t Clamp(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, SpinEdit::MinValue, SpinEdit::MaxValue));
 }
 
-// Digits, the signs and the decimal separator (the Spanish "," and also ".")
-// may be typed; they need not make a number yet.
+// The ASCII digits, the signs and the decimal separator (the Spanish "," and
+// also ".") may be typed; they need not make a number yet. Digits of other
+// scripts are refused: the value reads only ASCII digits.
 bool MayBeTyped(QChar c) {
-  return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char(',') ||
-         c == QLatin1Char('.');
+  const char16_t u = c.unicode();
+  return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u',' || u == u'.';
 }
+
+bool AllMayBeTyped(const QString& text) { return std::all_of(text.begin(), text.end(), MayBeTyped); }
 
 }  // namespace
 
@@ -101,12 +105,22 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
   const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
     return c.isPrint();
   });
-  if (printable && !shortcut && !std::all_of(typed.begin(), typed.end(), MayBeTyped)) {
+  if (printable && !shortcut && !AllMayBeTyped(typed)) {
     Refuse();
     event->accept();
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // A composed text is checked like a typed one when it is committed.
+  if (!AllMayBeTyped(event->commitString())) {
+    Refuse();
+    event->accept();
+    return;
+  }
+  QLineEdit::inputMethodEvent(event);
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {

@@ -3,8 +3,8 @@
 // Unlike QSpinBox it keeps what the user types: a typed 0 or 5000 reads as
 // typed until the input focus moves to another control of the same window,
 // which clamps the text. Stepping (arrows, Up/Down keys) and SetValue keep the
-// bounds at once. Typed characters other than digits, signs, the decimal
-// separator and editing keys, and Enter, are refused with a beep.
+// bounds at once. Typed characters other than the ASCII digits, signs, the
+// decimal separator and editing keys, and Enter, are refused with a beep.
 #pragma once
 
 #include <QLineEdit>
@@ -37,6 +37,7 @@ class SpinEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -19,7 +19,6 @@
 
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
-#include "library/core/list_limit.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
 #include "playback/core/scheduler.h"
@@ -28,6 +27,7 @@
 #include "shell/error_box.h"
 #include "shell/error_report.h"
 #include "shell/player.h"
+#include "shell/reference_text.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
@@ -37,21 +37,22 @@ QString FromWindows1252(const char* bytes) {
   return QString::fromStdString(Windows1252ToUtf8(bytes));
 }
 
-// Asks a yes/no question with "Sí" as the default answer; true on "Sí".
-bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon) {
+enum class DefaultAnswer { Yes, No };
+
+// Asks a yes/no question, answered by Enter with `byDefault` and by Escape
+// with "No"; true on "Sí".
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon,
+              DefaultAnswer byDefault) {
   QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
   // Only the main window waits for the answer: an open browser stays usable.
   box.setWindowModality(Qt::WindowModal);
   QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(byDefault == DefaultAnswer::Yes ? yes : no);
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;
 }
-
-const char* const QuitWithoutSavingText =
-    "No se han podido guardar las listas y la configuración. ¿Desea salir sin guardar?";
 
 }  // namespace
 
@@ -100,7 +101,7 @@ void TForm1::FormCreate() {
   player_.Log.SetFolder(player_.StartDirectory);
   // The strip's brush is StripColor from its making; nothing is drawn on it
   // before the first Play, so the banner shows through.
-  Label5->setText(FromWindows1252(tandemia::build::ReferenceText));
+  Label5->setText(ReferenceLabelText());
 }
 
 void TForm1::SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6) {
@@ -233,7 +234,7 @@ void TForm1::ListView1DblClick() {
 
 bool TForm1::AskRemoval() {
   return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion),
-                  QMessageBox::NoIcon);
+                  QMessageBox::NoIcon, DefaultAnswer::Yes);
 }
 
 void TForm1::RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
@@ -292,9 +293,10 @@ void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
     try {
-      const LoadReport report = LoadState(player_.StartDirectory, player_.State, player_.Settings,
-                                          player_.Tracks, player_.Announcements);
-      if (report.listTruncated) ReportLater(errors_, Windows1252ToUtf8(ListFullText));
+      player_.Loaded = LoadState(player_.StartDirectory, player_.State, player_.Settings, player_.Tracks,
+                                 player_.Announcements);
+      const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
+      if (!hidden.empty()) ReportLater(errors_, hidden);
     } catch (const ConversionError& e) {
       // The text quotes the line of config.ini, which holds Windows-1252 bytes.
       ReportLater(errors_, Windows1252ToUtf8(e.what()));
@@ -312,7 +314,8 @@ void TForm1::Timer2Timer() {
 
 bool TForm1::SaveQuietly() {
   try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+              player_.Loaded);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -328,14 +331,24 @@ void TForm1::SaveAndQuit() {
 
 bool TForm1::FormClose() {
   try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+              player_.Loaded);
+    // Files that could not be read at start-up were left as they were: said
+    // once, at the first close that gets this far.
+    const std::string leftAlone = LeftAsTheyWereMessage(player_.Loaded);
+    if (!leftAlone.empty() && !toldLeftAlone_) {
+      toldLeftAlone_ = true;
+      errors_.Report(leftAlone);
+    }
     return true;
   } catch (const std::exception& e) {
     Report(e);
   }
   if (closing_) return true;  // a shutdown came while the error was on screen
-  return AskYesNo(this, QStringLiteral("Tandemia"), QString::fromUtf8(QuitWithoutSavingText),
-                  QMessageBox::Warning);
+  // "No" by default: a hurried Enter after the error box must not throw the
+  // session's lists away.
+  return AskYesNo(this, QStringLiteral("Tandemia"), FromWindows1252(QuitWithoutSavingQuestion),
+                  QMessageBox::Warning, DefaultAnswer::No);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -140,6 +140,7 @@ class TForm1 : public QWidget {
   std::vector<QPointer<QWidget>> minimised_;
   bool closing_ = false;
   bool playWhenLoaded_ = false;
+  bool toldLeftAlone_ = false;  // the close said which state files it left as they were
 
   // The banner's drag state.
   std::int32_t DragOriginX = 0;

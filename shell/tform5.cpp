@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "shell/reference_text.h"
 #include "shell/startup_warmup.h"
 #include "shell/url_launcher.h"
 
@@ -104,7 +105,7 @@ TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
   FormCreate();
 }
 
-void TForm5::FormCreate() { Label1->setText(QString::fromUtf8(tandemia::build::ReferenceText)); }
+void TForm5::FormCreate() { Label1->setText(ReferenceLabelText()); }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == Image1 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {

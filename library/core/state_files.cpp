@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/core/windows1252.h"
 #include "library/core/int_conversion.h"
 
 namespace {
@@ -141,30 +142,51 @@ std::string ConfigText(const ScheduleSettings& settings) {
   return text;
 }
 
-std::string ListText(const PlayList& list) {
+// The rows of the list, then the rows the load kept hidden.
+std::string ListText(const PlayList& list, const std::vector<ListEntry>& hidden) {
   std::size_t size = 0;
-  for (const ListEntry& row : list.Rows()) size += row.Caption.size() + row.SubItems[0].size() + 4;
+  for (const auto* rows : {&list.Rows(), &hidden})
+    for (const ListEntry& row : *rows) size += row.Caption.size() + row.SubItems[0].size() + 4;
   std::string text;
   text.reserve(size);
-  for (const ListEntry& row : list.Rows()) {
-    text += row.Caption;
-    text += LineEnd;
-    text += row.SubItems[0];
-    text += LineEnd;
+  for (const auto* rows : {&list.Rows(), &hidden}) {
+    for (const ListEntry& row : *rows) {
+      text += row.Caption;
+      text += LineEnd;
+      text += row.SubItems[0];
+      text += LineEnd;
+    }
   }
   return text;
 }
 
-// The bytes of a state file up to its end-of-file byte, or nothing when it
-// cannot be opened. Only the opening is checked: a read that fails later ends
-// the data there.
-std::optional<std::string> ReadStateFile(const std::string& path) {
+std::string SystemText(int error) { return std::system_category().message(error); }
+
+// A state file as the load found it: its bytes up to its end-of-file byte;
+// or none, with the system's text when the file is there but could not be
+// read (access denied, a folder of that name, a failing read), and without
+// one when there is no such file.
+struct StateFileData {
+  std::optional<std::string> bytes;
+  std::string failure;
+};
+
+StateFileData ReadStateFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {std::nullopt, SystemText(errno)};
+  }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
     close(fd);
-    return std::nullopt;
+    return {std::nullopt, SystemText(error)};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    // A folder, a pipe or a device of that name: not a state file.
+    return {std::nullopt, S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
   }
   std::string data;
   data.reserve(static_cast<std::size_t>(info.st_size));
@@ -172,13 +194,26 @@ std::optional<std::string> ReadStateFile(const std::string& path) {
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      return {std::nullopt, SystemText(error)};
+    }
+    if (got == 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
   }
   close(fd);
   const std::size_t end = data.find(EndOfFileByte);
   if (end != std::string::npos) data.resize(end);
-  return data;
+  return {std::move(data), {}};
+}
+
+// The data of `name` in `directory`; a file that is there but cannot be read
+// is noted in `report`.
+std::optional<std::string> ReadStateFile(const std::string& directory, const char* name, LoadReport& report) {
+  StateFileData file = ReadStateFile(JoinPath(directory, name));
+  if (!file.failure.empty()) report.unreadable.push_back({name, std::move(file.failure)});
+  return std::move(file.bytes);
 }
 
 // Lines end at LF or CR LF; a lone CR is part of the line. Past the end every
@@ -211,38 +246,78 @@ std::int32_t ConvertLine(const std::string& line) {
   return *value;
 }
 
-void LoadList(const std::string& path, PlayList& list, LoadReport& report) {
-  const std::optional<std::string> data = ReadStateFile(path);
+// Rows beyond what the list takes go to `hidden`, in file order.
+void LoadList(const std::string& directory, const char* name, PlayList& list, std::vector<ListEntry>& hidden,
+              LoadReport& report) {
+  const std::optional<std::string> data = ReadStateFile(directory, name, report);
   if (!data) return;
   const std::size_t room = MaxListRows - std::min(MaxListRows, list.RowCount());
   std::vector<ListEntry> rows;
   LineReader reader(*data);
   while (!reader.AtEnd()) {
-    if (rows.size() == room) {
-      report.listTruncated = true;
-      break;
-    }
     ListEntry row;
     row.Caption = reader.Next();
     row.SubItems[0] = reader.Next();
-    rows.push_back(std::move(row));
+    (rows.size() < room ? rows : hidden).push_back(std::move(row));
   }
+  if (!hidden.empty()) report.listTruncated = true;
   if (!rows.empty()) list.Append(std::move(rows));
+}
+
+std::string HiddenRowsLine(const char* name, const PlayList& list, const std::vector<ListEntry>& hidden) {
+  return Windows1252ToUtf8(std::string(name) + " tiene " + std::to_string(list.RowCount() + hidden.size()) +
+                           " elementos y la lista solo puede mostrar " + std::to_string(list.RowCount()) +
+                           ": los " + std::to_string(hidden.size()) +
+                           " \xFAltimos no se muestran ni se reproducen, pero se conservan en el archivo "
+                           "al guardar, detr\xE1s de los dem\xE1s.");
 }
 
 }  // namespace
 
+bool LoadReport::LeftAsItWas(const std::string& name) const {
+  return std::any_of(unreadable.begin(), unreadable.end(),
+                     [&name](const UnreadableFile& file) { return file.name == name; });
+}
+
+bool ListFileCanHold(const std::string& path) {
+  return path.find_first_of(std::string("\n\r") + EndOfFileByte) == std::string::npos;
+}
+
 void SaveState(const std::string& directory, const ScheduleSettings& settings, const PlayList& tracks,
-               const PlayList& announcements) {
-  ReplaceFile(directory, ConfigFileName, ConfigText(settings));
-  if (!tracks.Empty()) ReplaceFile(directory, TrackListFileName, ListText(tracks));
-  if (!announcements.Empty()) ReplaceFile(directory, AnnouncementListFileName, ListText(announcements));
+               const PlayList& announcements, const LoadReport& loaded) {
+  if (!loaded.LeftAsItWas(ConfigFileName)) ReplaceFile(directory, ConfigFileName, ConfigText(settings));
+  if (!tracks.Empty() && !loaded.LeftAsItWas(TrackListFileName))
+    ReplaceFile(directory, TrackListFileName, ListText(tracks, loaded.hiddenTracks));
+  if (!announcements.Empty() && !loaded.LeftAsItWas(AnnouncementListFileName))
+    ReplaceFile(directory, AnnouncementListFileName, ListText(announcements, loaded.hiddenAnnouncements));
+}
+
+std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks, const PlayList& announcements) {
+  std::string text;
+  if (!loaded.hiddenTracks.empty()) text = HiddenRowsLine(TrackListFileName, tracks, loaded.hiddenTracks);
+  if (!loaded.hiddenAnnouncements.empty()) {
+    if (!text.empty()) text += "\n";
+    text += HiddenRowsLine(AnnouncementListFileName, announcements, loaded.hiddenAnnouncements);
+  }
+  return text;
+}
+
+std::string LeftAsTheyWereMessage(const LoadReport& loaded) {
+  std::string text;
+  for (const UnreadableFile& file : loaded.unreadable) {
+    if (!text.empty()) text += "\n";
+    // The system's text is shown as it comes; only the program's words are
+    // decoded.
+    text += file.name + Windows1252ToUtf8(" no se ha guardado: no se pudo leer al arrancar (") + file.reason +
+            Windows1252ToUtf8(") y se ha dejado como estaba.");
+  }
+  return text;
 }
 
 LoadReport LoadState(const std::string& directory, PlaybackState& state, EditableSettings& settings,
                      PlayList& tracks, PlayList& announcements) {
   LoadReport report;
-  if (const std::optional<std::string> config = ReadStateFile(JoinPath(directory, ConfigFileName))) {
+  if (const std::optional<std::string> config = ReadStateFile(directory, ConfigFileName, report)) {
     LineReader reader(*config);
     reader.Next();
     state.ConfigLoaded = 1;
@@ -252,7 +327,7 @@ LoadReport LoadState(const std::string& directory, PlaybackState& state, Editabl
     settings.SetAnnouncementsPerBreak(ConvertLine(reader.Next()));
     settings.SetRandomOrder(reader.Next() == "1");
   }
-  LoadList(JoinPath(directory, TrackListFileName), tracks, report);
-  LoadList(JoinPath(directory, AnnouncementListFileName), announcements, report);
+  LoadList(directory, TrackListFileName, tracks, report.hiddenTracks, report);
+  LoadList(directory, AnnouncementListFileName, announcements, report.hiddenAnnouncements, report);
   return report;
 }

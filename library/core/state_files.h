@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "playback/core/play_list.h"
 #include "playback/core/playback_state.h"
@@ -32,31 +33,73 @@ class ConversionError : public std::runtime_error {
 };
 
 // After a failed save the UI shows the error, then asks this (Windows-1252
-// bytes, like the other texts of the core; buttons Yes and No). Yes closes the
-// program without saving.
+// bytes, like the other texts of the core; buttons Yes and No, "No" the
+// default). Yes closes the program without saving.
 inline constexpr const char* QuitWithoutSavingQuestion =
-    "No se ha podido guardar el estado de la aplicaci\xF3n. \xBF" "Desea salir sin guardar?";
+    "No se han podido guardar las listas y la configuraci\xF3n. \xBF" "Desea salir sin guardar?";
 
-// Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
-// leaves its file untouched) into `directory`. Each file is written to a
-// hidden temporary file beside it, synced, and renamed over the old one, so it
-// is replaced whole or not at all, even if the program is killed half-way;
-// temporaries left by such a kill are removed by the next save. Throws
-// StateFileError at the first failing step, after removing the temporary file;
-// the files completed before it stay written and no later file is written.
-void SaveState(const std::string& directory, const ScheduleSettings& settings,
-               const PlayList& tracks, const PlayList& announcements);
+// Whether a list file can hold `path` on one line that reads back as it was
+// written: a line feed or a carriage return would split the line or shift
+// the lines after it, and a byte 1A ends the file when it is read. Rows read
+// from a list file are never held to this; it is for names that would be
+// added to a list.
+bool ListFileCanHold(const std::string& path);
 
-// What a load found beyond what it applied.
-struct LoadReport {
-  bool listTruncated = false;  // a list file held more rows than a list takes
+// Why files were left out of what a browser adds (Windows-1252 bytes); the
+// names follow it, one a line.
+inline constexpr const char* UnstorableNamesText =
+    "No se han a\xF1" "adido estos archivos: su nombre lleva un salto de l\xEDnea, un retorno de carro "
+    "o el car\xE1" "cter 1A, y las listas no pueden guardarlo:";
+
+// A state file that was there at start-up but could not be read.
+struct UnreadableFile {
+  std::string name;    // ConfigFileName, TrackListFileName or AnnouncementListFileName
+  std::string reason;  // the system's own text
 };
 
+// What a load found beyond what it applied. Every save of the run is given
+// it, so that nothing the user did not remove is lost from the disk.
+struct LoadReport {
+  // The rows of lista_1.dat and lista_2.dat beyond what their list takes, in
+  // file order. They are neither shown nor played; every save writes them
+  // back after the rows of their list.
+  std::vector<ListEntry> hiddenTracks, hiddenAnnouncements;
+  // Each save leaves these files as they are: their content was never
+  // loaded, and writing the session's state over it would lose it.
+  std::vector<UnreadableFile> unreadable;
+  bool listTruncated = false;  // a list file held more rows than a list takes
+
+  bool LeftAsItWas(const std::string& name) const;
+};
+
+// Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
+// leaves its file untouched) into `directory`. A list file is written with
+// its list's rows, then the rows the load kept hidden; a file `loaded` names
+// as unreadable is left as it is. Each file is written to a hidden temporary
+// file beside it, synced, and renamed over the old one, so it is replaced
+// whole or not at all, even if the program is killed half-way; temporaries
+// left by such a kill are removed by the next save. Throws StateFileError at
+// the first failing step, after removing the temporary file; the files
+// completed before it stay written and no later file is written.
+void SaveState(const std::string& directory, const ScheduleSettings& settings,
+               const PlayList& tracks, const PlayList& announcements,
+               const LoadReport& loaded = LoadReport());
+
 // Reads the three files from `directory` once at start-up. A file that cannot
-// be opened is skipped without a message; ConfigLoaded is set when config.ini
-// opened. Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A
-// ends the data, and a missing line reads as empty. Rows go to each list in one
-// append; rows beyond MaxListRows are dropped and reported. Throws ConversionError for a line 4 or 5 that is not an integer, with
-// the settings partly applied and no list read.
+// be opened or read is skipped without a message (a missing one) or noted in
+// the report (one that is there); ConfigLoaded is set when config.ini was
+// read. Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A
+// ends the data, and a missing line reads as empty. Rows go to each list in
+// one append; rows beyond MaxListRows are kept hidden in the report. Throws
+// ConversionError for a line 4 or 5 that is not an integer, with the settings
+// partly applied and no list read.
 LoadReport LoadState(const std::string& directory, PlaybackState& state, EditableSettings& settings,
                      PlayList& tracks, PlayList& announcements);
+
+// What the load tells about rows kept hidden, one line a list file; empty
+// when none were. UTF-8, for the error box.
+std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks, const PlayList& announcements);
+
+// What the close tells about files it left as they were, one line a file,
+// with the system's text; empty when there are none. UTF-8, for the error box.
+std::string LeftAsTheyWereMessage(const LoadReport& loaded);

@@ -25,6 +25,7 @@
 
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
+#include "library/core/state_files.h"
 #include "playback/core/play_list.h"
 #include "shell/error_report.h"
 #include "shell/startup_warmup.h"
@@ -73,6 +74,21 @@ QFont WindowFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
+}
+
+// Why `paths` were left out, then each of them on its line as it is shown,
+// its line ends and end-of-file byte named in brackets (the control pictures
+// are missing from common fonts).
+std::string LeftOutText(const std::vector<std::string>& paths) {
+  std::string text = Windows1252ToUtf8(UnstorableNamesText);
+  for (const std::string& path : paths) {
+    QString shown = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    shown.replace(QLatin1Char('\n'), QString::fromUtf8("[salto de línea]"))
+        .replace(QLatin1Char('\r'), QStringLiteral("[retorno de carro]"))
+        .replace(QChar(0x1A), QStringLiteral("[1A]"));
+    text += "\n" + shown.toStdString();
+  }
+  return text;
 }
 
 }  // namespace
@@ -359,15 +375,26 @@ void LibraryBrowser::AddSelectedFiles() {
 
   std::vector<ListEntry> entries;
   entries.reserve(rows.size());
+  std::vector<std::string> leftOut;  // names the list file could not hold
   for (int row : rows) {
     if (row < 0 || static_cast<std::size_t>(row) >= fileBytes_.size()) continue;
     ListEntry entry;
     entry.SubItems[0] = JoinDirectoryAndName(directoryBytes_, fileBytes_[static_cast<std::size_t>(row)]).toStdString();
+    if (!ListFileCanHold(entry.SubItems[0])) {
+      leftOut.push_back(std::move(entry.SubItems[0]));
+      continue;
+    }
     entries.push_back(std::move(entry));
   }
+  // One report per press, whatever went wrong.
+  std::string told;
+  if (!leftOut.empty()) told = LeftOutText(leftOut);
   const std::size_t asked = entries.size();
-  if (asked == 0) return;
-  if (target_.Append(std::move(entries)) < asked) errors_.Report(Windows1252ToUtf8(ListFullText));
+  if (asked > 0 && target_.Append(std::move(entries)) < asked) {
+    if (!told.empty()) told += "\n";
+    told += Windows1252ToUtf8(ListFullText);
+  }
+  if (!told.empty()) errors_.Report(told);
 }
 
 void LibraryBrowser::BitBtn1Click() { hide(); }

@@ -5,12 +5,31 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "display/core/cut_text.h"
 #include "display/core/windows1252.h"
 
 namespace {
 
 // The text of a row without its file: grey on the list's light background.
 const QColor MissingFileColour(128, 128, 128);
+
+// A row is shown cut to what a screen can hold: a row of megabytes (a damaged
+// list file) laid out at every repaint would hold the window still.
+constexpr std::size_t MaxShownCharacters = 1000;
+
+QString ShownCaption(const std::string& windows1252) {
+  // One byte is one character: cut before decoding, so a huge caption is not
+  // decoded whole.
+  constexpr std::size_t keep = (MaxShownCharacters - 1) / 2;
+  if (windows1252.size() <= MaxShownCharacters) return QString::fromStdString(Windows1252ToUtf8(windows1252));
+  return QString::fromStdString(Windows1252ToUtf8(windows1252.substr(0, keep)) + "\xE2\x80\xA6" +
+                                Windows1252ToUtf8(windows1252.substr(windows1252.size() - keep)));
+}
+
+QString ShownPath(const std::string& bytes) {
+  const std::string shown = CutInTheMiddle(bytes, MaxShownCharacters);
+  return QFile::decodeName(QByteArray(shown.data(), static_cast<qsizetype>(shown.size())));
+}
 
 }  // namespace
 
@@ -46,11 +65,8 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
   }
   if (role != Qt::DisplayRole) return {};
   const ListEntry& row = list_.Row(static_cast<std::size_t>(index.row()));
-  if (index.column() == 0) return QString::fromStdString(Windows1252ToUtf8(row.Caption));
-  if (index.column() == 1) {
-    const std::string& path = row.SubItems[0];
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-  }
+  if (index.column() == 0) return ShownCaption(row.Caption);
+  if (index.column() == 1) return ShownPath(row.SubItems[0]);
   return {};
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A close whose save fails (the start folder is gone): the error is shown, the
-# player asks whether to quit without saving, "No" keeps it running, and once
-# the folder is back the next close saves everything and ends. In a second
-# run, "Sí" (the default answer) ends the player, and the files of the first
-# run are still whole.
+# player asks whether to quit without saving, and a hurried Enter after the
+# error box answers "No" (the default): it keeps running, and once the folder
+# is back the next close saves everything and ends. In a second run, Escape
+# is "No" too, and choosing "Sí" ends the player; the files of the first run
+# are still whole.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -29,7 +30,7 @@ other_box() { e2e_windows "Tandemia" | grep -v -x "$error" | grep -q .; }
 e2e_poll 50 other_box || { e2e_screenshot no-question; e2e_fail "no question after the save error"; }
 question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
 e2e_screenshot quit-question >/dev/null
-e2e_key "$question" Escape   # No: stay
+e2e_key "$question" Return   # the default answer, "No": stay
 sleep 1.5
 e2e_program_running || e2e_fail "the player ended although the answer was not to quit without saving"
 [ -n "$(e2e_windows "Tandemia Reproductor multimedia")" ] || e2e_fail "the main window went away after \"No\""
@@ -53,7 +54,17 @@ error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the second f
 e2e_key "$error" Return
 e2e_poll 50 other_box || e2e_fail "no question after the second save error"
 question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
-e2e_key "$question" Return   # Sí: quit without saving
+e2e_key "$question" Escape   # "No" as well
+sleep 1.5
+e2e_program_running || e2e_fail "the player ended after Escape at the question"
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box is still shown after Escape"
+e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X again
+error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the third failed save"
+e2e_key "$error" Return
+e2e_poll 50 other_box || e2e_fail "no question after the third save error"
+question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
+e2e_key "$question" Tab      # from "No" to "Sí"
+xdotool key space            # Sí: quit without saving
 e2e_wait_exit 10 || e2e_fail "the player did not end after \"Sí\" to quitting without saving"
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after quitting without saving"
 mv "$E2E_TMP/away" "$E2E_RUN"

@@ -384,3 +384,180 @@ TEST(LoadState, RowsArriveInOneBatchAndStopAtTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------- names a list can hold
+
+TEST(ListFileCanHold, NamesWithALineEndOrTheEndOfFileByteCannotBeHeld) {
+  const struct {
+    std::string path;
+    bool held;
+  } cases[] = {
+      {"/m/uno.mp3", true},
+      {"/m\xC3\xBAsica/canci\xC3\xB3n.mp3", true},  // UTF-8 bytes
+      {"/m/\xE9t\xE9.mp3", true},                   // not UTF-8: bytes as they are
+      {"/m/a b;c\t\"d\".mp3", true},
+      {"", true},
+      {"/m/dos\nlineas.mp3", false},
+      {"/m/fin\r\n.mp3", false},
+      {"/m/retorno\r.mp3", false},
+      {"\r/m/x.mp3", false},
+      {"/m/corte\x1A.mp3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListFileCanHold(c.path), c.held) << c.path;
+}
+
+// The rule is for names to be added; rows read from a file come back from
+// the next save as they were, a lone carriage return included.
+TEST(ListFileCanHold, RowsReadFromAFileAreKeptWhateverTheyHold) {
+  Folder folder;
+  const std::string bytes = "\r\n/m/con\rretorno.mp3\r\n \r\n/m/fin\r\r\n\r\n/m/normal.mp3\r\n";
+  WriteBytes(folder / TrackListFileName, bytes);
+  Loaded loaded = Load(folder);
+  ASSERT_EQ(loaded.tracks.RowCount(), 3u);
+  EXPECT_FALSE(ListFileCanHold(loaded.tracks.Row(0).SubItems[0]));
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements);
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------ rows beyond what a list takes
+
+std::string NumberedRows(std::size_t first, std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = first; i < first + count; ++i)
+    bytes += (i % 3 == 0 ? " " : "") + std::string("\r\n/m/") + std::to_string(i) + ".mp3\r\n";
+  return bytes;
+}
+
+TEST(StateFilesBeyondTheLimit, ALongListFileKeepsEveryRowThroughLoadAndSave) {
+  Folder folder;
+  const std::size_t inFile = 70001;
+  const std::string bytes = NumberedRows(0, inFile);
+  WriteBytes(folder / TrackListFileName, bytes);
+  WriteBytes(folder / AnnouncementListFileName, NumberedRows(0, 3));
+
+  Loaded loaded = Load(folder);
+  ASSERT_EQ(loaded.tracks.RowCount(), MaxListRows);
+  ASSERT_EQ(loaded.report.hiddenTracks.size(), inFile - MaxListRows);
+  EXPECT_EQ(loaded.report.hiddenTracks.front().SubItems[0], "/m/65535.mp3");
+  EXPECT_EQ(loaded.report.hiddenTracks.back().SubItems[0], "/m/70000.mp3");
+  EXPECT_TRUE(loaded.report.hiddenAnnouncements.empty());
+  EXPECT_TRUE(loaded.report.listTruncated);
+
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName), bytes) << "every row, in order";
+  // Saved again (every close saves), still the same.
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName), bytes);
+}
+
+TEST(StateFilesBeyondTheLimit, RemovalsAndAddsOfShownRowsKeepTheHiddenRowsBehindThem) {
+  Folder folder;
+  WriteBytes(folder / TrackListFileName, NumberedRows(0, 70001));
+  Loaded loaded = Load(folder);
+  // The first ten shown rows taken out, then two rows added at the end.
+  std::vector<bool> selected(10, true);
+  loaded.tracks.RemoveRows(selected);
+  ASSERT_EQ(loaded.tracks.Append({Row("", "/nuevo/a.mp3"), Row("", "/nuevo/b.mp3")}), 2u);
+
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName),
+            NumberedRows(10, 65525) + "\r\n/nuevo/a.mp3\r\n\r\n/nuevo/b.mp3\r\n" + NumberedRows(65535, 4466));
+
+  // The next start shows the first 65,535 of them and keeps the rest hidden.
+  Loaded again = Load(folder);
+  ASSERT_EQ(again.tracks.RowCount(), MaxListRows);
+  EXPECT_EQ(again.tracks.Row(65524).SubItems[0], "/m/65534.mp3");
+  EXPECT_EQ(again.tracks.Row(65525).SubItems[0], "/nuevo/a.mp3");
+  EXPECT_EQ(again.tracks.Row(65534).SubItems[0], "/m/65542.mp3");
+  ASSERT_EQ(again.report.hiddenTracks.size(), 4458u);
+  EXPECT_EQ(again.report.hiddenTracks.front().SubItems[0], "/m/65543.mp3");
+}
+
+TEST(StateFilesBeyondTheLimit, TheLoadSaysHowManyRowsAreKeptHidden) {
+  Folder folder;
+  WriteBytes(folder / TrackListFileName, NumberedRows(0, 70001));
+  WriteBytes(folder / AnnouncementListFileName, NumberedRows(0, 65536));
+  const Loaded loaded = Load(folder);
+  EXPECT_EQ(HiddenRowsMessage(loaded.report, loaded.tracks, loaded.announcements),
+            "lista_1.dat tiene 70001 elementos y la lista solo puede mostrar 65535: los 4466 \xC3\xBAltimos no se "
+            "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
+            "dem\xC3\xA1s.\n"
+            "lista_2.dat tiene 65536 elementos y la lista solo puede mostrar 65535: los 1 \xC3\xBAltimos no se "
+            "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
+            "dem\xC3\xA1s.");
+  Folder small;
+  WriteBytes(small / TrackListFileName, NumberedRows(0, 5));
+  const Loaded few = Load(small);
+  EXPECT_EQ(HiddenRowsMessage(few.report, few.tracks, few.announcements), "");
+}
+
+// ---------------------------------------- files there but not readable
+
+// A folder named like a state file: root cannot read it either.
+TEST(StateFilesLeftAsTheyWere, AStateFileThatCouldNotBeReadIsNotReplacedByTheSave) {
+  for (const char* name : {ConfigFileName, TrackListFileName, AnnouncementListFileName}) {
+    SCOPED_TRACE(name);
+    Folder folder;
+    WriteBytes(folder / ConfigFileName, "1\r\n1\r\n1\r\n3\r\n4\r\n1\r\n");
+    WriteBytes(folder / TrackListFileName, "\r\n/t.mp3\r\n");
+    WriteBytes(folder / AnnouncementListFileName, "\r\n/s.wav\r\n");
+    std::filesystem::remove(folder / name);
+    ASSERT_EQ(mkdir((folder / name).c_str(), 0755), 0);
+    WriteBytes(folder / name + "/dentro", "lo que el usuario guarda");
+
+    Loaded loaded = Load(folder);
+    ASSERT_EQ(loaded.report.unreadable.size(), 1u);
+    EXPECT_EQ(loaded.report.unreadable[0].name, name);
+    EXPECT_EQ(loaded.report.unreadable[0].reason, std::system_category().message(EISDIR));
+    loaded.settings.n = 9;
+    loaded.tracks.Append(Row("", "/nueva.mp3"));
+    loaded.announcements.Append(Row("", "/nueva.wav"));
+
+    SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / name));
+    EXPECT_EQ(ReadBytes(folder / name + "/dentro"), "lo que el usuario guarda");
+    // The other files are saved as usual.
+    if (std::string(name) != ConfigFileName)
+      EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n9\r\n4\r\n1\r\n");
+    if (std::string(name) != TrackListFileName)
+      EXPECT_EQ(ReadBytes(folder / TrackListFileName), "\r\n/t.mp3\r\n\r\n/nueva.mp3\r\n");
+    EXPECT_EQ(LeftAsTheyWereMessage(loaded.report),
+              std::string(name) + " no se ha guardado: no se pudo leer al arrancar (" +
+                  std::system_category().message(EISDIR) + ") y se ha dejado como estaba.");
+  }
+}
+
+TEST(StateFilesLeftAsTheyWere, AMissingFileIsNoneOfThem) {
+  Folder folder;
+  const Loaded loaded = Load(folder);
+  EXPECT_TRUE(loaded.report.unreadable.empty());
+  EXPECT_EQ(LeftAsTheyWereMessage(loaded.report), "");
+}
+
+// Runs again as an ordinary user, for whom the permission binds.
+TEST(StateFilesLeftAsTheyWere, AnUnreadableConfigKeepsTheUsersSettings) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  Folder folder;
+  const std::string settings = "1\r\n1\r\n1\r\n7\r\n3\r\n1\r\n";
+  WriteBytes(folder / ConfigFileName, settings);
+  ASSERT_EQ(chmod((folder / ConfigFileName).c_str(), 0), 0);
+  Loaded loaded = Load(folder);
+  EXPECT_EQ(loaded.state.ConfigLoaded, 0);
+  ASSERT_EQ(loaded.report.unreadable.size(), 1u);
+  EXPECT_EQ(loaded.report.unreadable[0].reason, std::system_category().message(EACCES));
+
+  SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+  struct stat info {};
+  ASSERT_EQ(stat((folder / ConfigFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0u) << "the file was replaced";
+  ASSERT_EQ(chmod((folder / ConfigFileName).c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(folder / ConfigFileName), settings);
+}
+
+}  // namespace

@@ -293,6 +293,50 @@ TEST_F(BrowserTest, ANameThatIsNotUtf8KeepsItsBytesInTheRow) {
   EXPECT_EQ(::stat(list.Row(0).SubItems[0].c_str(), &info), 0);
 }
 
+// A name holding a line end or the byte 1A could never come back from the
+// list file: it is left out of what is added, and one box per press says
+// which names and why.
+TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
+  const std::vector<QByteArray> unstorable = {"dos\nlineas.mp3", "retorno\r.wav", "corte\x1A.mid"};
+  std::vector<std::string> made;
+  for (const QByteArray& name : unstorable) {
+    const QByteArray path = QFile::encodeName(dir) + "/" + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ::close(fd);
+    made.push_back(path.toStdString());
+  }
+  auto form = MakeTracks();
+  ASSERT_EQ(form->FileNames().size(), 8);
+  form->FileListBox1->selectAll();
+
+  form->SpeedButton1->click();
+
+  // The storable ones are added, in list order.
+  std::vector<std::string> added;
+  for (const ListEntry& row : list.Rows()) added.push_back(row.SubItems[0]);
+  const std::vector<std::string> expected{Bytes(dir + "/A.MP3"), Bytes(dir + "/b.Wav"), Bytes(dir + "/c.mid"),
+                                          Bytes(dir + "/C2.mp3"), Bytes(dir + "/d.WMA")};
+  EXPECT_EQ(added, expected);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  const QString told = QString::fromStdString(errors.texts[0]);
+  EXPECT_TRUE(told.startsWith(QString::fromUtf8("No se han añadido estos archivos: su nombre lleva un salto de "
+                                                "línea, un retorno de carro o el carácter 1A")))
+      << errors.texts[0];
+  // Each name on its own line, its line end or end-of-file byte named.
+  const QStringList lines = told.split('\n');
+  ASSERT_EQ(lines.size(), 4) << errors.texts[0];
+  QStringList names = lines.mid(1);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
+                                dir + "/retorno[retorno de carro].wav"}));
+
+  form->SpeedButton1->click();
+  EXPECT_EQ(list.RowCount(), 2 * expected.size());
+  EXPECT_EQ(errors.texts.size(), 2u) << "one report per press";
+  for (const std::string& path : made) ::unlink(path.c_str());
+}
+
 TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
   auto form = MakeTracks();
   const int root = form->DriveComboBox1->findText("/");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "display/core/windows1252.h"
 #include "shell/tform5.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
@@ -60,7 +61,7 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
     int pixels;
   };
   const Case cases[] = {
-      {form.Label1, QString::fromUtf8(tandemia::build::ReferenceText), {80, 8, 425, 33}, white, "Arial", 27},
+      {form.Label1, QString::fromStdString(Windows1252ToUtf8(tandemia::build::ReferenceText)), {80, 8, 425, 33}, white, "Arial", 27},
       {form.Label4, "Ref: ", {24, 8, 57, 33}, gold, "Arial", 27},
       {form.Label2, QString::fromUtf8("Información Tandemia"), {56, 40, 420, 42}, sky, "Tahoma", 35},
       {form.Label3, QString::fromUtf8(tandemia::build::VendorInfoPhone), {56, 80, 238, 45}, gold, "Tahoma", 37},

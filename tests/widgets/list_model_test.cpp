@@ -82,6 +82,25 @@ TEST(PlayListModelTest, CaptionsAreWindows1252AndPathsAreTheFileSystemsBytes) {
   EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsSelectable);
 }
 
+// A damaged list file can hold a row of megabytes; laying it out at every
+// repaint would hold the window still. The view gets its head and its tail.
+TEST(PlayListModelTest, AHugeRowIsShownCutInTheMiddle) {
+  PlayList list;
+  PlayListModel model(list, "Título del tema");
+  ListEntry row;
+  row.Caption = "\xBF" + std::string(4 * 1024 * 1024, 'c') + "fin\xF3";
+  row.SubItems[0] = "/m\xC3\xBAsica/" + std::string(10 * 1024 * 1024, 'a') + "/canci\xC3\xB3n.mp3";
+  list.Append(row);
+  const QString caption = model.data(model.index(0, 0)).toString();
+  const QString path = model.data(model.index(0, 1)).toString();
+  for (const QString& shown : {caption, path}) EXPECT_LE(shown.size(), 1000);
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("¿ccc")));
+  EXPECT_TRUE(caption.endsWith(QStringLiteral("cccfinó")));
+  EXPECT_TRUE(path.startsWith(QStringLiteral("/música/aaa")));
+  EXPECT_TRUE(path.endsWith(QStringLiteral("aaa/canción.mp3")));
+  EXPECT_TRUE(path.contains(QStringLiteral("…")));
+}
+
 TEST(PlayListModelTest, AFullListIsOneInsertionAndRefusesMoreRows) {
   PlayList list;
   PlayListModel model(list, "Título del tema");

@@ -3,8 +3,10 @@
 // gate, closing with its save, minimising, and the buttons that show the other
 // windows.
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <system_error>
 
 #include "library/core/state_files.h"
 #include "playback/ui/play_list_view.h"
@@ -139,6 +142,71 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   EXPECT_TRUE(answerer.seen[0].text.startsWith("No se encuentra el archivo"));
   EXPECT_TRUE(nextStartedUnderTheBox) << "the ticks stood still while the box was open";
   form.Timer1->stop();
+}
+
+// While an error box is open (every file of the list missing keeps one on
+// the screen), PARAR and "X" still work.
+TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
+  QTemporaryDir dir;
+  FakePlayer fake;
+  ErrorBox errors;
+  RecordingLauncher launcher;
+  TForm1 form(fake.player, errors, launcher);
+  form.Timer1->stop();
+  form.Timer2->stop();
+  fake.player.StartDirectory = dir.path().toStdString();
+  int quits = 0;
+  form.SetQuitAction([&quits] { ++quits; });
+  std::vector<ListEntry> rows(1);
+  rows[0].SubItems[0] = "/m/falta.mp3";
+  fake.player.Tracks.Append(std::move(rows));
+  fake.device->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
+  form.resize(500, 450);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  bool stopped = false, closed = false;
+  BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
+    QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);  // PARAR
+    stopped = fake.player.State.Playing == 0 && form.SpeedButton4->isEnabled();
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // X
+    closed = quits == 1 && !form.isVisible();
+  });
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  QElapsedTimer waited;
+  waited.start();
+  while (answerer.seen.empty() && waited.elapsed() < 5000) QTest::qWait(20);
+  QTest::qWait(50);
+  ASSERT_EQ(answerer.seen.size(), 1u);
+  EXPECT_TRUE(stopped) << "PARAR did not work while the box was open";
+  EXPECT_TRUE(closed) << "\"X\" did not work while the box was open";
+  EXPECT_TRUE(QFile::exists(dir.filePath("lista_1.dat"))) << "the close saved";
+}
+
+// The error box of a failed save leaves the main window usable: a second
+// "X" while it is open is not a second close with its own box and question.
+TEST(MainWindowErrorBoxTest, AnotherCloseWhileTheSaveErrorIsOpenIsIgnored) {
+  FakePlayer fake;
+  ErrorBox errors;
+  RecordingLauncher launcher;
+  TForm1 form(fake.player, errors, launcher);
+  form.Timer1->stop();
+  form.Timer2->stop();
+  fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+  int quits = 0;
+  form.SetQuitAction([&quits] { ++quits; });
+  form.show();
+  BoxAnswerer answerer({"Aceptar", "No"}, [&](QMessageBox* box) {
+    if (box->icon() == QMessageBox::Critical) form.SpeedButton1->click();
+  });
+  form.SpeedButton1->click();
+  ASSERT_EQ(answerer.seen.size(), 2u);
+  EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(answerer.seen[1].text.contains("sin guardar"));
+  EXPECT_EQ(errors.ShownCount(), 1);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(quits, 0);
 }
 
 TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
@@ -315,9 +383,9 @@ TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u);
 }
 
-TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
+TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSaysSoOnce) {
   std::string rows;
-  for (int i = 0; i <= 65535; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  for (int i = 0; i <= 65537; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
   WriteFile(dir.filePath("lista_1.dat"), rows);
   fake.player.FormsReady = 3;
   form.Timer2Timer();
@@ -325,7 +393,35 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitKeepsTheFirstRowsAndSaysSoOnce) {
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(QString::fromStdString(errors.texts[0]),
-            QStringLiteral("La lista ha llegado a su máximo de 65535 elementos; no se han añadido los demás"));
+            QStringLiteral("lista_1.dat tiene 65538 elementos y la lista solo puede mostrar 65535: los 3 últimos "
+                           "no se muestran ni se reproducen, pero se conservan en el archivo al guardar, detrás "
+                           "de los demás."));
+  // The close writes back every row.
+  form.show();
+  form.SpeedButton1->click();
+  EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), rows);
+  EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// A state file that is there but cannot be read is skipped at start-up and
+// left as it is by the close, which says so once.
+TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini"));
+  WriteFile(dir.filePath("lista_2.dat"), "\r\n/s/a.wav\r\n");
+  fake.player.FormsReady = 3;
+  form.Timer2Timer();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
+  EXPECT_EQ(state.ConfigLoaded, 0);
+  AddRows(fake.player.Tracks, 1);
+  form.show();
+  form.SpeedButton1->click();
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], "config.ini no se ha guardado: no se pudo leer al arrancar (" +
+                                 std::system_category().message(EISDIR) + ") y se ha dejado como estaba.");
+  EXPECT_TRUE(QFileInfo(dir.filePath("config.ini")).isDir());
+  EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), "01:00\r\n/m/0.mp3\r\n");
+  EXPECT_EQ(quits, 1) << "the close goes on";
 }
 
 TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
@@ -350,7 +446,9 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
     form.close();  // the system's close takes the same road as "X"
     ASSERT_EQ(answerer.seen.size(), 1u);
     EXPECT_EQ(answerer.seen[0].buttons, (QStringList{"Sí", "No"}));
-    EXPECT_TRUE(answerer.seen[0].text.contains("sin guardar"));
+    EXPECT_EQ(answerer.seen[0].text,
+              "No se han podido guardar las listas y la configuración. ¿Desea salir sin guardar?");
+    EXPECT_EQ(answerer.seen[0].defaultButton, "No");
   }
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("gone"), std::string::npos);
@@ -365,6 +463,40 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   EXPECT_EQ(quits, 1);
 }
 
+// A hurried user answers the question after a failed save with Enter or
+// Escape: neither quits without saving.
+TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWindowOpen) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    FakePlayer fake;
+    RecordingErrors errors;
+    RecordingLauncher launcher;
+    TForm1 form(fake.player, errors, launcher);
+    form.Timer1->stop();
+    form.Timer2->stop();
+    int quits = 0;
+    form.SetQuitAction([&quits] { ++quits; });
+    fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+    form.show();
+    bool asked = false;
+    QTimer press;
+    press.setInterval(10);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      asked = true;
+      press.stop();
+      QTest::keyClick(box, key);
+    });
+    press.start();
+    form.close();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(errors.texts.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(quits, 0);
+  }
+}
+
 TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   form.CheckBox1->setChecked(true);
   form.show();
@@ -373,8 +505,9 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   EXPECT_EQ(quits, 1);
 
   FakePlayer other;
-  other.player.StartDirectory = dir.filePath("gone").toStdString();
   TForm1 second(other.player, errors, launcher);
+  // After the window's creation, which records the current folder.
+  other.player.StartDirectory = dir.filePath("gone").toStdString();
   int secondQuits = 0;
   second.SetQuitAction([&] { ++secondQuits; });
   second.show();

@@ -38,12 +38,13 @@ struct FakePlayer {
 struct SeenBox {
   QString title;
   QString text;
+  QString rawText;  // with the break opportunities
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   QString defaultButton;
 };
 
-// Answers each modal message box that opens, in turn, with the next of
+// Answers each message box that opens, in turn, with the next of
 // `answers` (a button's text), recording what each box showed; boxes beyond
 // those answers are closed unanswered. `onOpen` runs while an expected box is
 // on screen, before it is answered. Gives up after five seconds without a new
@@ -66,13 +67,16 @@ class BoxAnswerer : public QObject {
       timer_.stop();
       return;
     }
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QMessageBox* box = OpenBox();
     if (!box || box == last_.data()) return;
     last_ = box;
     polls_ = 0;
     SeenBox s;
     s.title = box->windowTitle();
-    s.text = box->text();
+    // As read: without the zero-width break opportunities the error box
+    // puts into long paths.
+    s.text = box->text().remove(QChar(0x200B));
+    s.rawText = box->text();
     s.icon = box->icon();
     for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
     if (box->defaultButton()) s.defaultButton = box->defaultButton()->text();
@@ -105,6 +109,16 @@ class BoxAnswerer : public QObject {
       if (target) onOpen_(target);
       reply();
     });
+  }
+
+  // A question blocks its window; the error box blocks none.
+  static QMessageBox* OpenBox() {
+    if (auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return modal;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box && box->isVisible()) return box;
+    }
+    return nullptr;
   }
 
   QStringList answers_;

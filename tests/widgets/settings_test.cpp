@@ -2,6 +2,7 @@
 // reads, stepping at the bounds, clamping when the focus moves on, and the
 // refused keys.
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -150,28 +151,57 @@ TEST(SpinEditTest, TheArrowsRunTheWholeRange) {
 TEST(SpinEditTest, RefusedKeysBeepAndTypeNothing) {
   struct Case {
     Qt::Key key;
-    char text;  // 0: a key without text
+    const char16_t* text;  // empty: a key without text
     bool refused;
   };
   const Case cases[] = {
-      {Qt::Key_5, '5', false},        {Qt::Key_Plus, '+', false},   {Qt::Key_Minus, '-', false},
-      {Qt::Key_Comma, ',', false},    {Qt::Key_Period, '.', false}, {Qt::Key_A, 'a', true},
-      {Qt::Key_Space, ' ', true},     {Qt::Key_Dollar, '$', true},  {Qt::Key_Return, 0, true},
-      {Qt::Key_Enter, 0, true},
+      {Qt::Key_5, u"5", false},        {Qt::Key_0, u"0", false},       {Qt::Key_9, u"9", false},
+      {Qt::Key_Plus, u"+", false},     {Qt::Key_Minus, u"-", false},   {Qt::Key_Comma, u",", false},
+      {Qt::Key_Period, u".", false},   {Qt::Key_A, u"a", true},        {Qt::Key_Space, u" ", true},
+      {Qt::Key_Dollar, u"$", true},    {Qt::Key_Return, u"", true},    {Qt::Key_Enter, u"", true},
+      // Digits of other scripts, which would read as 1.
+      {Qt::Key_unknown, u"\u0663", true},  // ARABIC-INDIC DIGIT THREE
+      {Qt::Key_unknown, u"\u06F5", true},  // EXTENDED ARABIC-INDIC DIGIT FIVE
+      {Qt::Key_unknown, u"\u0967", true},  // DEVANAGARI DIGIT ONE
+      {Qt::Key_unknown, u"\uFF15", true},  // FULLWIDTH DIGIT FIVE
+      {Qt::Key_unknown, u"\u00B2", true},  // SUPERSCRIPT TWO
+      {Qt::Key_unknown, u"\uFF0B", true},  // FULLWIDTH PLUS SIGN
   };
   for (const Case& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(text.toStdString());
     SpinEdit edit;
     int beeps = 0;
     edit.SetBeeper([&beeps] { ++beeps; });
     edit.setText("12");
     edit.setCursorPosition(2);
-    if (c.text)
-      QTest::keyClick(&edit, c.text);
-    else
-      QTest::keyClick(&edit, c.key);
-    SCOPED_TRACE(c.key);
+    QTest::sendKeyEvent(QTest::Click, &edit, c.key, text, Qt::NoModifier);
     EXPECT_EQ(beeps, c.refused ? 1 : 0);
-    EXPECT_EQ(edit.text(), c.refused ? QString("12") : QString("12") + QChar(c.text));
+    EXPECT_EQ(edit.text(), c.refused ? QString("12") : QString("12") + text);
+  }
+}
+
+// Text that comes from an input method instead of a key press follows the
+// same rule.
+TEST(SpinEditTest, InputMethodTextFollowsTheSameRule) {
+  const struct {
+    const char16_t* commit;
+    bool refused;
+  } cases[] = {{u"7", false}, {u"-4", false}, {u"\u0663", true}, {u"1\u0663", true}, {u"x", true}};
+  for (const auto& c : cases) {
+    const QString commit = QString::fromUtf16(c.commit);
+    SCOPED_TRACE(commit.toStdString());
+    SpinEdit edit;
+    int beeps = 0;
+    edit.SetBeeper([&beeps] { ++beeps; });
+    edit.setText("12");
+    edit.setCursorPosition(2);
+    QInputMethodEvent event;
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(&edit, &event);
+    EXPECT_EQ(beeps, c.refused ? 1 : 0);
+    EXPECT_EQ(edit.text(), c.refused ? QString("12") : QString("12") + commit);
   }
 }
 

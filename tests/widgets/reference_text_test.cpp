@@ -1,0 +1,43 @@
+// The reference text: its Windows-1252 bytes decoded one way, and the same
+// letters in the main window and in the information window.
+#include <QLabel>
+#include <build_settings.h>
+#include <gtest/gtest.h>
+
+#include "shell/reference_text.h"
+#include "shell/tform1.h"
+#include "shell/tform5.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+TEST(ReferenceTextTest, BytesAreDecodedAsWindows1252) {
+  const struct {
+    std::string bytes;
+    const char16_t* shown;
+  } cases[] = {
+      {"Qorvelund   ", u"Qorvelund   "},
+      {"Pe\xF1" "alara", u"Peñalara"},
+      {"Caf\xE9 \x80 5", u"Café € 5"},
+      {"\x8C" "uvre \x97 \x93x\x94", u"Œuvre — “x”"},
+      {"\xC3\xB1", u"Ã±"},  // not read as UTF-8
+      {"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReferenceLabelText(c.bytes), QString::fromUtf16(c.shown)) << c.bytes;
+  }
+}
+
+TEST(ReferenceTextTest, BothWindowsShowTheSameText) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  TForm1 form1(fake.player, errors, launcher);
+  TForm5 form5(launcher, &form1);
+  EXPECT_EQ(form5.Label1->text(), form1.Label5->text());
+  EXPECT_EQ(form1.Label5->text(), ReferenceLabelText());
+  EXPECT_EQ(form5.Label1->text(), ReferenceLabelText());
+  EXPECT_EQ(ReferenceLabelText(), ReferenceLabelText(tandemia::build::ReferenceText));
+}
+
+}  // namespace
