@@ -291,7 +291,12 @@ e2e_wait_gone() { e2e_poll $(($2 * 10)) _e2e_no_window "$1"; }
 
 # e2e_key WID KEY: gives window WID the keyboard focus and types KEY there.
 e2e_key() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  if [ -n "$E2E_WM_PID" ]; then
+    # A window manager gives the focus itself; asked through it, it keeps it there.
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  fi
   sleep 0.1
   xdotool key "$2"
 }
@@ -371,6 +376,20 @@ e2e_double_click_at() {
   p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
   e2e_pointer_to "${p[0]}" "${p[1]}"
   xdotool click --repeat 2 --delay 80 1
+}
+
+# e2e_file_click WID ROW [MODIFIER]: clicks row ROW (from 0) of a library
+# browser's file list, with MODIFIER (shift, ctrl) held when given.
+e2e_file_click() {
+  local p
+  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6)))) || e2e_fail "window $1 has no geometry"
+  e2e_pointer_to "${p[0]}" "${p[1]}"
+  if [ -n "${3:-}" ]; then
+    xdotool keydown "$3" click 1 keyup "$3"
+  else
+    xdotool click 1
+  fi
+  sleep 0.2
 }
 
 # e2e_screenshot NAME [WID]: saves the screen, or the part of it under window
