@@ -30,6 +30,8 @@ E2E_PID=
 E2E_XVFB_PID=
 E2E_WM=${TANDEMIA_E2E_WM:-}
 E2E_WM_PID=
+E2E_OTHER_PID=
+E2E_OTHER_WID=
 E2E_AUDIO=0
 E2E_FAILED=0
 E2E_PATH_PREFIX=
@@ -113,6 +115,10 @@ _e2e_cleanup() {
   if [ "$E2E_AUDIO" = 1 ]; then
     audio_env_stop
     E2E_AUDIO=0
+  fi
+  if [ -n "$E2E_OTHER_PID" ]; then
+    _e2e_end "$E2E_OTHER_PID"
+    E2E_OTHER_PID=
   fi
   e2e_stop_wm
   if [ -n "$E2E_XVFB_PID" ]; then
@@ -222,6 +228,14 @@ e2e_fake_browser() {
 _e2e_opened_at_least() { [ "$(wc -l <"$E2E_OPENED")" -ge "$1" ]; }
 e2e_wait_opened() { e2e_poll $(($2 * 10)) _e2e_opened_at_least "$1"; }
 
+# e2e_build_setting NAME DEFAULT: a build setting (a CMake cache variable) of
+# the program's build folder, or DEFAULT.
+e2e_build_setting() {
+  local value
+  value=$(sed -n "s/^$1:STRING=//p" "$(dirname "$E2E_PROGRAM")/CMakeCache.txt" 2>/dev/null)
+  echo "${value:-$2}"
+}
+
 # e2e_run_program: starts the player in $E2E_RUN with a private home, its
 # output in program.out.log and program.err.log. Sets E2E_PID.
 e2e_run_program() {
@@ -299,6 +313,26 @@ e2e_key() {
   fi
   sleep 0.1
   xdotool key "$2"
+}
+
+# e2e_unfocus: makes no window of the program active (Qt notices within
+# 0.4 s), so that no control draws its focus. Without a window manager the
+# root window takes the focus; a window manager would give it back to the
+# program, so a small window of another program (xmessage, in the screen's
+# top-left corner, kept to the end) is activated instead.
+e2e_unfocus() {
+  if [ -z "$E2E_WM_PID" ]; then
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')" 2>/dev/null
+  else
+    if ! _e2e_alive "$E2E_OTHER_PID"; then
+      command -v xmessage >/dev/null || e2e_fail "xmessage is missing (Debian package x11-utils)"
+      xmessage -geometry +0+0 -title "otra ventana" "otra ventana" >/dev/null 2>&1 &
+      E2E_OTHER_PID=$!
+      E2E_OTHER_WID=$(e2e_wait_window "otra ventana" 5) || e2e_fail "the other program's window did not appear"
+    fi
+    xdotool windowactivate --sync "$E2E_OTHER_WID" 2>/dev/null || xdotool windowactivate "$E2E_OTHER_WID"
+  fi
+  sleep 0.6
 }
 
 # e2e_geometry WID: prints "X Y WIDTH HEIGHT" of the window on the screen (its

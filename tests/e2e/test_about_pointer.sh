@@ -8,8 +8,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-about_site=$(sed -n 's/^TANDEMIA_ABOUT_SITE:STRING=//p' "$(dirname "$E2E_PROGRAM")/CMakeCache.txt" 2>/dev/null)
-about_site=${about_site:-https://www.tandemia.example}
+about_site=$(e2e_build_setting TANDEMIA_ABOUT_SITE https://www.tandemia.example)
 
 e2e_fake_browser
 e2e_start_x
