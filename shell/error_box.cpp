@@ -36,6 +36,9 @@ void ErrorBox::Report(const std::string& text) {
     waiting_.pop_front();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tandemia"),
                     QString::fromStdString(showing_), QMessageBox::NoButton, owner_.data());
+    // Above the windows that stay on top (a browser over the main window): a
+    // window manager would otherwise open the box beneath them, out of sight.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
