@@ -353,7 +353,7 @@ e2e_frame_extents() {
   echo "${extents:-0 0 0 0}"
 }
 
-# e2e_stacking: the program's top-level windows from the top down: the
+# e2e_stacking: the top-level windows from the top down: the
 # window manager's stacking list under one, else the root's children.
 e2e_stacking() {
   if [ -n "$E2E_WM_PID" ]; then

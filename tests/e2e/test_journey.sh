@@ -93,7 +93,7 @@ differing() {
 }
 
 # stays_above WID WHAT: WID lies above the main window, also once the main
-# window has been clicked (at a point of its frame that no secondary window
+# window has been clicked (at a point of it that no secondary window
 # covers), which a window manager answers by raising it.
 stays_above() {
   e2e_above "$1" "$main" || e2e_fail "$2 does not lie above the main window"
