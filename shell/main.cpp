@@ -133,12 +133,14 @@ int main(int argc, char** argv) {
   });
 
   TForm1 form1(player, errors, launcher);
-  TForm2 form2(player.Tracks, errors, player.FormsReady, &form1);
+  // The browsers have no parent (a box on the main window must not block
+  // them): they are owned here, like the others, and destroyed before it.
+  TForm2 form2(player.Tracks, errors, player.FormsReady);
   TForm3 form3(player.FormsReady, &form1);
   player.Settings.AttachSpinEdits(form3.SpinEdit3, form3.SpinEdit4);
   TForm4 form4(launcher, &form1);
   TForm5 form5(launcher, &form1);
-  TForm6 form6(player.Announcements, errors, &form1);
+  TForm6 form6(player.Announcements, errors);
   form1.SetWindows(&form2, &form3, &form5, &form6);
   form1.SetPlayWhenLoaded(options.playWhenLoaded);
 

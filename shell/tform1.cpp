@@ -46,6 +46,8 @@ bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessag
   QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
   // Only the main window waits for the answer: an open browser stays usable.
   box.setWindowModality(Qt::WindowModal);
+  // Above the windows that stay on top, or a window manager hides it beneath them.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
   box.setDefaultButton(byDefault == DefaultAnswer::Yes ? yes : no);

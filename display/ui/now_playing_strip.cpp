@@ -1,7 +1,9 @@
 #include "display/ui/now_playing_strip.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWindow>
 
 #include "display/core/marquee.h"
 #include "display/core/windows1252.h"
@@ -61,6 +63,25 @@ void NowPlayingStrip::Show(Frame frame) {
   painting_ = true;
   repaint();
   painting_ = false;
+}
+
+void NowPlayingStrip::showEvent(QShowEvent* event) {
+  // The window exists once the strip is shown with it; a window made anew
+  // (new flags, a new parent) shows the strip again.
+  QWindow* handle = window()->windowHandle();
+  if (handle != watched_) {
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = handle;
+    if (handle) handle->installEventFilter(this);
+  }
+  QWidget::showEvent(event);
+}
+
+bool NowPlayingStrip::eventFilter(QObject* watched, QEvent* event) {
+  // Before the window handles the expose: the strip is then repainted in the
+  // same pass that puts the uncovered part on the screen.
+  if (watched == watched_ && event->type() == QEvent::Expose && watched_->isExposed()) update();
+  return QWidget::eventFilter(watched, event);
 }
 
 void NowPlayingStrip::paintEvent(QPaintEvent*) {

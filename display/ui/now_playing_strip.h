@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "display/core/strip_surface.h"
 #include "playback/core/playback_state.h"
+
+class QWindow;
 
 // The strip keeps no picture of its own. A Qt widget cannot draw outside a
 // paint event, so DrawFrame and FillStrip describe the frame and repaint at
@@ -15,8 +18,9 @@
 // window shown, restored or resized, a repaint of what lies beneath) finds no
 // frame asked for, draws nothing, and the banner beneath shows through until
 // the next tick draws again. Qt restores an uncovered window from its backing
-// store without a paint, so the last frame stays there, as it does after Stop
-// until the next real repaint.
+// store without a paint, which would keep the last frame there for good after
+// Stop; so the strip watches its window's exposes and repaints itself at each
+// (drawing nothing), as a window that keeps no picture of the strip would.
 class NowPlayingStrip : public QWidget, public StripSurface {
   Q_OBJECT
 
@@ -54,11 +58,14 @@ class NowPlayingStrip : public QWidget, public StripSurface {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class Frame { Fill, Text };
   void Show(Frame frame);
 
+  QPointer<QWindow> watched_;  // the window whose exposes repaint the strip
   bool faceSet_ = false;  // the first frame switches the font to DrawingFont
   bool painting_ = false;  // inside a repaint that DrawFrame or FillStrip asked for
   Frame frame_ = Frame::Fill;

@@ -206,8 +206,8 @@ std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::
 }
 
 LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                               const QString& caption, const QString& addCaption, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               const QString& caption, const QString& addCaption)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
       errors_(errors),
@@ -399,11 +399,10 @@ void LibraryBrowser::AddSelectedFiles() {
 
 void LibraryBrowser::BitBtn1Click() { hide(); }
 
-TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady, QWidget* mainWindow)
+TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady)
     : LibraryBrowser(tracks, errors,
                      {".wav", ".mp3", ".mid", ".wma"},
-                     QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas"),
-                     mainWindow) {
+                     QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas")) {
   setObjectName(QStringLiteral("TForm2"));
   SpeedButton1 = AddButton;
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -415,11 +414,10 @@ void TForm2::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
 
 void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
 
-TForm6::TForm6(PlayList& announcements, ErrorReporter& errors, QWidget* mainWindow)
+TForm6::TForm6(PlayList& announcements, ErrorReporter& errors)
     : LibraryBrowser(announcements, errors,
                      {".wav", ".mp3", ".wma"},
-                     QStringLiteral("Acceso a librerias de locuciones"), QStringLiteral("Cargar locuciones"),
-                     mainWindow) {
+                     QStringLiteral("Acceso a librerias de locuciones"), QStringLiteral("Cargar locuciones")) {
   setObjectName(QStringLiteral("TForm6"));
   SpeedButton2 = AddButton;
   SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));

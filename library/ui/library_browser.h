@@ -45,6 +45,11 @@ struct FolderListing {
 std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes,
                                         QString* errorText);
 
+// A browser is a top-level window of its own, with no parent: a window-modal
+// box on the main window (the removal question) must not block it, and Qt
+// blocks every window whose parent chain leads to the box's owner. Whoever
+// makes a browser owns it; nothing else deletes it. It is placed over the main
+// window and kept above it by whoever shows it (the main window's buttons).
 class LibraryBrowser : public QWidget {
   Q_OBJECT
  public:
@@ -71,7 +76,7 @@ class LibraryBrowser : public QWidget {
   void showEvent(QShowEvent* event) override;
 
   LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                 const QString& caption, const QString& addCaption, QWidget* mainWindow);
+                 const QString& caption, const QString& addCaption);
 
   // Appends the selected files, in list order, to the target list in one batch.
   void AddSelectedFiles();
@@ -103,7 +108,7 @@ class LibraryBrowser : public QWidget {
 class TForm2 : public LibraryBrowser {
   Q_OBJECT
  public:
-  TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady, QWidget* mainWindow);
+  TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady);
 
   QToolButton* SpeedButton1 = nullptr;
 
@@ -118,7 +123,7 @@ class TForm2 : public LibraryBrowser {
 class TForm6 : public LibraryBrowser {
   Q_OBJECT
  public:
-  TForm6(PlayList& announcements, ErrorReporter& errors, QWidget* mainWindow);
+  TForm6(PlayList& announcements, ErrorReporter& errors);
 
   QToolButton* SpeedButton2 = nullptr;
 

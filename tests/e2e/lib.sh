@@ -4,7 +4,8 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$1"            # checks the program, makes the folders, sets the trap
-#   e2e_start_x              # Xvfb on a free display, exports DISPLAY
+#   e2e_start_x              # Xvfb on a free display, exports DISPLAY; with
+#                            # TANDEMIA_E2E_WM=openbox also that window manager
 #   e2e_start_audio          # optional: private PulseAudio with a null sink
 #   e2e_run_program          # starts the player in $E2E_RUN, stderr in a log
 #   wid=$(e2e_wait_window "Tandemia Reproductor multimedia") || e2e_fail "..."
@@ -13,6 +14,11 @@
 # Every wait is bounded. On exit the trap stops everything that was started;
 # the artefact folder (screenshots, the program's logs) is kept only when the
 # script fails, or always with TANDEMIA_E2E_KEEP=1. A failing script exits 1 with a message; nothing exits 77.
+#
+# A shop's desktop has a window manager, the bare Xvfb none: they differ in
+# stacking, modality, minimising and the close request. TANDEMIA_E2E_WM=openbox
+# runs a script under openbox (ctest registers the scripts that check both
+# twice); $E2E_WM tells the script which it is under.
 
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SOURCE_DIR=${TANDEMIA_SOURCE_DIR:-$(cd "$E2E_LIB_DIR/../.." && pwd)}
@@ -22,6 +28,10 @@ E2E_SCREEN_HEIGHT=768
 E2E_PROGRAM=
 E2E_PID=
 E2E_XVFB_PID=
+E2E_WM=${TANDEMIA_E2E_WM:-}
+E2E_WM_PID=
+E2E_OTHER_PID=
+E2E_OTHER_WID=
 E2E_AUDIO=0
 E2E_FAILED=0
 E2E_PATH_PREFIX=
@@ -73,10 +83,14 @@ e2e_init() {
   [ -x "$E2E_PROGRAM" ] || e2e_fail "the program '$E2E_PROGRAM' is missing or not executable"
   E2E_PROGRAM=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)/$(basename "$E2E_PROGRAM")
   local tool
-  for tool in Xvfb xdotool import convert; do
+  for tool in Xvfb xdotool xwininfo xprop import convert; do
     command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (bash scripts/setup.sh --tests installs it)"
   done
-  E2E_NAME=$(basename "$0" .sh)
+  case "$E2E_WM" in
+    "" | openbox) ;;
+    *) e2e_fail "TANDEMIA_E2E_WM='$E2E_WM': only openbox is known" ;;
+  esac
+  E2E_NAME=$(basename "$0" .sh)${E2E_WM:+-$E2E_WM}
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-e2e.XXXXXX") || e2e_fail "no temporary folder"
   E2E_RUN=$E2E_TMP/run
   mkdir -p "$E2E_RUN" "$E2E_TMP/runtime"
@@ -104,6 +118,11 @@ _e2e_cleanup() {
     audio_env_stop
     E2E_AUDIO=0
   fi
+  if [ -n "$E2E_OTHER_PID" ]; then
+    _e2e_end "$E2E_OTHER_PID"
+    E2E_OTHER_PID=
+  fi
+  e2e_stop_wm
   if [ -n "$E2E_XVFB_PID" ]; then
     _e2e_end "$E2E_XVFB_PID"
     E2E_XVFB_PID=
@@ -148,12 +167,41 @@ e2e_start_x() {
     export DISPLAY=":$n"
     if e2e_poll 100 _e2e_display_up; then
       e2e_log "Xvfb on $DISPLAY"
+      [ -z "$E2E_WM" ] || e2e_start_wm
       return 0
     fi
     _e2e_end "$E2E_XVFB_PID"
     E2E_XVFB_PID=
   done
   e2e_fail "no Xvfb display could be started (tried :97 to :159); last log: $(tail -n 5 "$E2E_TMP/xvfb.log")"
+}
+
+_e2e_wm_up() {
+  _e2e_alive "$E2E_WM_PID" || return 1
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# e2e_start_wm: starts openbox on $DISPLAY, with its default settings and a
+# home of its own, and waits until it manages the screen.
+e2e_start_wm() {
+  local tool
+  for tool in openbox xprop wmctrl; do
+    command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (bash scripts/setup.sh --tests installs it)"
+  done
+  E2E_WM=openbox
+  mkdir -p "$E2E_TMP/wm/config" "$E2E_TMP/wm/cache" "$E2E_TMP/wm/data"
+  HOME=$E2E_TMP/wm XDG_CONFIG_HOME=$E2E_TMP/wm/config XDG_CACHE_HOME=$E2E_TMP/wm/cache \
+    XDG_DATA_HOME=$E2E_TMP/wm/data openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
+  E2E_WM_PID=$!
+  e2e_poll 100 _e2e_wm_up || e2e_fail "openbox did not take the screen within 10 s; its log: $(tail -n 5 "$E2E_TMP/wm.log")"
+  e2e_log "openbox manages $DISPLAY"
+}
+
+# e2e_stop_wm: ends the window manager, if one runs.
+e2e_stop_wm() {
+  [ -n "$E2E_WM_PID" ] || return 0
+  _e2e_end "$E2E_WM_PID"
+  E2E_WM_PID=
 }
 
 # e2e_start_audio: a private PulseAudio server with a null sink (its monitor
@@ -181,6 +229,14 @@ e2e_fake_browser() {
 # e2e_wait_opened COUNT SECONDS: waits until COUNT addresses were opened.
 _e2e_opened_at_least() { [ "$(wc -l <"$E2E_OPENED")" -ge "$1" ]; }
 e2e_wait_opened() { e2e_poll $(($2 * 10)) _e2e_opened_at_least "$1"; }
+
+# e2e_build_setting NAME DEFAULT: a build setting (a CMake cache variable) of
+# the program's build folder, or DEFAULT.
+e2e_build_setting() {
+  local value
+  value=$(sed -n "s/^$1:STRING=//p" "$(dirname "$E2E_PROGRAM")/CMakeCache.txt" 2>/dev/null)
+  echo "${value:-$2}"
+}
 
 # _e2e_launch FOLDER LOG-NAME [ARGS...]: starts the player with ARGS in FOLDER
 # with the private home; its output in LOG-NAME.out.log and LOG-NAME.err.log.
@@ -269,18 +325,79 @@ e2e_wait_gone() { e2e_poll $(($2 * 10)) _e2e_no_window "$1"; }
 
 # e2e_key WID KEY: gives window WID the keyboard focus and types KEY there.
 e2e_key() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  if [ -n "$E2E_WM_PID" ]; then
+    # A window manager gives the focus itself; asked through it, it keeps it there.
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  fi
   sleep 0.1
   xdotool key "$2"
 }
 
-# e2e_geometry WID: prints "X Y WIDTH HEIGHT" of the window on the screen.
-e2e_geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  [ -n "${WIDTH:-}" ] || return 1
-  echo "$X $Y $WIDTH $HEIGHT"
+# e2e_unfocus: makes no window of the program active (Qt notices within
+# 0.4 s), so that no control draws its focus. Without a window manager the
+# root window takes the focus; a window manager would give it back to the
+# program, so a small window of another program (xmessage, in the screen's
+# top-left corner, kept to the end) is activated instead.
+e2e_unfocus() {
+  if [ -z "$E2E_WM_PID" ]; then
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')" 2>/dev/null
+  else
+    if ! _e2e_alive "$E2E_OTHER_PID"; then
+      command -v xmessage >/dev/null || e2e_fail "xmessage is missing (Debian package x11-utils)"
+      xmessage -geometry +0+0 -title "otra ventana" "otra ventana" >/dev/null 2>&1 &
+      E2E_OTHER_PID=$!
+      E2E_OTHER_WID=$(e2e_wait_window "otra ventana" 5) || e2e_fail "the other program's window did not appear"
+    fi
+    xdotool windowactivate --sync "$E2E_OTHER_WID" 2>/dev/null || xdotool windowactivate "$E2E_OTHER_WID"
+  fi
+  sleep 0.6
 }
+
+# e2e_geometry WID: prints "X Y WIDTH HEIGHT" of the window on the screen (its
+# client area: inside the frame that a window manager adds).
+e2e_geometry() {
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  awk '/Absolute upper-left X:/ {x = $NF} /Absolute upper-left Y:/ {y = $NF}
+       /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+       END { if (w == "") exit 1; print x, y, w, h }' <<<"$info"
+}
+
+# e2e_frame_extents WID: prints "LEFT RIGHT TOP BOTTOM", the widths of the frame
+# the window manager put around the window; "0 0 0 0" without one.
+e2e_frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  echo "${extents:-0 0 0 0}"
+}
+
+# e2e_stacking: the top-level windows from the top down: the
+# window manager's stacking list under one, else the root's children.
+e2e_stacking() {
+  if [ -n "$E2E_WM_PID" ]; then
+    xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# *//p' | tr ',' '\n' |
+      awk 'NF {print $1}' | tac
+  else
+    xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'
+  fi
+}
+
+# e2e_above UPPER LOWER: window UPPER lies above window LOWER.
+e2e_above() {
+  local order upper lower
+  order=$(e2e_stacking)
+  upper=$(grep -n -i -x "$(printf '0x%x' "$1")" <<<"$order" | cut -d: -f1 | head -n 1)
+  lower=$(grep -n -i -x "$(printf '0x%x' "$2")" <<<"$order" | cut -d: -f1 | head -n 1)
+  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+
+# e2e_map_state WID: IsViewable, IsUnMapped or IsUnviewable.
+e2e_map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $NF}'; }
+
+# e2e_iconic WID: the window manager has iconified the window.
+e2e_iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 
 # e2e_window_point WID X Y: prints the screen point of window point X, Y.
 e2e_window_point() {
@@ -313,6 +430,20 @@ e2e_double_click_at() {
   p=($(e2e_window_point "$1" "$2" "$3")) || e2e_fail "window $1 has no geometry"
   e2e_pointer_to "${p[0]}" "${p[1]}"
   xdotool click --repeat 2 --delay 80 1
+}
+
+# e2e_file_click WID ROW [MODIFIER]: clicks row ROW (from 0) of a library
+# browser's file list, with MODIFIER (shift, ctrl) held when given.
+e2e_file_click() {
+  local p
+  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6)))) || e2e_fail "window $1 has no geometry"
+  e2e_pointer_to "${p[0]}" "${p[1]}"
+  if [ -n "${3:-}" ]; then
+    xdotool keydown "$3" click 1 keyup "$3"
+  else
+    xdotool click 1
+  fi
+  sleep 0.2
 }
 
 # e2e_screenshot NAME [WID]: saves the screen, or the part of it under window

@@ -18,19 +18,6 @@ main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the ma
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 read -r mx my _ _ <<<"$(e2e_geometry "$main")"
 
-# file_click WID ROW [MODIFIER]: clicks row ROW of the browser's file list.
-file_click() {
-  local p
-  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6))))
-  e2e_pointer_to "${p[0]}" "${p[1]}"
-  if [ -n "${3:-}" ]; then
-    xdotool keydown "$3" click 1 keyup "$3"
-  else
-    xdotool click 1
-  fi
-  sleep 0.2
-}
-
 # open_browser BUTTON-X NAME: clicks the main window's button at BUTTON-X, 80
 # and checks the browser's place, centred over the main window.
 open_browser() {
@@ -45,9 +32,9 @@ open_browser() {
 
 tracks=$(open_browser 8 "Acceso a librerias de temas") || exit 1
 # Listed: a.wav b.mp3 c.mid e.wma f.wav. Take a and b with Shift, e with Ctrl.
-file_click "$tracks" 0
-file_click "$tracks" 1 shift
-file_click "$tracks" 3 ctrl
+e2e_file_click "$tracks" 0
+e2e_file_click "$tracks" 1 shift
+e2e_file_click "$tracks" 3 ctrl
 e2e_screenshot track-browser "$tracks" >/dev/null
 e2e_click_at "$tracks" $((8 + 104)) $((224 + 12))    # Cargar temas
 sleep 0.3
@@ -56,7 +43,7 @@ e2e_wait_gone "Acceso a librerias de temas" 5 || e2e_fail "\"Terminar\" did not 
 
 spots=$(open_browser 176 "Acceso a librerias de locuciones") || exit 1
 # Listed: a.wav b.mp3 e.wma f.wav (no MIDI). Take f.wav, the fourth.
-file_click "$spots" 3
+e2e_file_click "$spots" 3
 e2e_screenshot announcement-browser "$spots" >/dev/null
 e2e_click_at "$spots" $((8 + 104)) $((224 + 12))     # Cargar locuciones
 sleep 0.3

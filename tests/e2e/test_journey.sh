@@ -12,6 +12,13 @@
 # question box and closes. Run 3 finds the lists and settings as run 2 left
 # them, and its close writes the same bytes again.
 #
+# Under a window manager (TANDEMIA_E2E_WM=openbox) the same journey also
+# checks what the manager could change: the about, browser, settings and
+# information windows stay above the main window when it is clicked; "_"
+# iconifies the main window with the open secondary windows, and restoring the
+# main window brings them back; run 3 ends with the manager's close request on
+# the main window instead of "X", which must save the same way.
+#
 # Every item is a tone of its own pitch; the private sound server's output is
 # recorded and the order of the pitches is checked; the script follows the
 # recording as it is made, so it stops while the item it wants last plays,
@@ -28,6 +35,7 @@ TRACKS_BROWSER="Acceso a librerias de temas"
 SPOTS_BROWSER="Acceso a librerias de locuciones"
 SETTINGS="Configuración"
 QUESTION="Atención"
+INFO="Información $(e2e_build_setting TANDEMIA_VENDOR_PHONE '902 123 456')"
 
 # ---------------------------------------------------------------- the music
 music=$E2E_RUN/musica
@@ -62,6 +70,15 @@ shot() {
   e2e_screenshot "$@"
 }
 
+# look NAME: a picture of the main window to compare with another run's. A
+# window manager makes the main window active, which draws the focus of the
+# control that has it: the focus is taken away first, so that only what the
+# runs left in the window differs.
+look() {
+  [ -z "$E2E_WM" ] || e2e_unfocus
+  shot "$1" "$main"
+}
+
 # crop FROM TO X Y W H: the region of FROM (a window screenshot) as TO.
 crop() {
   convert "$E2E_ARTIFACTS/$1.png" -crop "$5x$6+$3+$4" +repage "$E2E_ARTIFACTS/$2.png" ||
@@ -75,15 +92,14 @@ differing() {
   echo "${d%% *}"
 }
 
-# on_top_of UPPER LOWER: UPPER lies above LOWER in the stacking order (no
-# window manager: the top-level windows are children of the root, which
-# xwininfo lists from the top down).
-on_top_of() {
-  local order upper lower
-  order=$(xwininfo -root -children | awk '/^ +0x/ {print $1}')
-  upper=$(grep -n -i -x "$(printf '0x%x' "$1")" <<<"$order" | cut -d: -f1)
-  lower=$(grep -n -i -x "$(printf '0x%x' "$2")" <<<"$order" | cut -d: -f1)
-  [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+# stays_above WID WHAT: WID lies above the main window, also once the main
+# window has been clicked (at a point of it that no secondary window
+# covers), which a window manager answers by raising it.
+stays_above() {
+  e2e_above "$1" "$main" || e2e_fail "$2 does not lie above the main window"
+  e2e_click_at "$main" 470 420
+  sleep 0.3
+  e2e_above "$1" "$main" || { shot "below-$2" >/dev/null; e2e_fail "$2 fell below the main window when it was clicked"; }
 }
 
 # heard FILE: the order of the pitches in a recording.
@@ -122,27 +138,17 @@ start_run() {
   read -r mx my _ _ <<<"$(e2e_geometry "$main")"
 }
 
-# file_click WID ROW [MODIFIER]: clicks row ROW of a browser's file list.
-file_click() {
-  local p
-  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6))))
-  e2e_pointer_to "${p[0]}" "${p[1]}"
-  if [ -n "${3:-}" ]; then
-    xdotool keydown "$3" click 1 keyup "$3"
-  else
-    xdotool click 1
-  fi
-  sleep 0.2
-}
-
 # open_window BUTTON-X BUTTON-Y NAME W H: clicks a main-window button and waits
-# for the window NAME, which must lie centred over the main window.
+# for the window NAME, which must lie centred over the main window (its frame's
+# corner where the window has the frame of a window manager).
 open_window() {
   e2e_click_at "$main" $(($1 + 68)) $(($2 + 16))
-  local wid where expected="$((mx + (500 - $4) / 2)) $((my + (450 - $5) / 2)) $4 $5"
+  local wid where expected left top
   wid=$(e2e_wait_window "$3" 5) || { shot "no-window" >/dev/null; e2e_fail "no window \"$3\""; }
+  read -r left _ top _ <<<"$(e2e_frame_extents "$wid")"
+  expected="$((mx + (500 - $4) / 2 + left)) $((my + (450 - $5) / 2 + top)) $4 $5"
   where=$(e2e_geometry "$wid")
-  [ "$where" = "$expected" ] || e2e_fail "\"$3\" is at $where, expected $expected (centred over the main window)"
+  [ "$where" = "$expected" ] || { shot "misplaced" >/dev/null; e2e_fail "\"$3\" is at $where, expected $expected (centred over the main window)"; }
   echo "$wid"
 }
 
@@ -222,8 +228,8 @@ shown=$EPOCHREALTIME
 about=$(e2e_wait_window "About" 5) || e2e_fail "no about window at the first start"
 [ "$(e2e_geometry "$about")" = "$(((1024 - 300) / 2)) $(((768 - 200) / 2)) 300 200" ] ||
   e2e_fail "the about window is at $(e2e_geometry "$about"), not centred on the desktop"
-on_top_of "$about" "$main" || e2e_fail "the about window does not lie above the main window"
 shot run1-start >/dev/null
+stays_above "$about" "the about window"
 # It hides itself 7 s after it was made, shortly before the main window showed.
 sleep "$(awk -v since="$shown" -v now="$EPOCHREALTIME" 'BEGIN { w = since + 5 - now; print (w > 0 ? w : 0) }')"
 [ -n "$(e2e_windows "About")" ] || e2e_fail "the about window went less than 5 s after the start"
@@ -246,8 +252,8 @@ enter_music() {
 # take_rows WID FIRST LAST ADD-CAPTION: selects FIRST with a click and LAST with
 # Shift+click in the file list, loads them and hides the browser.
 take_rows() {
-  file_click "$1" "$2"
-  file_click "$1" "$3" shift
+  e2e_file_click "$1" "$2"
+  e2e_file_click "$1" "$3" shift
   shot "$4-selected" "$1" >/dev/null
   e2e_click_at "$1" $((8 + 104)) $((224 + 12))     # Cargar ...
   sleep 0.3
@@ -258,11 +264,13 @@ take_rows() {
 # the tracks are the last three.
 tracks=$(open_window 8 80 "$TRACKS_BROWSER" 402 253) || exit 1
 shot track-browser-start "$tracks" >/dev/null
+stays_above "$tracks" "the track browser"
 enter_music "$tracks"
 take_rows "$tracks" 2 4 tracks
 e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
 
 spots=$(open_window 176 80 "$SPOTS_BROWSER" 402 253) || exit 1
+stays_above "$spots" "the announcement browser"
 enter_music "$spots"
 take_rows "$spots" 0 1 spots
 e2e_wait_gone "$SPOTS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the announcement browser"
@@ -273,6 +281,7 @@ shot run1-filled "$main" >/dev/null
 # (the close writes the value unclamped, so a missed clamp shows as a 0).
 settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
 shot settings-start "$settings" >/dev/null
+stays_above "$settings" "the settings window"
 # The page control's tab bar moves the page's contents down by TAB_DY.
 TAB_DY=23
 type_value() {  # WID X Y VALUE: the field at X, Y (page coordinates) gets VALUE
@@ -309,7 +318,7 @@ settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
 shot run1-settings "$settings" >/dev/null
 e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
-shot run1-end "$main" >/dev/null
+look run1-end >/dev/null
 e2e_close_main "$main"
 
 # Both markers of the play are saved: t1 and t2 played, t3 started last and
@@ -331,7 +340,7 @@ same_look() {
 start_run
 [ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5  # the state is loaded at the first 100 ms tick
-shot run2-start "$main" >/dev/null
+look run2-start >/dev/null
 same_look run1-end run2-start track-list 8 144 241 153
 same_look run1-end run2-start announcement-list 256 144 233 153
 same_look run1-end run2-start random-box 8 304 145 17
@@ -358,7 +367,7 @@ shot question "$question" >/dev/null
 e2e_key "$question" Return
 e2e_wait_gone "$QUESTION" 5 || e2e_fail "Return did not answer the question box"
 sleep 0.3
-shot run2-end "$main" >/dev/null
+look run2-end >/dev/null
 e2e_close_main "$main"
 
 # The removal cleared the remaining tracks' markers. Of the announcements, a1
@@ -374,7 +383,7 @@ cp "$E2E_RUN"/config.ini "$E2E_RUN"/lista_?.dat "$E2E_TMP/run2-files/"
 start_run
 [ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
-shot run3-start "$main" >/dev/null
+look run3-start >/dev/null
 same_look run2-end run3-start track-list 8 144 241 153
 same_look run2-end run3-start announcement-list 256 144 233 153
 same_look run2-end run3-start random-box 8 304 145 17
@@ -383,7 +392,48 @@ shot run3-settings "$settings" >/dev/null
 same_look run1-settings run3-settings settings-fields 0 0 329 110
 e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
-e2e_close_main "$main"
+
+# The track browser and the information window (centred on the desktop) lie
+# above the main window.
+tracks=$(open_window 8 80 "$TRACKS_BROWSER" 402 253) || exit 1
+e2e_click_at "$main" $((80 + 100)) $((392 + 11))
+info=$(e2e_wait_window "$INFO" 5) || e2e_fail "the information window did not open"
+read -r left _ top _ <<<"$(e2e_frame_extents "$info")"
+[ "$(e2e_geometry "$info")" = "$(((1024 - 529) / 2 + left)) $(((768 - 257) / 2 + top)) 529 257" ] ||
+  e2e_fail "the information window is at $(e2e_geometry "$info"), not centred on the desktop"
+stays_above "$info" "the information window"
+
+# _viewable WID...: every window is on the screen; _hidden: none is.
+_viewable() { local w; for w; do [ "$(e2e_map_state "$w")" = IsViewable ] || return 1; done; }
+_hidden() { local w; for w; do [ "$(e2e_map_state "$w")" != IsViewable ] || return 1; done; }
+if [ -n "$E2E_WM" ]; then
+  # "_" takes the main window and the open secondary windows off the screen;
+  # the main window restored (as a task bar does) brings them back above it.
+  e2e_click_at "$main" $((448 + 11)) $((0 + 11))         # _
+  e2e_poll 50 _hidden "$main" "$info" "$tracks" || { shot minimised >/dev/null; e2e_fail "\"_\" left windows on the screen"; }
+  e2e_iconic "$main" || e2e_fail "\"_\" did not iconify the main window"
+  e2e_program_running || e2e_fail "the player ended when minimised"
+  wmctrl -i -a "$main"
+  e2e_poll 50 _viewable "$main" "$info" "$tracks" || { shot restored >/dev/null; e2e_fail "restoring the main window did not bring back the windows that were open"; }
+  e2e_above "$info" "$main" || e2e_fail "the information window came back below the main window"
+  e2e_above "$tracks" "$main" || e2e_fail "the track browser came back below the main window"
+  shot run3-restored >/dev/null
+fi
+# "Cerrar" at its right end, which the browser (now maybe above) leaves free.
+e2e_click_at "$info" $((424 + 70)) $((224 + 12))        # Cerrar
+e2e_wait_gone "$INFO" 5 || e2e_fail "\"Cerrar\" did not hide the information window"
+e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))      # Terminar
+e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
+
+if [ -n "$E2E_WM" ]; then
+  # The window manager's close request (its title bar's close, Alt+F4): saved
+  # as "X" saves.
+  wmctrl -i -c "$main"
+  e2e_wait_exit 10 || e2e_fail "the player did not end within 10 s of the window manager's close request"
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after the close request"
+else
+  e2e_close_main "$main"
+fi
 for f in config.ini lista_1.dat lista_2.dat; do
   cmp -s "$E2E_TMP/run2-files/$f" "$E2E_RUN/$f" || {
     cp -f "$E2E_RUN/$f" "$E2E_ARTIFACTS/run3-$f"

@@ -9,14 +9,9 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-setting() {  # NAME DEFAULT: a build setting from the program's build folder
-  local value
-  value=$(sed -n "s/^$1:STRING=//p" "$(dirname "$E2E_PROGRAM")/CMakeCache.txt" 2>/dev/null)
-  echo "${value:-$2}"
-}
-about_site=$(setting TANDEMIA_ABOUT_SITE https://www.tandemia.example)
-vendor_site=$(setting TANDEMIA_VENDOR_SITE https://www.tandemia-audio.example)
-info_name="Información $(setting TANDEMIA_VENDOR_PHONE '902 123 456')"
+about_site=$(e2e_build_setting TANDEMIA_ABOUT_SITE https://www.tandemia.example)
+vendor_site=$(e2e_build_setting TANDEMIA_VENDOR_SITE https://www.tandemia-audio.example)
+info_name="Información $(e2e_build_setting TANDEMIA_VENDOR_PHONE '902 123 456')"
 
 e2e_fake_browser
 e2e_start_x

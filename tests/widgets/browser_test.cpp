@@ -61,12 +61,12 @@ class BrowserTest : public ::testing::Test {
   }
 
   std::unique_ptr<TForm2> MakeTracks() {
-    auto form = std::make_unique<TForm2>(list, errors, formsReady, nullptr);
+    auto form = std::make_unique<TForm2>(list, errors, formsReady);
     EXPECT_TRUE(form->ChangeDirectory(dir));
     return form;
   }
   std::unique_ptr<TForm6> MakeAnnouncements() {
-    auto form = std::make_unique<TForm6>(list, errors, nullptr);
+    auto form = std::make_unique<TForm6>(list, errors);
     EXPECT_TRUE(form->ChangeDirectory(dir));
     return form;
   }
@@ -133,9 +133,9 @@ TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
 
 TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCreation) {
   std::uint8_t ready = 1;
-  TForm2 tracks(list, errors, ready, nullptr);
+  TForm2 tracks(list, errors, ready);
   EXPECT_EQ(ready, 2);
-  TForm6 announcements(list, errors, nullptr);
+  TForm6 announcements(list, errors);
   EXPECT_EQ(ready, 2);
   EXPECT_EQ(tracks.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_EQ(announcements.Directory(), QDir::cleanPath(QDir::currentPath()));
@@ -148,7 +148,7 @@ TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCr
 TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   const QString cwd = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir));
-  TForm2 form(list, errors, formsReady, nullptr);
+  TForm2 form(list, errors, formsReady);
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   form.show();
