@@ -52,6 +52,12 @@ struct stat Stat(const std::string& path) {
   return info;
 }
 
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 std::string LinkText(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path text = std::filesystem::read_symlink(path, ec);
@@ -102,7 +108,8 @@ TEST(SavingThroughLinks, TheLinkStaysAndItsTargetIsReplaced) {
       EXPECT_EQ(LinkText(shop + "/enlace.dat"), linkText);
     }
     EXPECT_EQ(ReadBytes(target), NewTracks);
-    EXPECT_EQ(Stat(target).st_mode & 07777, c.targetThere ? 0640u : 0644u);
+    // A file the save makes gets the mode of any new file.
+    EXPECT_EQ(Stat(target).st_mode & 07777, c.targetThere ? 0640u : NewFileMode());
     EXPECT_EQ(ReadBytes(shop + "/" + ConfigFileName), NewConfig);
     // No temporary is left in either folder.
     std::vector<std::string> inShared;
@@ -168,14 +175,6 @@ TEST(SavingKeepsPermissions, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(ReadBytes(folder / TrackListFileName), NewTracks);
     EXPECT_THAT(folder.Strays(), IsEmpty());
   }
-}
-
-TEST(SavingKeepsPermissions, ANewFileGetsTheModeOfANewFile) {
-  Folder folder;
-  SaveOneTrack(folder.Path());
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(Stat(folder / TrackListFileName).st_mode & 07777, 0666u & ~mask);
 }
 
 // Runs as an ordinary user, for whom the permission binds.
