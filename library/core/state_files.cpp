@@ -1,21 +1,19 @@
 #include "library/core/state_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "display/core/windows1252.h"
 #include "library/core/int_conversion.h"
+#include "library/core/safe_replace.h"
 
 namespace {
 
@@ -28,109 +26,13 @@ std::string JoinPath(const std::string& directory, const char* name) {
   return directory + "/" + name;
 }
 
-std::string DirectoryOrCurrent(const std::string& directory) {
-  return directory.empty() ? std::string(".") : directory;
-}
-
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw StateFileError(path + ": " + std::system_category().message(error));
-}
-
-// Temporaries are hidden files named after the file they will replace, so a
-// save killed half-way leaves nothing that looks like state, and the next save
-// of the same file can recognise and remove what was left.
-std::string TemporaryPrefix(const char* name) { return std::string(".") + name + ".saving-"; }
-
-void RemoveLeftoverTemporaries(const std::string& directory, const char* name) {
-  const std::string prefix = TemporaryPrefix(name);
-  DIR* dir = opendir(DirectoryOrCurrent(directory).c_str());
-  if (!dir) return;  // the save itself will report what is wrong with the folder
-  std::vector<std::string> leftovers;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) leftovers.emplace_back(entry->d_name);
-  }
-  closedir(dir);
-  for (const std::string& leftover : leftovers) unlink(JoinPath(directory, leftover.c_str()).c_str());
-}
-
-// The temporary file being written; removed unless it was put in place.
-class TemporaryFile {
- public:
-  TemporaryFile(const std::string& directory, const char* name, const std::string& target) : target_(target) {
-    static std::mt19937_64 generator{std::random_device{}()};
-    const std::string prefix = JoinPath(directory, TemporaryPrefix(name).c_str());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = prefix + std::to_string(getpid()) + "-" + std::to_string(generator() % 1000000000ull);
-      // 0666 under the umask: the same permissions a newly created file gets.
-      fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return;
-      if (errno != EEXIST) Fail(target_, errno);
-    }
-    Fail(target_, EEXIST);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!placed_) unlink(path_.c_str());
-  }
-
-  void Write(const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t written = ::write(fd_, data, left);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        Fail(target_, errno);
-      }
-      data += written;
-      left -= static_cast<std::size_t>(written);
-    }
-  }
-
-  void SyncAndClose() {
-    if (fsync(fd_) != 0) Fail(target_, errno);
-    const int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0) Fail(target_, errno);
-  }
-
-  void PutInPlace() {
-    if (rename(path_.c_str(), target_.c_str()) != 0) Fail(target_, errno);
-    placed_ = true;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-  bool placed_ = false;
-};
-
-void SyncDirectory(const std::string& directory) {
-  const std::string path = DirectoryOrCurrent(directory);
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(path, errno);
-  // Some file systems cannot sync a directory; the rename is then as durable
-  // as they make it.
-  if (fsync(fd) != 0 && errno != EINVAL) {
-    const int error = errno;
-    close(fd);
-    Fail(path, error);
-  }
-  close(fd);
-}
-
-// Replaces directory/name with `content` whole: the old file stays as it was
-// until the new one is complete and synced.
+// Replaces directory/name with `content` whole.
 void ReplaceFile(const std::string& directory, const char* name, const std::string& content) {
-  const std::string target = JoinPath(directory, name);
-  RemoveLeftoverTemporaries(directory, name);
-  TemporaryFile file(directory, name, target);
-  file.Write(content);
-  file.SyncAndClose();
-  file.PutInPlace();
-  SyncDirectory(directory);
+  try {
+    ReplaceFileWhole(JoinPath(directory, name), content);
+  } catch (const FileReplaceError& e) {
+    throw StateFileError(e.what());
+  }
 }
 
 std::string ConfigText(const ScheduleSettings& settings) {

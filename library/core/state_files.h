@@ -15,10 +15,10 @@ inline constexpr const char* ConfigFileName = "config.ini";
 inline constexpr const char* TrackListFileName = "lista_1.dat";
 inline constexpr const char* AnnouncementListFileName = "lista_2.dat";
 
-// A file could not be created, written, synced, closed or put in place. The
-// text is the path of the state file (the file system's bytes) followed by ": "
-// and the system's own text, e.g. "/srv/tienda/config.ini: No space left on
-// device"; the UI shows it as it is.
+// A file could not be created, written, synced, closed or put in place, or
+// may not be written. The text is the path of the state file (the file
+// system's bytes) followed by ": " and the system's own text, e.g.
+// "/srv/tienda/config.ini: No space left on device"; the UI shows it as it is.
 class StateFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -75,12 +75,15 @@ struct LoadReport {
 // Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
 // leaves its file untouched) into `directory`. A list file is written with
 // its list's rows, then the rows the load kept hidden; a file `loaded` names
-// as unreadable is left as it is. Each file is written to a hidden temporary
-// file beside it, synced, and renamed over the old one, so it is replaced
-// whole or not at all, even if the program is killed half-way; temporaries
-// left by such a kill are removed by the next save. Throws StateFileError at
-// the first failing step, after removing the temporary file; the files
-// completed before it stay written and no later file is written.
+// as unreadable is left as it is. Each file is replaced by ReplaceFileWhole
+// (library/core/safe_replace.h): written to a hidden temporary beside it,
+// synced, and renamed over the old one, so it is replaced whole or not at all,
+// even if the program is killed half-way; a link is saved through to the file
+// it names, the mode and owner are kept, a file the user may not write is not
+// replaced, and a folder that takes no new files has its files written in
+// place. Throws StateFileError at the first failing step, after removing the
+// temporary file; the files completed before it stay written and no later
+// file is written.
 void SaveState(const std::string& directory, const ScheduleSettings& settings,
                const PlayList& tracks, const PlayList& announcements,
                const LoadReport& loaded = LoadReport());

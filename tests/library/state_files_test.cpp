@@ -172,20 +172,23 @@ TEST(SaveState, FailureOnTheSecondFileKeepsTheFirstAndWritesNoLater) {
   EXPECT_THAT(folder.Strays(), IsEmpty()) << "the temporary file must be removed";
 }
 
-TEST(SaveState, ReadOnlyFolderFailsAndKeepsOldFiles) {
+// The files that are there are written in place; one that is not cannot be
+// made.
+TEST(SaveState, ReadOnlyFolderCannotTakeANewFile) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   Folder folder;
   WriteBytes(folder / ConfigFileName, "old config");
-  WriteBytes(folder / TrackListFileName, "old tracks");
+  WriteBytes(folder / AnnouncementListFileName, "old spots");
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
   try {
-    SaveState(folder.Path(), LoggingSettings{}, ListOf({Row("", "/t.mp3")}), PlayList{});
+    SaveState(folder.Path(), LoggingSettings{}, ListOf({Row("", "/t.mp3")}), ListOf({Row("", "/s.wav")}));
     FAIL() << "no error";
   } catch (const StateFileError& e) {
-    EXPECT_EQ(std::string(e.what()), folder / ConfigFileName + ": Permission denied");
+    EXPECT_EQ(std::string(e.what()), folder / TrackListFileName + ": Permission denied");
   }
-  EXPECT_EQ(ReadBytes(folder / ConfigFileName), "old config");
-  EXPECT_EQ(ReadBytes(folder / TrackListFileName), "old tracks");
+  EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n");
+  EXPECT_FALSE(ReadBytes(folder / TrackListFileName));
+  EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), "old spots") << "no file after the failing one is written";
 }
 
 TEST(SaveState, LeftoverTemporariesAreRemovedByTheNextSave) {
