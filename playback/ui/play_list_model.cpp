@@ -39,19 +39,33 @@ int PlayListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant PlayListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<std::size_t>(index.row()) >= list_.RowCount()) return {};
-  if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
-    if (!RowFileMissing(static_cast<std::size_t>(index.row()))) return {};
-    if (role == Qt::ForegroundRole) return QBrush(MissingFileColour);
-    return QString::fromUtf8(MissingFileText);
+  const auto r = static_cast<std::size_t>(index.row());
+  const ListEntry& row = list_.Row(r);
+  switch (role) {
+    case Qt::DisplayRole:
+      if (index.column() == 0) return QString::fromStdString(Windows1252ToUtf8(row.Caption));
+      if (index.column() == 1) return PathText(row);
+      return {};
+    case Qt::ForegroundRole:
+      if (RowFileMissing(r)) return QBrush(MissingFileColour);
+      return {};
+    case Qt::ToolTipRole:
+      // The path cell shows the whole path, and why its row is grey; the
+      // duration cell only why.
+      if (index.column() == 1) {
+        if (!RowFileMissing(r)) return PathText(row);
+        return PathText(row) + QLatin1Char('\n') + QString::fromUtf8(MissingFileText);
+      }
+      if (RowFileMissing(r)) return QString::fromUtf8(MissingFileText);
+      return {};
+    default:
+      return {};
   }
-  if (role != Qt::DisplayRole) return {};
-  const ListEntry& row = list_.Row(static_cast<std::size_t>(index.row()));
-  if (index.column() == 0) return QString::fromStdString(Windows1252ToUtf8(row.Caption));
-  if (index.column() == 1) {
-    const std::string& path = row.SubItems[0];
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-  }
-  return {};
+}
+
+QString PlayListModel::PathText(const ListEntry& row) {
+  const std::string& path = row.SubItems[0];
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 QVariant PlayListModel::headerData(int section, Qt::Orientation orientation, int role) const {
