@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
-#include <QFile>
 
 #include "display/core/windows1252.h"
 
@@ -64,8 +63,9 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
 }
 
 QString PlayListModel::PathText(const ListEntry& row) {
-  const std::string& path = row.SubItems[0];
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  // A list made on an older system may hold Windows-1252 paths: they are read
+  // as such, as the proof-of-play log writes them, not as replacement marks.
+  return QString::fromStdString(PathToUtf8(row.SubItems[0]));
 }
 
 QVariant PlayListModel::headerData(int section, Qt::Orientation orientation, int role) const {

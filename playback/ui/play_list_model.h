@@ -34,7 +34,8 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   // Column 0: the Caption, decoded from Windows-1252. Column 1: the path, which
-  // holds the file system's own bytes, decoded as the file system names files.
+  // holds the file system's own bytes: as they are when they are UTF-8, else
+  // decoded from Windows-1252.
   // Tooltips: the whole path over the path, and "No se encuentra el archivo"
   // over either cell of a row without its file (under the path in its cell).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
