@@ -236,9 +236,7 @@ bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
                                     std::exception_ptr& failure) {
   std::string errorText;
   if (!OpenFile(path, failure, errorText)) {
-    PlayEvent event = PlayEvent::ForAnnouncement(PlayEventResult::OpenFailed, path, std::move(errorText));
-    event.row = state_.NextAnnouncement;
-    Record(std::move(event));
+    RecordAnnouncement(PlayEventResult::OpenFailed, path, std::move(errorText));
     return false;
   }
   failures_.AnnouncementStarted();
@@ -250,9 +248,7 @@ bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
     RetireShownAnnouncementRow(state_, announcements_);
   state_.ShownAnnouncementRow = state_.NextAnnouncement;
   device_.Play();
-  PlayEvent event = PlayEvent::ForAnnouncement(PlayEventResult::Played, path);
-  event.row = state_.NextAnnouncement;
-  Record(std::move(event));
+  RecordAnnouncement(PlayEventResult::Played, path);
   return true;
 }
 
@@ -265,6 +261,13 @@ void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std
                             std::string errorText) {
   PlayEvent event = PlayEvent::ForTrack(result, path, state_.TagRecord, std::move(errorText));
   event.row = row;
+  Record(std::move(event));
+}
+
+void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path,
+                                   std::string errorText) {
+  PlayEvent event = PlayEvent::ForAnnouncement(result, path, std::move(errorText));
+  event.row = state_.NextAnnouncement;
   Record(std::move(event));
 }
 

@@ -116,6 +116,8 @@ class Scheduler {
   // A track of row `row` has been told to play, or has failed to open.
   void RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
                    std::string errorText = {});
+  // An announcement of row NextAnnouncement, likewise.
+  void RecordAnnouncement(PlayEventResult result, const std::string& path, std::string errorText = {});
   // Hands `event` to the sink; a Played event is remembered as what sounds.
   void Record(PlayEvent event);
   // Stop and the jump name what was sounding.
