@@ -20,6 +20,7 @@
 #include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/deferred_media_device.h"
+#include "shell/device_language.h"
 #include "shell/error_box.h"
 #include "shell/player.h"
 #include "shell/shutdown_signals.h"
@@ -67,10 +68,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // The device's texts in Spanish, asked for before any thread runs.
+  AskForSpanishMessages();
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
   QApplication app(argc, argv);
+  // The application object has set the locale from the environment.
+  LetMessagesBeTranslated();
   // The taskbar entry's name. Not the display name, which Qt would append to
   // every window title.
   QApplication::setApplicationName(QStringLiteral("Tandemia"));

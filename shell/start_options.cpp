@@ -26,10 +26,11 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string StartUsage() {
-  return "Uso: tandemia [--carpeta-personal] [--reproducir]\n"
+  return "Uso: tandemia [--carpeta-personal] [--reproducir] [--help]\n"
          "  --carpeta-personal  guarda las listas, la configuraci\xC3\xB3n y el registro de emisiones\n"
          "                      en ~/Tandemia (sin esta opci\xC3\xB3n, en la carpeta actual)\n"
-         "  --reproducir        pulsa REPRODUCIR al cargar las listas\n";
+         "  --reproducir        pulsa REPRODUCIR al cargar las listas\n"
+         "  -h, --help          muestra estas opciones y termina\n";
 }
 
 std::string PersonalFolder() {

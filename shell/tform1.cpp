@@ -26,6 +26,7 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/error_box.h"
 #include "shell/error_report.h"
+#include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"
 #include "shell/url_launcher.h"
@@ -84,6 +85,8 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
       player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
       *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
       tandemia::build::InterruptTicks);
+  events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
+  scheduler_->SetLogSink(events_.get());
   FormCreate();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.

@@ -16,6 +16,7 @@
 class ErrorReporter;
 class NowPlayingStrip;
 class Player;
+class PlayEventRelay;
 class PlayList;
 class PlayListModel;
 class PlayListView;
@@ -135,6 +136,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<Scheduler> scheduler_;
   PlayListModel* trackModel_ = nullptr;
   PlayListModel* announcementModel_ = nullptr;
+  // The scheduler's events: to the log, and a failed start's row looked at again.
+  std::unique_ptr<PlayEventRelay> events_;
   QPointer<QWidget> form2_, form3_, form5_, form6_;
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;

@@ -278,6 +278,9 @@ void TForm1::BuildControls() {
   connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
   connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
   connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
+  // Delete in a list asks and removes as the list's "Quitar" button.
+  connect(ListView1, &PlayListView::DeletePressed, this, &TForm1::SpeedButton5Click);
+  connect(ListView2, &PlayListView::DeletePressed, this, &TForm1::SpeedButton9Click);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }

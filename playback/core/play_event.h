@@ -36,7 +36,8 @@ struct PlayEvent {
   std::uint16_t row = 0xFFFF;
 
   // A track's event, with the title and the artist of its tag record as the
-  // now-playing text shows them (the untagged marker for a file without one).
+  // now-playing text shows them (the untagged marker for a file without one),
+  // without the blanks that pad a field.
   static PlayEvent ForTrack(PlayEventResult result, std::string path, const TagBytes& tag,
                             std::string error = {});
   static PlayEvent ForAnnouncement(PlayEventResult result, std::string path, std::string error = {});

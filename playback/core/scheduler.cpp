@@ -38,6 +38,7 @@ bool Scheduler::Play() {
   failures_.Clear();
   trackOpen_ = false;
   breakOver_ = false;
+  sounding_ = PlayEvent{};
   device_.SetTimeFormatMilliseconds();
   return true;
 }
@@ -46,6 +47,7 @@ bool Scheduler::Stop() {
   if (!state_.Playing) return false;
   state_.Playing = 0;
   trackOpen_ = false;
+  RecordEnd(PlayEventResult::Stopped);
   // The user must always be able to stop: a failing step skips the rest.
   try {
     device_.Stop();
@@ -63,6 +65,7 @@ void Scheduler::Jump(int itemIndex) {
   state_.NextTrack = static_cast<std::uint16_t>(itemIndex);
   // A break that is due or running is given up; the counters keep their values.
   state_.InBreak = 0;
+  RecordEnd(PlayEventResult::Jumped);
   // Set before the device call, so a failure here still jumps at the next tick.
   device_.Stop();
 }
@@ -103,6 +106,7 @@ void Scheduler::StartTrack() {
   RetireShownRows(state_, tracks_, announcements_);
   state_.ShownTrackRow = state_.NextTrack;
   device_.Play();
+  RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
   CountTrack();
   ChooseNextTrack();
 }
@@ -186,13 +190,16 @@ std::string Scheduler::BeginTrackStart() {
   return path;
 }
 
-bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure) {
+bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure,
+                         std::string& errorText) {
   trackOpen_ = false;
+  sounding_ = PlayEvent{};
   device_.Close();
   device_.SetFileName(path);
   try {
     device_.Open();
-  } catch (const MediaError&) {
+  } catch (const MediaError& e) {
+    errorText = e.what();
     // Reported once per path: a list of missing files goes round at one row
     // per tick without a message for every round.
     if (failures_.FirstFailureOf(path)) failure = std::current_exception();
@@ -202,7 +209,9 @@ bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure) {
 }
 
 bool Scheduler::OpenTrack(const std::string& path, std::exception_ptr& failure) {
-  if (!OpenFile(path, failure)) {
+  std::string errorText;
+  if (!OpenFile(path, failure, errorText)) {
+    RecordTrack(PlayEventResult::OpenFailed, path, state_.NextTrack, std::move(errorText));
     failures_.TrackFailed();
     tracks_.SetCaption(state_.NextTrack, PlayedMarker);
     ChooseNextTrack();
@@ -225,7 +234,11 @@ void Scheduler::CountTrack() {
 
 bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
                                     std::exception_ptr& failure) {
-  if (!OpenFile(path, failure)) return false;
+  std::string errorText;
+  if (!OpenFile(path, failure, errorText)) {
+    RecordAnnouncement(PlayEventResult::OpenFailed, path, std::move(errorText));
+    return false;
+  }
   failures_.AnnouncementStarted();
   device_.Rewind();
   announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
@@ -235,10 +248,37 @@ bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
     RetireShownAnnouncementRow(state_, announcements_);
   state_.ShownAnnouncementRow = state_.NextAnnouncement;
   device_.Play();
+  RecordAnnouncement(PlayEventResult::Played, path);
   return true;
 }
 
 void Scheduler::AdvanceAnnouncement() {
   const std::uint32_t next = std::uint32_t{state_.NextAnnouncement} + 1;
   state_.NextAnnouncement = next < announcements_.RowCount() ? static_cast<std::uint16_t>(next) : 0;
+}
+
+void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
+                            std::string errorText) {
+  PlayEvent event = PlayEvent::ForTrack(result, path, state_.TagRecord, std::move(errorText));
+  event.row = row;
+  Record(std::move(event));
+}
+
+void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path,
+                                   std::string errorText) {
+  PlayEvent event = PlayEvent::ForAnnouncement(result, path, std::move(errorText));
+  event.row = state_.NextAnnouncement;
+  Record(std::move(event));
+}
+
+void Scheduler::Record(PlayEvent event) {
+  if (event.result == PlayEventResult::Played) sounding_ = event;
+  if (log_) log_->Record(event);
+}
+
+void Scheduler::RecordEnd(PlayEventResult result) {
+  PlayEvent event = sounding_;
+  event.result = result;
+  event.error.clear();
+  if (log_) log_->Record(event);
 }

@@ -19,6 +19,11 @@
 // Each failing path is reported (thrown) only once between two Plays: a tick
 // throws at most once, and a list of missing files never floods the user with
 // messages nor spins inside a tick.
+//
+// Every start, failed start (each one, not only the first that is reported),
+// Stop (also the stop after a pass in which no track opened) and jump is
+// handed to the log sink as a PlayEvent, on the thread that runs the
+// scheduler; a Stop or a jump names the item that was sounding.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +33,7 @@
 
 #include "display/core/strip_surface.h"
 #include "playback/core/media_device.h"
+#include "playback/core/play_event.h"
 #include "playback/core/play_list.h"
 #include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
@@ -41,6 +47,10 @@ class Scheduler {
   Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements, MediaDevice& device,
             const ScheduleSettings& settings, StripSurface& strip, RandomSource random,
             std::int32_t interruptTicks);
+
+  // Where the events of the programme go; none when null (the default). The
+  // sink must outlive the scheduler or be taken away first.
+  void SetLogSink(PlayLogSink* sink) { log_ = sink; }
 
   // Play: resets the play state and arms the scheduler; opens nothing itself.
   // Returns false (and changes nothing) when the track list is empty; on true
@@ -96,12 +106,22 @@ class Scheduler {
   std::string BeginTrackStart();
   // Device Close, FileName = path, Open. Returns false when the Open failed;
   // `failure` then holds the device's error if this path was not reported
-  // since the last Play, and is left empty for a repeat, which passes silently.
-  bool OpenFile(const std::string& path, std::exception_ptr& failure);
+  // since the last Play, and is left empty for a repeat, which passes silently;
+  // `errorText` holds the device's text every time.
+  bool OpenFile(const std::string& path, std::exception_ptr& failure, std::string& errorText);
   // Device Close, FileName, Open for row NextTrack, with the pass's
   // bookkeeping. A row that fails counts as played in this pass or cycle, so
   // the random draw does not come back to it, and NextTrack moves on.
   bool OpenTrack(const std::string& path, std::exception_ptr& failure);
+  // A track of row `row` has been told to play, or has failed to open.
+  void RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
+                   std::string errorText = {});
+  // An announcement of row NextAnnouncement, likewise.
+  void RecordAnnouncement(PlayEventResult result, const std::string& path, std::string errorText = {});
+  // Hands `event` to the sink; a Played event is remembered as what sounds.
+  void Record(PlayEvent event);
+  // Stop and the jump name what was sounding.
+  void RecordEnd(PlayEventResult result);
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
   // StartAnnouncement's device steps and markers for row NextAnnouncement:
@@ -126,6 +146,10 @@ class Scheduler {
 
   // The failures since the last Play.
   StartFailures failures_;
+  PlayLogSink* log_ = nullptr;
+  // The item the device was last told to play; list None once the device has
+  // been closed on it.
+  PlayEvent sounding_;
   // Without saved settings: the device holds the track of ResumePath, started
   // or resumed since the last Play, so an interruption has something to
   // interrupt and the break something to resume.

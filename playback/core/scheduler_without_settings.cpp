@@ -32,6 +32,7 @@ void Scheduler::StartTrackWithoutSettings() {
   }
   device_.Rewind();
   device_.Play();
+  RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
   tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
   RetireShownRows(state_, tracks_, announcements_);
   state_.ShownTrackRow = state_.NextTrack;
@@ -86,7 +87,12 @@ void Scheduler::ResumeTrack() {
   state_.NowPlayingText = state_.ResumeText;
   RetireShownAnnouncementRow(state_, announcements_);
   std::exception_ptr failure;
-  if (!OpenFile(state_.ResumePath, failure)) {
+  std::string errorText;
+  // The track's row still shows its duration: the break retired only the
+  // announcements' rows.
+  if (!OpenFile(state_.ResumePath, failure, errorText)) {
+    RecordTrack(PlayEventResult::OpenFailed, state_.ResumePath, state_.ShownTrackRow,
+                std::move(errorText));
     // The break is over already: the interrupted track is given up and the
     // next tick starts row NextTrack.
     if (failure) std::rethrow_exception(failure);
@@ -94,5 +100,6 @@ void Scheduler::ResumeTrack() {
   }
   device_.SetPosition(state_.ResumePosition);
   device_.Play();
+  RecordTrack(PlayEventResult::Played, state_.ResumePath, state_.ShownTrackRow);
   trackOpen_ = true;
 }

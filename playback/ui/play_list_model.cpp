@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
-#include <QFile>
 
 #include "display/core/cut_text.h"
 #include "display/core/windows1252.h"
@@ -26,10 +25,6 @@ QString ShownCaption(const std::string& windows1252) {
                                 Windows1252ToUtf8(windows1252.substr(windows1252.size() - keep)));
 }
 
-QString ShownPath(const std::string& bytes) {
-  const std::string shown = CutInTheMiddle(bytes, MaxShownCharacters);
-  return QFile::decodeName(QByteArray(shown.data(), static_cast<qsizetype>(shown.size())));
-}
 
 }  // namespace
 
@@ -58,16 +53,36 @@ int PlayListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant PlayListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<std::size_t>(index.row()) >= list_.RowCount()) return {};
-  if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
-    if (!RowFileMissing(static_cast<std::size_t>(index.row()))) return {};
-    if (role == Qt::ForegroundRole) return QBrush(MissingFileColour);
-    return QString::fromUtf8(MissingFileText);
+  const auto r = static_cast<std::size_t>(index.row());
+  const ListEntry& row = list_.Row(r);
+  switch (role) {
+    case Qt::DisplayRole:
+      if (index.column() == 0) return ShownCaption(row.Caption);
+      if (index.column() == 1) return PathText(row);
+      return {};
+    case Qt::ForegroundRole:
+      if (RowFileMissing(r)) return QBrush(MissingFileColour);
+      return {};
+    case Qt::ToolTipRole:
+      // The path cell shows the whole path, and why its row is grey; the
+      // duration cell only why.
+      if (index.column() == 1) {
+        if (!RowFileMissing(r)) return PathText(row);
+        return PathText(row) + QLatin1Char('\n') + QString::fromUtf8(MissingFileText);
+      }
+      if (RowFileMissing(r)) return QString::fromUtf8(MissingFileText);
+      return {};
+    default:
+      return {};
   }
-  if (role != Qt::DisplayRole) return {};
-  const ListEntry& row = list_.Row(static_cast<std::size_t>(index.row()));
-  if (index.column() == 0) return ShownCaption(row.Caption);
-  if (index.column() == 1) return ShownPath(row.SubItems[0]);
-  return {};
+}
+
+QString PlayListModel::PathText(const ListEntry& row) {
+  // A list made on an older system may hold Windows-1252 paths: they are read
+  // as such, as the proof-of-play log writes them, not as replacement marks.
+  // A huge path (a damaged list file) is cut first: laid out whole at every
+  // repaint it would hold the window still.
+  return QString::fromStdString(PathToUtf8(CutInTheMiddle(row.SubItems[0], MaxShownCharacters)));
 }
 
 QVariant PlayListModel::headerData(int section, Qt::Orientation orientation, int role) const {

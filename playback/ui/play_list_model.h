@@ -4,7 +4,8 @@
 // over 65,535 rows neither copies them nor makes a widget per row.
 //
 // A row whose file is missing or cannot be read is shown greyed, with the
-// tooltip "No se encuentra el archivo"; nothing else of the row changes. The
+// tooltip "No se encuentra el archivo"; nothing else of the row changes.
+// The path cell's tooltip is the whole path, which the view may show elided. The
 // files of appended rows (a load, an addition) are looked at on a thread of
 // the model's own, so a network share that no longer answers never holds up
 // the window; the answers come back through the event loop, one repaint per
@@ -33,7 +34,10 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   // Column 0: the Caption, decoded from Windows-1252. Column 1: the path, which
-  // holds the file system's own bytes, decoded as the file system names files.
+  // holds the file system's own bytes: as they are when they are UTF-8, else
+  // decoded from Windows-1252.
+  // Tooltips: the whole path over the path, and "No se encuentra el archivo"
+  // over either cell of a row without its file (under the path in its cell).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
@@ -60,6 +64,8 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   void AboutToReset() override;
   void Reset() override;
 
+  // The path column's text.
+  static QString PathText(const ListEntry& row);
   void AskAboutRows(std::size_t first, std::size_t count);
   void ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch);
 

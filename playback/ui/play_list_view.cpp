@@ -2,10 +2,40 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "playback/ui/play_list_model.h"
+
+namespace {
+
+// Draws a path cell within the part of it that lies inside the viewport, with
+// its text elided at the left, so the end of the path (the file name) is what
+// shows in a column wider than the view.
+class PathDelegate : public QStyledItemDelegate {
+ public:
+  PathDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shown = option;
+    const int left = std::max(shown.rect.left(), 0);
+    const int right = std::min(shown.rect.right(), view_->viewport()->width() - 1);
+    if (right > left) {
+      shown.rect.setLeft(left);
+      shown.rect.setRight(right);
+    }
+    shown.textElideMode = Qt::ElideLeft;
+    QStyledItemDelegate::paint(painter, shown, index);
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
+}  // namespace
 
 PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -33,6 +63,7 @@ PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
   columns->setMinimumSectionSize(DurationMin);
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(columns, &QHeaderView::sectionResized, this, &PlayListView::KeepColumnInLimits);
+  setItemDelegateForColumn(1, new PathDelegate(this));
 }
 
 void PlayListView::SetListModel(PlayListModel* model) {
@@ -76,4 +107,18 @@ void PlayListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int across = horizontalScrollBar()->value();
   QTableView::scrollTo(index, hint);
   horizontalScrollBar()->setValue(across);
+}
+
+void PlayListView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    emit DeletePressed();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void PlayListView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  if (dx != 0) viewport()->update();
 }

@@ -1,6 +1,11 @@
 // The report-style list view of a play list: two columns with width limits,
 // grid lines, whole-row extended selection, never editable. Rows have one fixed
 // height, so the view places 65,535 rows without measuring each one.
+//
+// The path column is wider than the part of it that shows: its text is elided
+// at its left to the part on screen, so the file name stays in sight however
+// the view is scrolled; the whole path is the cell's tooltip. The Delete key
+// asks for the removal of the selected rows, as the list's "Quitar" button.
 #pragma once
 
 #include <QTableView>
@@ -28,6 +33,15 @@ class PlayListView : public QTableView {
 
   // Rows are selected whole: going to a row scrolls up or down, never sideways.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ signals:
+  // The Delete key, whatever is selected.
+  void DeletePressed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  // A sideways scroll changes what each path cell shows: all of it is drawn again.
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void KeepColumnInLimits(int section, int oldSize, int newSize);

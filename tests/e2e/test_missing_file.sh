@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rows whose file is gone, as the user sees them: greyed in the list (the
 # pixels of the text), with the tooltip "No se encuentra el archivo" under the
-# pointer, while the row of a file that is there stays black and shows no
-# tooltip; the state files are written back unchanged.
+# pointer (below the whole path over the path), while the row of a file that
+# is there stays black and its tooltip is its path alone; the state files are
+# written back unchanged.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -45,21 +46,30 @@ tooltip() {  # the id of the mapped window named "Tandemia" (xdotool does not fi
   done
 }
 has_tooltip() { [ -n "$(tooltip)" ]; }
-p=($(e2e_window_point "$main" 150 167))
+tooltip_height() { local g; g=($(e2e_geometry "$(tooltip)" 2>/dev/null)) && echo "${g[3]}" || echo 0; }
+# Over the path of the file that is there: its whole path, on one line.
+p=($(e2e_window_point "$main" 150 166))
 e2e_pointer_to $((p[0] - 300)) "${p[1]}"
 e2e_pointer_to "${p[0]}" "${p[1]}"
-sleep 1.5
+e2e_poll 30 has_tooltip || e2e_fail "no tooltip over the path of the file that is there"
 e2e_screenshot tooltip-present >/dev/null
-[ -z "$(tooltip)" ] || e2e_fail "a tooltip came up over the row of a file that is there"
-p=($(e2e_window_point "$main" 150 182))
+one_line=$(tooltip_height)
+[ "$one_line" -gt 5 ] && [ "$one_line" -lt 40 ] || e2e_fail "the tooltip over a path is $one_line px high, not one line"
+# Over the missing row's path: the path and, under it, why the row is grey.
+p=($(e2e_window_point "$main" 150 179))
 e2e_pointer_to "${p[0]}" "${p[1]}"
-e2e_poll 30 has_tooltip
-tip=$(tooltip)
+_two_lines() { [ "$(tooltip_height)" -gt $((one_line + 5)) ]; }
+e2e_poll 30 _two_lines
 e2e_screenshot tooltip-missing >/dev/null
-[ -n "$tip" ] || e2e_fail "no tooltip over the row of the missing file"
-read -r _ _ tip_w tip_h <<<"$(e2e_geometry "$tip")"
-[ "$tip_h" -lt 40 ] && [ "$tip_w" -gt 100 ] && [ "$tip_w" -lt 300 ] ||
-  e2e_fail "the window over the missing row is ${tip_w}x${tip_h}, not a one-line tooltip"
+_two_lines || e2e_fail "the tooltip over the missing row's path is $(tooltip_height) px high, not two lines"
+read -r _ _ tip_w tip_h <<<"$(e2e_geometry "$(tooltip)")"
+[ "$tip_h" -lt 60 ] && [ "$tip_w" -gt 100 ] || e2e_fail "the window over the missing row is ${tip_w}x${tip_h}, not a tooltip"
+# Over its duration: only why.
+p=($(e2e_window_point "$main" 40 179))
+e2e_pointer_to "${p[0]}" "${p[1]}"
+_one_line() { h=$(tooltip_height); [ "$h" -gt 5 ] && [ "$h" -le $((one_line + 2)) ]; }
+e2e_poll 30 _one_line || e2e_fail "the tooltip over the missing row's duration is $(tooltip_height) px high, not one line"
+e2e_screenshot tooltip-duration >/dev/null
 e2e_program_running || e2e_fail "the player ended"
 e2e_close_main "$main"
 cmp -s "$E2E_RUN/lista_1.dat" "$E2E_TMP/lista_1.before" || e2e_fail "lista_1.dat changed"

@@ -131,6 +131,12 @@ TEST(PlayLogLine, TrackEventsTakeTheTitleAndArtistAsTheStripShowsThem) {
   EXPECT_EQ(e.list, PlayEventList::Track);
   EXPECT_EQ(e.title, "Tit\xF3lo");
   EXPECT_EQ(e.artist, "Artista");
+  // The blanks that pad a field are no part of it; blanks inside it are.
+  std::memcpy(tag.data() + 3, " Tono  uno                    ", 30);
+  std::memcpy(tag.data() + 33, "                              ", 30);
+  const PlayEvent padded = PlayEvent::ForTrack(PlayEventResult::Played, "/m/a.mp3", tag);
+  EXPECT_EQ(padded.title, " Tono  uno");
+  EXPECT_EQ(padded.artist, "");
   const PlayEvent a = PlayEvent::ForAnnouncement(PlayEventResult::OpenFailed, "/l/a.wav", "sin archivo");
   EXPECT_EQ(PlayLogLine(Local(2025, 1, 2, 3, 4, 5), a), "02/01/2025;03:04:05;locución;/l/a.wav;;;no se pudo abrir: sin archivo\r\n");
 }

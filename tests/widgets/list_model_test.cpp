@@ -76,6 +76,12 @@ TEST(PlayListModelTest, CaptionsAreWindows1252AndPathsAreTheFileSystemsBytes) {
 
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Sonando locución"));
   EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("/música/canción.mp3"));
+  // Bytes that are not UTF-8 (a list from an older system) read as Windows-1252,
+  // in the cell and in its tooltip.
+  row.SubItems[0] = "/m\xFAsica/\xE9t\xE9.mp3";
+  list.Append(row);
+  EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("/música/été.mp3"));
+  EXPECT_TRUE(model.data(model.index(1, 1), Qt::ToolTipRole).toString().startsWith(QStringLiteral("/música/été.mp3")));
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Duración"));
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Título de la locución"));
   EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);

@@ -303,6 +303,46 @@ TEST_F(MainWindowTest, RemovalFromAnEmptyListStillAsksAndBoundsTheIndices) {
   EXPECT_EQ(state.ShownTrackRow, NoRow);
 }
 
+// Delete in a list view is that list's "Quitar" button: the same question, and
+// on "Sí" the selected rows of that list go; other keys remove nothing.
+TEST_F(MainWindowTest, DeleteKeyInAListViewIsItsQuitarButton) {
+  const struct {
+    const char* name;
+    PlayListView* view;
+    PlayList& list;
+    PlayList& other;
+  } cases[] = {
+      {"tracks", form.ListView1, fake.player.Tracks, fake.player.Announcements},
+      {"announcements", form.ListView2, fake.player.Announcements, fake.player.Tracks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (PlayList* l : {&c.list, &c.other}) l->RemoveRows(std::vector<bool>(l->RowCount(), true));
+    AddRows(c.list, 4);
+    AddRows(c.other, 4);
+    SelectRows(c.view, {1, 2});
+    {
+      BoxAnswerer answerer({"No"});
+      QTest::keyClick(c.view, Qt::Key_Backspace);
+      QTest::keyClick(c.view, Qt::Key_Delete, Qt::ShiftModifier);
+      QTest::keyClick(c.view, Qt::Key_Delete);
+      ASSERT_EQ(answerer.seen.size(), 1u);
+      EXPECT_EQ(answerer.seen[0].text,
+                QStringLiteral("Se van a eliminar de la lista los elementos seleccionados ¿desea continuar?"));
+      EXPECT_EQ(answerer.seen[0].defaultButton, QStringLiteral("Sí"));
+    }
+    EXPECT_EQ(c.list.RowCount(), 4u);
+    {
+      BoxAnswerer answerer({"Sí"});
+      QTest::keyClick(c.view, Qt::Key_Delete);
+      EXPECT_EQ(answerer.seen.size(), 1u);
+    }
+    ASSERT_EQ(c.list.RowCount(), 2u);
+    EXPECT_EQ(c.list.Row(1).SubItems[0], "/m/3.mp3");
+    EXPECT_EQ(c.other.RowCount(), 4u) << "the other list is untouched";
+  }
+}
+
 TEST_F(MainWindowTest, HelpOpensTheManualOfTheStartDirectoryAsAFileAddress) {
   WriteFile(dir.filePath("manual.html"), "<html></html>");
   form.SpeedButton11->click();

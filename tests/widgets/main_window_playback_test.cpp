@@ -2,10 +2,15 @@
 // item has ended. Their errors reach the error box after they return, and a
 // tick that stops playback leaves the buttons as Stop does.
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
+#include "playback/ui/play_list_model.h"
+#include "playback/ui/play_list_view.h"
 #include "shell/tform1.h"
 #include "widgets/main_window_support.h"
 
@@ -107,6 +112,45 @@ TEST_F(MainWindowTicksTest, ItemEndedThatStopsPlaybackLeavesTheButtonsAsStopDoes
   EXPECT_EQ(fake.player.State.Playing, 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
+}
+
+// The scheduler's events reach the proof-of-play log of the start folder, and
+// a start that fails greys its row at once when its file has gone.
+TEST_F(MainWindowTicksTest, StartsAndAFailedStartAreLoggedAndTheFailedRowGreys) {
+  fake.player.Log.SetFolder(dir.path().toStdString());
+  const std::string gone = dir.filePath("gone.mp3").toStdString();
+  std::ofstream(gone) << "x";
+  const std::string here = dir.filePath("here.mp3").toStdString();
+  std::ofstream(here) << "x";
+  AddTracks({here.c_str(), gone.c_str()});
+  auto* model = static_cast<PlayListModel*>(form.ListView1->model());
+  ASSERT_TRUE(model->WaitForFileChecks(10000));
+  ASSERT_FALSE(model->RowFileMissing(1));
+
+  std::remove(gone.c_str());
+  fake.device->openFailures[gone] = "No se encuentra";
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  fake.device->Finish();
+  form.Timer1Timer();
+  ASSERT_TRUE(model->WaitForFileChecks(10000));
+  EXPECT_TRUE(model->RowFileMissing(1));
+  EXPECT_FALSE(model->RowFileMissing(0));
+  form.SpeedButton6->click();
+
+  ASSERT_TRUE(fake.player.Log.WaitUntilWritten(std::chrono::seconds(10)));
+  const QStringList logs = QDir(dir.path()).entryList({"registro-*.csv"});
+  ASSERT_EQ(logs.size(), 1);
+  std::ifstream in(dir.filePath(logs[0]).toStdString(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> results;
+  std::string line;
+  while (std::getline(text, line)) results.push_back(line.substr(line.rfind(';') + 1));
+  ASSERT_EQ(results.size(), 4u) << text.str();
+  EXPECT_EQ(results[1], "emitido\r");
+  EXPECT_EQ(results[2], "no se pudo abrir: No se encuentra\r");
+  EXPECT_EQ(results[3], "parado\r");
 }
 
 }  // namespace

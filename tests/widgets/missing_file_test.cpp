@@ -1,5 +1,5 @@
 // Rows whose file is missing or cannot be read: greyed on screen with the
-// tooltip "No se encuentra el archivo", looked at when rows come in and when
+// tooltip "No se encuentra el archivo" (under the whole path over the path), looked at when rows come in and when
 // asked again, and nothing else of the row changed.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,14 +33,22 @@ class MissingFileTest : public ::testing::Test {
     return row;
   }
   QVariant Role(int row, int column, int role) { return model.data(model.index(row, column), role); }
+  // Grey text, and the tooltips that say why: alone over the duration, under
+  // the whole path over the path.
   bool Greyed(int row) {
+    const QString path = Role(row, 1, Qt::DisplayRole).toString();
     for (int column : {0, 1}) {
       const QVariant brush = Role(row, column, Qt::ForegroundRole);
       const QVariant tip = Role(row, column, Qt::ToolTipRole);
       const bool grey = brush.isValid() && brush.value<QBrush>().color() == QColor(128, 128, 128);
-      EXPECT_EQ(grey, tip.isValid()) << "row " << row << " column " << column;
-      if (tip.isValid()) {
-        EXPECT_EQ(tip.toString(), QStringLiteral("No se encuentra el archivo"));
+      if (column == 0) {
+        EXPECT_EQ(grey, tip.isValid()) << "row " << row;
+        if (tip.isValid()) {
+          EXPECT_EQ(tip.toString(), QStringLiteral("No se encuentra el archivo"));
+        }
+      } else {
+        EXPECT_EQ(tip.toString(), grey ? path + QStringLiteral("\nNo se encuentra el archivo") : path)
+            << "row " << row;
       }
       if (!grey) return false;
     }
@@ -141,14 +149,18 @@ TEST_F(MissingFileTest, TheViewDrawsTheRowGreyAndShowsItsTooltip) {
   EXPECT_LE(grey.red(), 160);
   EXPECT_EQ(grey.red(), grey.blue());
 
-  auto tooltipOver = [&](int row) {
-    const QPoint at = view.visualRect(model.index(row, 1)).center();
+  auto tooltipOver = [&](int row, int column) {
+    QToolTip::hideText();
+    QCoreApplication::processEvents();
+    const QPoint at = view.visualRect(model.index(row, column)).center();
     QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(view.viewport(), &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   };
-  EXPECT_EQ(tooltipOver(0), QString()) << "a present row has no tooltip";
-  EXPECT_EQ(tooltipOver(1), QStringLiteral("No se encuentra el archivo"));
+  EXPECT_EQ(tooltipOver(0, 0), QString()) << "a present row says nothing over its duration";
+  EXPECT_EQ(tooltipOver(0, 1), dir.filePath("tono.wav"));
+  EXPECT_EQ(tooltipOver(1, 0), QStringLiteral("No se encuentra el archivo"));
+  EXPECT_EQ(tooltipOver(1, 1), dir.filePath("perdido.wav") + QStringLiteral("\nNo se encuentra el archivo"));
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The proof-of-play log of a run, started in the C locale: two tracks with a
+# missing file between them, a break of one announcement after every two
+# tracks, a double-click jump and PARAR. The lines of registro-AAAA-MM.csv are
+# compared one by one (the date and the time only for their form); the failed
+# start's text is GStreamer's, in Spanish. Then the player is killed with
+# SIGKILL in the middle of a run: every earlier line is whole, and the next
+# start appends after them.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+media=$E2E_TMP/media
+mkdir -p "$media"
+e2e_tone "$media/t1.wav" 2 440 'Tono uno'
+e2e_tone "$media/t2.wav" 2 620 'Tono dos'
+e2e_tone "$media/a1.wav" 1 1100 'Locucion uno'
+# N = 2, M = 1, list order.
+printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+printf '\r\n%s\r\n' "$media/a1.wav" >"$E2E_RUN/lista_2.dat"
+
+# A bare session: no language asked for anywhere.
+export LANG=C
+unset LC_ALL LC_MESSAGES LANGUAGE
+
+log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
+log_lines() { local f; f=$(log_file); [ -n "$f" ] && grep -c '' "$f" || echo 0; }
+# wait_lines N SECONDS: until the log holds N lines (the header counted).
+_at_least() { [ "$(log_lines)" -ge "$1" ]; }
+wait_lines() {
+  e2e_poll $(($2 * 10)) _at_least "$1" ||
+    e2e_fail "the log holds $(log_lines) lines after $2 s, not $1: $(cat "$(log_file)" 2>/dev/null)"
+}
+row_point() { echo 150 $((167 + 15 * $1)); }   # ListView1's row R, in its path column
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+sleep 0.5
+[ -z "$(log_file)" ] || e2e_fail "a log was written before anything played"
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+
+# The missing file's box: answered, the programme goes on meanwhile.
+box=$(e2e_wait_window "Tandemia" 15) || e2e_fail "the missing file was not reported"
+e2e_screenshot missing-box >/dev/null
+e2e_key "$box" Return
+e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
+
+# Once t2 has started again after the break, a double-click on t1's row.
+wait_lines 8 40
+e2e_double_click_at "$main" $(row_point 0)
+wait_lines 10 10
+e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+wait_lines 11 10
+sleep 1
+log=$(log_file)
+cp -f "$log" "$E2E_ARTIFACTS/"
+
+# The file: named after this month, a byte-order mark and the header first.
+case "$(basename "$log")" in
+  registro-"$(date +%Y-%m)".csv | registro-"$(date -d '-1 hour' +%Y-%m)".csv) ;;
+  *) e2e_fail "the log is named $(basename "$log")" ;;
+esac
+[ "$(head -c 3 "$log" | od -An -tx1 | tr -d ' ')" = efbbbf ] || e2e_fail "the log does not begin with a UTF-8 byte-order mark"
+[ "$(head -n 1 "$log" | tail -c +4)" = $'fecha;hora;lista;archivo;t\xc3\xadtulo;artista;resultado\r' ] ||
+  e2e_fail "the header is '$(head -n 1 "$log")'"
+grep -qv $'\r$' "$log" && e2e_fail "a line of the log does not end with CR LF"
+
+# Each line: a date and a time, then the fields compared exactly; a failed
+# start's result is the device's text, which names the file.
+missing="\"no se pudo abrir: Recurso no encontrado*perdido.wav*\""
+expected=(
+  "tema;$media/t1.wav;Tono uno;Prueba;emitido"
+  "tema;$media/perdido.wav;no identificado;no identificado;$missing"
+  "tema;$media/t2.wav;Tono dos;Prueba;emitido"
+  "locución;$media/a1.wav;;;emitido"
+  "tema;$media/t1.wav;Tono uno;Prueba;emitido"
+  "tema;$media/perdido.wav;no identificado;no identificado;$missing"
+  "tema;$media/t2.wav;Tono dos;Prueba;emitido"
+  "tema;$media/t2.wav;Tono dos;Prueba;salto"
+  "tema;$media/t1.wav;Tono uno;Prueba;emitido"
+  "tema;$media/t1.wav;Tono uno;Prueba;parado"
+)
+mapfile -t lines < <(tail -n +2 "$log" | tr -d '\r')
+[ "${#lines[@]}" -eq "${#expected[@]}" ] ||
+  e2e_fail "the log holds ${#lines[@]} lines after its header, not ${#expected[@]}: $(cat "$log")"
+for i in "${!expected[@]}"; do
+  line=${lines[$i]}
+  [[ "$line" =~ ^[0-3][0-9]/[01][0-9]/20[0-9][0-9]\;[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\; ]] ||
+    e2e_fail "line $((i + 2)) has no date and time: '$line'"
+  rest=${line#*;*;}
+  # shellcheck disable=SC2053
+  [[ "$rest" == ${expected[$i]} ]] || e2e_fail "line $((i + 2)) is '$rest', expected '${expected[$i]}'"
+done
+e2e_log "the log of the run: $(tail -n +2 "$log" | tr -d '\r' | tr '\n' '|')"
+
+# SIGKILL in the middle of a run: the lines written before are whole.
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+box=$(e2e_wait_window "Tandemia" 15) || e2e_fail "the missing file was not reported after a new Play"
+e2e_key "$box" Return
+wait_lines 15 30
+kill -KILL "$E2E_PID"
+e2e_wait_exit 5 || e2e_fail "the player did not end at SIGKILL"
+cp -f "$log" "$E2E_TMP/before-restart.csv"
+[ "$(tail -c 2 "$log" | od -An -c | tr -d ' ')" = '\r\n' ] || e2e_fail "the log ends in a cut line after SIGKILL"
+count=$(log_lines)
+fields_ok=$(tail -n +2 "$log" | awk -F';' 'NF != 7 { bad = 1 } END { print bad ? "no" : "yes" }')
+[ "$fields_ok" = yes ] || e2e_fail "a line has lost fields after SIGKILL: $(cat "$log")"
+cmp -s -n "$(stat -c %s "$E2E_ARTIFACTS/$(basename "$log")")" "$log" "$E2E_ARTIFACTS/$(basename "$log")" ||
+  e2e_fail "the lines of the first run changed"
+
+# The next start in the folder (the lock went with the process) appends after
+# them: no second header, the earlier bytes unchanged.
+e2e_run_program --reproducir
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not come back"
+wait_lines $((count + 1)) 20
+box=$(e2e_wait_window "Tandemia" 15) && e2e_key "$box" Return
+e2e_close_main "$main"
+cp -f "$log" "$E2E_ARTIFACTS/after-restart.csv"
+cmp -s -n "$(stat -c %s "$E2E_TMP/before-restart.csv")" "$log" "$E2E_TMP/before-restart.csv" ||
+  e2e_fail "the next start changed the earlier lines"
+[ "$(grep -c 'resultado' "$log")" -eq 1 ] || e2e_fail "the header was written again"
+[ "$(sed -n "$((count + 1))p" "$log" | tr -d '\r' | cut -d';' -f3-)" = "tema;$media/t1.wav;Tono uno;Prueba;emitido" ] ||
+  e2e_fail "the first line after the restart is '$(sed -n "$((count + 1))p" "$log")'"
+exit 0
