@@ -5,7 +5,8 @@
 //   map_wait TIMEOUT_MS NAME PROGRAM [ARGS...]
 //
 // Exits 0 after printing the time, 1 when the window was not mapped within
-// TIMEOUT_MS or the program ended first, 2 on a usage or display error. With
+// TIMEOUT_MS or the program exited first, 3 when a signal ended it first (an
+// abort), 2 on a usage or display error. With
 // MAP_WAIT_KEEP=1 the program is left running and its pid is printed after
 // the time.
 #include <X11/Xatom.h>
@@ -118,10 +119,16 @@ int main(int argc, char** argv) {
         return finish(0);
       }
     }
-    if (waitpid(child, nullptr, WNOHANG) == child) {
-      std::fprintf(stderr, "map_wait: the program ended before mapping \"%s\"\n", wanted.c_str());
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      if (WIFSIGNALED(status))
+        std::fprintf(stderr, "map_wait: the program was killed by signal %d before mapping \"%s\"\n",
+                     WTERMSIG(status), wanted.c_str());
+      else
+        std::fprintf(stderr, "map_wait: the program ended with status %d before mapping \"%s\"\n",
+                     WEXITSTATUS(status), wanted.c_str());
       XCloseDisplay(display);
-      return 1;
+      return WIFSIGNALED(status) ? 3 : 1;
     }
     const double left = timeoutMs - (NowMs() - start);
     if (left <= 0) {

@@ -19,7 +19,7 @@ testing=(
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3 id3v2
   clang libclang-rt-14-dev python3 python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
-  lintian appstream desktop-file-utils man-db strace
+  lintian appstream desktop-file-utils man-db strace valgrind
 )
 
 want=("${runtime[@]}")

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "playback/core/file_check.h"
+
 namespace {
 
 constexpr std::size_t TrailerSize = 128;
@@ -47,7 +49,8 @@ TagBytes ReadTagTrailer(const std::string& path) {
   // The path is handed to the file system as the bytes it is. A list may name
   // a named pipe: opening without blocking keeps the tick from waiting for a
   // writer, and the pipe then counts as untagged, since it cannot be positioned.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A path holding a NUL byte names no file: it cannot be opened.
+  const int fd = HoldsNulByte(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     record[0] = '*';
     record[1] = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 
 bool FileReadable(const std::string& path) {
+  if (HoldsNulByte(path)) return false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -11,6 +11,12 @@
 #include <thread>
 #include <vector>
 
+// Whether `path` holds a NUL byte. The system's calls read a path only up to
+// its first NUL, so such a path (a damaged list file can hold one) would reach
+// the file named by the bytes before it: it names no file at all, and is
+// never handed to the system.
+inline bool HoldsNulByte(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 // A regular file that this process can open for reading. Opens nothing that
 // could wait for another program (a named pipe, a device).
 bool FileReadable(const std::string& path);

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
 
 namespace {
@@ -32,12 +33,19 @@ std::int32_t ToMilliseconds(gint64 nanoseconds) {
   return static_cast<std::int32_t>(std::min<gint64>(ms, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The file's name as UTF-8 for a message, whatever bytes it is made of.
+// The file's name as UTF-8 for a message, whatever bytes it is made of; a NUL
+// byte (a damaged list) shows as U+FFFD, with the bytes after it.
 std::string DisplayName(const std::string& path) {
-  gchar* name = g_filename_display_name(path.c_str());
-  std::string text = name ? name : "";
-  g_free(name);
-  return text;
+  std::string text;
+  for (std::size_t start = 0;;) {
+    const std::size_t nul = std::min(path.find('\0', start), path.size());
+    gchar* name = g_filename_display_name(path.substr(start, nul - start).c_str());
+    text += name ? name : "";
+    g_free(name);
+    if (nul == path.size()) return text;
+    text += "\xEF\xBF\xBD";
+    start = nul + 1;
+  }
 }
 
 // The General MIDI sound fonts of the system, best first: the FluidR3 font,
@@ -194,6 +202,16 @@ void GstMediaDevice::Open() {
   Close();
   const std::string name = DisplayName(fileName_);
   if (fileName_.empty()) throw MediaError("No se ha indicado ningún archivo");
+  // A path holding a NUL byte names no file (the system would take the bytes
+  // before the NUL for another file): it fails as a missing file does, in
+  // GStreamer's words for one.
+  if (HoldsNulByte(fileName_)) {
+    gchar* words = gst_error_get_message(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND);
+    std::string text = words ? words : "";
+    g_free(words);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    throw MediaError(text + ": \"" + name + "\"");
+  }
   // A list may name any path. A named pipe or a device would be opened inside
   // the change to PAUSED, where nothing bounds the wait, so only regular
   // files go to the pipeline; a missing file is left to GStreamer's own text.

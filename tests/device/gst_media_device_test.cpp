@@ -145,6 +145,40 @@ TEST_F(WithFiles, AFileThatCannotBeOpenedFailsWithAClearTextAndTheNextOneStillPl
   }
 }
 
+// The system ends a path at its first NUL byte. A path holding one (a damaged
+// list file) names no file: it fails as a missing file does, in the same
+// words, and never plays the file named by the bytes before the NUL.
+TEST_F(WithFiles, APathHoldingANulByteFailsAsAMissingFile) {
+  ScopedEnvironment env;
+  env.Set("LANGUAGE", "C");
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  auto openFailure = [&device](const std::string& path) {
+    device.Close();
+    device.SetFileName(path);
+    try {
+      device.Open();
+    } catch (const MediaError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(opened)");
+  };
+  const std::string missing = openFailure(MediaFiles::Get().Path("missing.mp3"));
+  ASSERT_NE(missing.find(": \""), std::string::npos) << missing;
+  const std::string missingWords = missing.substr(0, missing.find(": \""));
+
+  const std::string path = MediaFiles::Get().Path("tone.wav") + std::string("\0junk", 5);
+  const std::string text = openFailure(path);
+  EXPECT_EQ(text.substr(0, text.find(": \"")), missingWords) << text;
+  EXPECT_NE(text.find(MediaFiles::Get().Path("tone.wav")), std::string::npos) << "names the file: " << text;
+  EXPECT_NE(text.find("junk"), std::string::npos) << "with the bytes after the NUL: " << text;
+  EXPECT_EQ(text.find('\0'), std::string::npos) << "a text for the box holds no NUL";
+  EXPECT_THROW(device.Length(), MediaError) << "no file is open";
+  EXPECT_NE(device.Mode(), MediaMode::Playing);
+
+  OpenFile(device, "tone.wav");
+  EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance) << "the device is ready for the next file";
+}
+
 TEST_F(WithFiles, OperationsThatNeedAFileFailWhenNoneIsOpen) {
   const std::pair<const char*, std::function<void(MediaDevice&)>> operations[] = {
       {"Rewind", [](MediaDevice& d) { d.Rewind(); }},

@@ -72,6 +72,18 @@ TEST(ReadTagTrailer, AFileThatCannotBeOpenedMarksTheIdentifierAndFills) {
   EXPECT_EQ(got[2], 0);
 }
 
+// The system ends a path at its first NUL byte, so a path holding one (a
+// damaged list file) would read the tag of the file named by the bytes before
+// it. Such a path names no file.
+TEST(ReadTagTrailer, APathHoldingANulByteIsAFileThatCannotBeOpened) {
+  TempFolder dir;
+  const std::string tagged = dir.Write("a.mp3", Audio + TrailerBuilder().Title("Otro tema").Str());
+  ASSERT_EQ(ReadTagTrailer(tagged)[3], 'O') << "the file before the NUL is tagged";
+  const TagBytes got = ReadTagTrailer(tagged + std::string("\0junk", 5));
+  EXPECT_TRUE(SameFields(got, UntaggedFill()));
+  EXPECT_EQ(got[0], '*');
+}
+
 TEST(ReadTagTrailer, AnUnreadableFileIsUntagged) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   TempFolder dir;

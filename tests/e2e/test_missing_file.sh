@@ -3,7 +3,8 @@
 # pixels of the text), with the tooltip "No se encuentra el archivo" under the
 # pointer (below the whole path over the path), while the row of a file that
 # is there stays black and its tooltip is its path alone; the state files are
-# written back unchanged.
+# written back unchanged. A row of a damaged list that holds the path of a file
+# that is there, a NUL byte and more names no file: it is greyed too.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -12,7 +13,8 @@ media=$E2E_TMP/media
 mkdir -p "$media"
 e2e_tone "$media/t1.wav" 2 440 'Tono uno'
 printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '03:25\r\n%s\r\n \r\n%s\r\n' "$media/t1.wav" "$media/perdido.wav" >"$E2E_RUN/lista_1.dat"
+printf '03:25\r\n%s\r\n \r\n%s\r\n\r\n%s\0junk\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t1.wav" \
+  >"$E2E_RUN/lista_1.dat"
 cp "$E2E_RUN/lista_1.dat" "$E2E_TMP/lista_1.before"
 
 e2e_start_x
@@ -22,19 +24,23 @@ e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 shot=$(e2e_screenshot lists "$main")
 
-# ListView1 lies at 8,144; below its header each row's band is about 15 px
-# high. The darkest pixel of a row's path cell is the colour of its text.
+# ListView1 lies at 8,144; below its header the rows' texts are 13 px apart.
+# The darkest pixel of a row's path cell is the colour of its text; each crop
+# stops short of the next row's text.
 darkest() {  # Y-TOP: prints "R G B"
-  convert "$shot" -crop "170x12+72+$1" +repage txt:- 2>/dev/null |
+  convert "$shot" -crop "170x10+72+$1" +repage txt:- 2>/dev/null |
     sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
     awk '{ s = $1 + $2 + $3; if (min == "" || s < min) { min = s; c = $0 } } END { print c }'
 }
 read -r r1 g1 b1 <<<"$(darkest 162)"
 read -r r2 g2 b2 <<<"$(darkest 177)"
-e2e_log "the darkest pixel of row 1: $r1 $g1 $b1; of row 2: $r2 $g2 $b2"
+read -r r3 g3 b3 <<<"$(darkest 187)"
+e2e_log "the darkest pixel of row 1: $r1 $g1 $b1; of row 2: $r2 $g2 $b2; of row 3: $r3 $g3 $b3"
 [ "${r1:-255}" -lt 60 ] || e2e_fail "the row of a file that is there is not drawn in black ($r1 $g1 $b1)"
 [ "${r2:-0}" -ge 100 ] && [ "${r2:-255}" -le 160 ] && [ "$r2" = "${b2:-}" ] ||
   e2e_fail "the row of a missing file is not greyed ($r2 $g2 $b2)"
+[ "${r3:-0}" -ge 100 ] && [ "${r3:-255}" -le 160 ] && [ "$r3" = "${b3:-}" ] ||
+  e2e_fail "the row whose path holds a NUL byte is not greyed ($r3 $g3 $b3)"
 
 # The tooltip under the pointer (Qt shows tooltips in the active window): a
 # small window, which Qt names after the application, over the missing row.

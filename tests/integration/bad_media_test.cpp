@@ -28,7 +28,7 @@ using integration::TempFolder;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-enum class Spoil { Empty, TextFile, Folder, Deleted, Unreadable };
+enum class Spoil { Empty, TextFile, Folder, Deleted, Unreadable, NulInRow };
 enum class Where { TrackList, AnnouncementList };
 
 struct BadMedia {
@@ -47,6 +47,9 @@ const BadMedia kBadMedia[] = {
     // Permissions do not bind for root: this case skips there and runs again
     // as an ordinary user (tests/support/as_other_user.sh).
     {"WithoutReadPermission", "locked.wav", Spoil::Unreadable, false},
+    // A row of a damaged list file: the path of a good file, a NUL byte and
+    // more. It names no file; the good one must not be played for it.
+    {"NulByteAfterAGoodFile", "a.wav", Spoil::NulInRow, false},
 };
 
 void PrintTo(const BadMedia& bad, std::ostream* os) { *os << bad.name; }
@@ -78,6 +81,7 @@ class BadMediaAmongGoodFiles : public ::testing::TestWithParam<std::tuple<BadMed
         ASSERT_TRUE(std::filesystem::create_directory(path));
         break;
       case Spoil::Deleted:
+      case Spoil::NulInRow:
         ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), "");
         break;
       case Spoil::Unreadable:
@@ -104,6 +108,7 @@ TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
     GTEST_SKIP() << "file permissions do not bind for root; as_other_user.sh runs this case as nobody";
   const std::string badPath = folder_ / bad.file;
   ASSERT_NO_FATAL_FAILURE(MakeBadFile(bad, badPath));
+  const std::string badRow = bad.spoil == Spoil::NulInRow ? badPath + std::string("\0junk", 5) : badPath;
 
   GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
   ProgrammeRig rig(device);
@@ -114,12 +119,12 @@ TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
   // plays or not.
   std::vector<std::string> round;
   if (where == Where::TrackList) {
-    ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", badPath, folder_ / "g1.mp3"});
+    ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", badRow, folder_ / "g1.mp3"});
     rig.settings.n = 999;
     round = {"g0.wav", "bad", "g1.mp3"};
   } else {
     ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", folder_ / "g1.mp3"});
-    ProgrammeRig::Add(rig.announcements, {badPath});
+    ProgrammeRig::Add(rig.announcements, {badRow});
     rig.settings.n = 1;
     round = {"g0.wav", "bad", "g1.mp3", "bad"};
   }

@@ -32,6 +32,9 @@ TEST(FileReadable, WhatCountsAsAFileToPlay) {
   EXPECT_FALSE(FileReadable(folder / "carpeta"));
   EXPECT_FALSE(FileReadable(folder / "pipe")) << "and the look must not wait for a writer";
   EXPECT_FALSE(FileReadable(""));
+  // A path holding a NUL byte names no file, whatever the bytes before it name.
+  EXPECT_FALSE(FileReadable(folder / "tono.wav" + std::string("\0junk", 5)));
+  EXPECT_FALSE(FileReadable(folder / std::string("\0", 1)));
 }
 
 TEST(FileReadable, AFileWithoutReadPermissionIsNotThere) {
