@@ -26,6 +26,23 @@ class MediaError : public std::runtime_error {
 // The text of the operations that need an open file when none is open.
 inline constexpr const char* NoDeviceOpenText = "No MCI device open";
 
+// The deadlines of a device. No call waits on the sound system longer than
+// these, whatever the file does (a file whose read never returns, on a dead
+// network share or a failing stick, included), so the window, Stop, the
+// close and the end of the program are never held up for longer.
+//
+// Open: a file that is not ready to play (its first sound decoded and its
+// length known) by then fails with a text that says so and names it.
+inline constexpr int MediaOpenWaitMilliseconds = 5000;
+// Rewind and setting Position: a seek that has not settled by then is given
+// up; the device then reports not playing.
+inline constexpr int MediaSeekWaitMilliseconds = 5000;
+// Play and Stop.
+inline constexpr int MediaStopWaitMilliseconds = 1000;
+// Close, also the one inside Open, and the device's destruction. A file that
+// will not let go by then is left to itself and the device goes on without it.
+inline constexpr int MediaCloseWaitMilliseconds = 1000;
+
 class MediaDevice {
  public:
   virtual ~MediaDevice() = default;
