@@ -357,9 +357,11 @@ void GstMediaDevice::Open() {
 
 // autoaudiosink plays into a fake sink when no output can be opened (no sound
 // server reachable, no card): the file then "plays" in silence. Its chosen
-// child is known once the file has prerolled.
+// child is known once the file has prerolled; it is chosen again at every
+// open, so an output that comes back is seen at the next file, and one that
+// goes away again is told again.
 void GstMediaDevice::CheckSoundOutput() {
-  if (sink_ != Sink::Auto || warned_ || !warningHandler_ || !playbin_) return;
+  if (sink_ != Sink::Auto || !playbin_) return;
   bool silent = false;
   GstIterator* children = gst_bin_iterate_elements(GST_BIN(playbin_->AudioSink()));
   GValue item = G_VALUE_INIT;
@@ -384,9 +386,9 @@ void GstMediaDevice::CheckSoundOutput() {
   }
   g_value_unset(&item);
   gst_iterator_free(children);
-  if (!silent) return;
-  warned_ = true;
-  warningHandler_(NoSoundServerText);
+  const bool newOutage = silent && !silent_;
+  silent_ = silent;
+  if (newOutage && warningHandler_) warningHandler_(NoSoundServerText);
 }
 
 void GstMediaDevice::NeedOpenFile() const {

@@ -28,7 +28,7 @@ class GstMediaDevice : public MediaDevice {
   // Receives a warning for the shop owner (UTF-8); playback goes on.
   using WarningHandler = std::function<void(const std::string& text)>;
 
-  // The warning given, once per device, when the system's sound output cannot
+  // The warning given, once per outage, when the system's sound output cannot
   // be reached and the files would play into nothing.
   static constexpr const char* NoSoundServerText =
       "No se puede reproducir sonido: no se encuentra el servidor de sonido del sistema. "
@@ -42,9 +42,10 @@ class GstMediaDevice : public MediaDevice {
   GstMediaDevice(const GstMediaDevice&) = delete;
   GstMediaDevice& operator=(const GstMediaDevice&) = delete;
 
-  // The handler is called from inside Open, in the caller's thread, at most
-  // once per device: the first time a file that opened would play into
-  // nothing (only with Sink::Auto).
+  // The handler is called from inside Open, in the caller's thread, once per
+  // outage of the sound output: when a file that opened would play into
+  // nothing and the file opened before it (if any) had a real output. Only
+  // with Sink::Auto.
   void SetWarningHandler(WarningHandler handler);
 
   // The General MIDI sound font given to the MIDI synthesiser; empty when none
@@ -97,7 +98,7 @@ class GstMediaDevice : public MediaDevice {
   std::mutex synthesisersMutex_;
   std::vector<_GstElement*> synthesisers_;
   std::thread releaser_;
-  bool warned_ = false;
+  bool silent_ = false;  // the last file that opened played into nothing
 
   std::string fileName_;
   bool open_ = false;

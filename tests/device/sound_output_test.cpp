@@ -42,6 +42,12 @@ class ThroughASoundServer : public ::testing::Test {
       if (RunShell(std::string("command -v ") + tool + " >/dev/null") != 0)
         GTEST_SKIP() << tool << " is not installed";
     }
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+  void TearDown() override { StopServer(); }
+
+  // A new server, in a folder of its own; the clients of this process find it.
+  void StartServer() {
     std::string out;
     ASSERT_EQ(RunShell(AudioEnv() + " start", &out), 0) << "the private sound server did not start";
     serverDir_ = out.substr(0, out.find('\n'));
@@ -50,8 +56,9 @@ class ThroughASoundServer : public ::testing::Test {
     env_.Set("PULSE_CLIENTCONFIG", serverDir_ + "/client.conf");
     env_.Set("PULSE_SINK", "tandemia_test");
   }
-  void TearDown() override {
+  void StopServer() {
     if (!serverDir_.empty()) RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
+    serverDir_.clear();
   }
 
   std::string serverDir_;
@@ -105,8 +112,41 @@ TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   EXPECT_NO_THROW(device.Open()) << "the device is usable for the next file";
 }
 
+// The server goes away and comes back, twice: each outage is told once, at
+// the first file that would play into nothing, and never while the sound
+// comes out.
+TEST_F(ThroughASoundServer, EachOutageOfTheServerIsToldOnce) {
+  std::vector<std::string> warnings;
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  device.SetWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+  const auto play = [&device](const char* name) {
+    device.Close();
+    device.SetFileName(MediaFiles::Get().Path(name));
+    device.Open();
+    device.Play();
+    std::this_thread::sleep_for(200ms);
+    device.Stop();
+  };
+
+  play("tone.wav");
+  EXPECT_TRUE(warnings.empty()) << "warned while the server was there";
+  for (int outage = 1; outage <= 2; ++outage) {
+    SCOPED_TRACE("outage " + std::to_string(outage));
+    StopServer();
+    play("tone.wav");
+    play("tone.mp3");
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(outage)) << "not told once for this outage";
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    play("tone.wav");
+    play("tone.mp3");
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(outage)) << "told while the server was back";
+  }
+  for (const std::string& text : warnings) EXPECT_EQ(text, GstMediaDevice::NoSoundServerText);
+  device.Close();
+}
+
 // With no sound server the files play into nothing; the owner is told once.
-TEST(WithoutASoundServer, TheWarningIsGivenOncePerDeviceAndPlaybackGoesOn) {
+TEST(WithoutASoundServer, TheWarningIsGivenOnceAndPlaybackGoesOn) {
   REQUIRE_MEDIA_FILES();
   ScopedEnvironment env;
   env.Set("PULSE_SERVER", "unix:" + MediaFiles::Get().Folder() + "/no-server-here");
