@@ -211,10 +211,12 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::SpeedButton6Click() {
-  if (scheduler_->Stop()) {
-    SpeedButton4->setEnabled(true);
-    SpeedButton6->setEnabled(false);
-  }
+  if (scheduler_->Stop()) ShowStopped();
+}
+
+void TForm1::ShowStopped() {
+  SpeedButton4->setEnabled(true);
+  SpeedButton6->setEnabled(false);
 }
 
 void TForm1::ListView1DblClick() {
@@ -266,9 +268,17 @@ void TForm1::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void TForm1::Timer1Timer() {
+void TForm1::Timer1Timer() { RunTick(&Scheduler::Tick); }
+
+void TForm1::ItemEnded() { RunTick(&Scheduler::OnItemEnded); }
+
+void TForm1::RunTick(void (Scheduler::*tick)()) {
   try {
-    scheduler_->Tick();
+    (scheduler_.get()->*tick)();
+  } catch (const NoTrackPlayableError& e) {
+    // The scheduler has stopped: the buttons show it as after Stop.
+    ShowStopped();
+    ReportLater(errors_, Windows1252ToUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());
   }

@@ -92,6 +92,10 @@ class TForm1 : public QWidget {
   void ListView1DblClick();
   void Timer1Timer();
   void Timer2Timer();
+  // The device has said that the item it played has ended: the scheduler's
+  // tick for it runs now, with its errors reported as Timer1's are. Call it
+  // on the GUI thread (queued from the device's handler).
+  void ItemEnded();
 
  public:
   // The banner's mouse handlers; X, Y in Image1's coordinates.
@@ -116,6 +120,11 @@ class TForm1 : public QWidget {
   void RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
                       std::uint16_t& shownRow);
   void Report(const std::exception& error);
+  // Runs one of the scheduler's ticks: its error is reported after it has
+  // returned, and the buttons follow when the tick stopped playback.
+  void RunTick(void (Scheduler::*tick)());
+  // Play enabled, Stop disabled.
+  void ShowStopped();
 
   Player& player_;
   ErrorReporter& errors_;

@@ -2,7 +2,16 @@
 // read at the moment they are needed, so a change takes effect at the next start.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+// The range of N and M that the settings window offers, and the values the
+// scheduler uses whatever a field shows while it is being typed in.
+inline constexpr std::int32_t MinBreakSetting = 1;
+inline constexpr std::int32_t MaxBreakSetting = 999;
+inline std::int32_t WithinBreakRange(std::int32_t value) {
+  return std::clamp(value, MinBreakSetting, MaxBreakSetting);
+}
 
 class ScheduleSettings {
  public:

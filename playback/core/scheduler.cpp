@@ -35,7 +35,7 @@ bool Scheduler::Play() {
   state_.ShownTrackRow = NoRow;
   state_.ShownAnnouncementRow = NoRow;
   state_.Playing = 1;
-  reportedPaths_.clear();
+  failures_.Clear();
   trackOpen_ = false;
   breakOver_ = false;
   device_.SetTimeFormatMilliseconds();
@@ -79,15 +79,22 @@ void Scheduler::Tick() {
     StartAnnouncement();
 }
 
+void Scheduler::OnItemEnded() {
+  if (!state_.ConfigLoaded) {
+    // Only the periodic tick is a second of play: it alone counts the ticks
+    // and decides when the interruption is due.
+    if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
+    return;
+  }
+  Tick();
+}
+
 void Scheduler::StartTrack() {
   if (tracks_.Empty()) return;
-  const std::string path = ShowTrackTag();
-  ClearMarkersForNewPassOrCycle();
+  const std::string path = BeginTrackStart();
   std::exception_ptr failure;
-  if (!OpenFile(path, failure)) {
-    PassOverTrack();
-    CountTrack();
-    ChooseNextTrack();
+  if (!OpenTrack(path, failure)) {
+    // Passed over: it has not played, so it does not count towards N.
     if (failure) std::rethrow_exception(failure);
     return;
   }
@@ -137,29 +144,46 @@ void Scheduler::StartAnnouncement() {
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
   std::exception_ptr failure;
-  PlayAnnouncementRow(path, Retire::BothShownRows, failure);
-  // A failed announcement still counts towards the break, so a break of
-  // missing files ends too.
-  state_.AnnouncementsInBreak += 1;
-  if (std::int32_t{state_.AnnouncementsInBreak} >= settings_.AnnouncementsPerBreak()) {
-    state_.InBreak = 0;
-    state_.AnnouncementsInBreak = 0;
-    state_.TracksSinceBreak = 0;
+  if (PlayAnnouncementRow(path, Retire::BothShownRows, failure)) {
+    state_.AnnouncementsInBreak += 1;
+    if (std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak()) EndBreak();
+  } else if (failures_.AnnouncementFailed(announcements_.RowCount())) {
+    // Every announcement of the list failed in a row: a break of bad files ends too.
+    EndBreak();
   }
   AdvanceAnnouncement();
   if (failure) std::rethrow_exception(failure);
 }
 
-std::string Scheduler::ShowTrackTag() {
+void Scheduler::EndBreak() {
+  state_.InBreak = 0;
+  state_.AnnouncementsInBreak = 0;
+  state_.TracksSinceBreak = 0;
+}
+
+std::int32_t Scheduler::TracksBetweenBreaks() const {
+  return WithinBreakRange(settings_.TracksBetweenBreaks());
+}
+
+std::int32_t Scheduler::AnnouncementsPerBreak() const {
+  return WithinBreakRange(settings_.AnnouncementsPerBreak());
+}
+
+std::string Scheduler::BeginTrackStart() {
+  const bool newPass =
+      settings_.RandomOrder() ? state_.CycleDone == 1 : state_.NextTrack == 0;
+  if (newPass && failures_.WholePassFailed(tracks_.RowCount())) {
+    Stop();
+    throw NoTrackPlayableError();
+  }
   std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
   state_.TagRecord = ReadTagTrailer(path);
   BuildNowPlayingText(state_, strip_);
+  if (newPass) {
+    ClearMarkers(tracks_);
+    failures_.BeginPass();
+  }
   return path;
-}
-
-void Scheduler::ClearMarkersForNewPassOrCycle() {
-  const bool random = settings_.RandomOrder();
-  if ((!random && state_.NextTrack == 0) || (random && state_.CycleDone == 1)) ClearMarkers(tracks_);
 }
 
 bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure) {
@@ -171,27 +195,38 @@ bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure) {
   } catch (const MediaError&) {
     // Reported once per path: a list of missing files goes round at one row
     // per tick without a message for every round.
-    if (reportedPaths_.insert(path).second) failure = std::current_exception();
+    if (failures_.FirstFailureOf(path)) failure = std::current_exception();
     return false;
   }
   return true;
 }
 
-void Scheduler::PassOverTrack() { tracks_.SetCaption(state_.NextTrack, PlayedMarker); }
+bool Scheduler::OpenTrack(const std::string& path, std::exception_ptr& failure) {
+  if (!OpenFile(path, failure)) {
+    failures_.TrackFailed();
+    tracks_.SetCaption(state_.NextTrack, PlayedMarker);
+    ChooseNextTrack();
+    return false;
+  }
+  failures_.TrackStarted();
+  return true;
+}
 
 void Scheduler::CountTrack() {
   state_.TracksSinceBreak += 1;
-  if (std::int32_t{state_.TracksSinceBreak} >= settings_.TracksBetweenBreaks()) {
+  if (std::int32_t{state_.TracksSinceBreak} >= TracksBetweenBreaks()) {
     // The break begins when this track has ended.
     state_.InBreak = 1;
     state_.AnnouncementsInBreak = 0;
     state_.TracksSinceBreak = 0;
+    failures_.BeginBreak();
   }
 }
 
 bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
                                     std::exception_ptr& failure) {
   if (!OpenFile(path, failure)) return false;
+  failures_.AnnouncementStarted();
   device_.Rewind();
   announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
   if (retire == Retire::BothShownRows)

@@ -12,16 +12,18 @@
 //
 // Failures: a device failure ends the tick at the failing step and propagates
 // as MediaError; what the tick did before stays done. A row whose file cannot
-// be opened is passed over as if it had been started (so the next tick moves
-// on), and each failing path is reported (thrown) only once between two Plays:
-// a tick throws at most once, and a list of missing files never floods the
-// user with messages nor spins inside a tick.
+// be opened is passed over: it does not count towards N or M, and the next
+// tick moves on to the next row, or to the next announcement of the same
+// break. A break ends once every announcement of the list has failed in a
+// row, and a pass (or random cycle) in which no track opened stops playback.
+// Each failing path is reported (thrown) only once between two Plays: a tick
+// throws at most once, and a list of missing files never floods the user with
+// messages nor spins inside a tick.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <set>
 #include <string>
 
 #include "display/core/strip_surface.h"
@@ -29,6 +31,7 @@
 #include "playback/core/play_list.h"
 #include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
+#include "playback/core/start_failures.h"
 
 class Scheduler {
  public:
@@ -51,35 +54,54 @@ class Scheduler {
   // nothing, as does a row number past the end). Throws MediaError when the
   // device has no file open; the jump still takes effect at the next tick.
   void Jump(int itemIndex);
-  // One tick of Timer1. Throws MediaError when a device operation fails, at
-  // most once per tick.
+  // One tick of Timer1. Throws MediaError when a device operation fails, and
+  // NoTrackPlayableError when, instead of beginning the next pass or cycle
+  // after one in which no track opened, it has stopped playback as Stop does
+  // (the caller then enables Play and disables Stop); at most once per tick.
   void Tick();
+  // The tick for an item that has just ended, run as soon as the device says
+  // so, so the next item starts without waiting for Timer1. It is Tick()
+  // except that it is not a second of play: it never adds to TicksPlaying,
+  // and so, without saved settings, it starts the next item but leaves the
+  // interruption to the periodic tick. While something plays, or while
+  // stopped, it does nothing. Throws as Tick().
+  void OnItemEnded();
 
  private:
   // With saved settings.
   void StartTrack();
   void ChooseNextTrack();
   void StartAnnouncement();
+  // InBreak = 0 and both counters back to 0: the tracks go on.
+  void EndBreak();
 
   // Without saved settings.
   void TickWithoutSettings();
+  // The tick's first step: the next item when the device has stopped.
+  void StartNextWithoutSettings();
   void StartTrackWithoutSettings();
   void InterruptTrack();
   void BreakTick();
   void ResumeTrack();
 
   // Shared by both modes.
-  // ReadTagTrailer and BuildNowPlayingText for row NextTrack; returns its path.
-  std::string ShowTrackTag();
-  // The marker rule of a track start: a new pass or a new random cycle.
-  void ClearMarkersForNewPassOrCycle();
+  // N and M read now, within 1..999.
+  std::int32_t TracksBetweenBreaks() const;
+  std::int32_t AnnouncementsPerBreak() const;
+  // The first steps of a track start: ReadTagTrailer and BuildNowPlayingText
+  // for row NextTrack, then the marker rule of a new pass (list order, row 0)
+  // or a new random cycle. Returns the row's path. When the pass or cycle
+  // that this start would end opened no track, playback stops instead (as
+  // Stop) and NoTrackPlayableError is thrown.
+  std::string BeginTrackStart();
   // Device Close, FileName = path, Open. Returns false when the Open failed;
   // `failure` then holds the device's error if this path was not reported
   // since the last Play, and is left empty for a repeat, which passes silently.
   bool OpenFile(const std::string& path, std::exception_ptr& failure);
-  // After a failed track Open: the row counts as played in this pass or cycle,
-  // so the random draw does not come back to it.
-  void PassOverTrack();
+  // Device Close, FileName, Open for row NextTrack, with the pass's
+  // bookkeeping. A row that fails counts as played in this pass or cycle, so
+  // the random draw does not come back to it, and NextTrack moves on.
+  bool OpenTrack(const std::string& path, std::exception_ptr& failure);
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
   // StartAnnouncement's device steps and markers for row NextAnnouncement:
@@ -102,13 +124,14 @@ class Scheduler {
   RandomSource random_;
   std::int32_t interruptTicks_;
 
-  // Paths whose failure was reported since the last Play.
-  std::set<std::string> reportedPaths_;
+  // The failures since the last Play.
+  StartFailures failures_;
   // Without saved settings: the device holds the track of ResumePath, started
   // or resumed since the last Play, so an interruption has something to
   // interrupt and the break something to resume.
   bool trackOpen_ = false;
   // Without saved settings: the break has started its M announcements (M read
-  // after each announcement start) and resumes the track at its next tick.
+  // after each announcement start), or every announcement failed in a row; it
+  // resumes the track at its next tick.
   bool breakOver_ = false;
 };

@@ -8,26 +8,25 @@
 #include "playback/core/scheduler.h"
 
 void Scheduler::TickWithoutSettings() {
-  if (device_.Mode() != MediaMode::Playing && state_.Playing) {
-    if (state_.InBreak == 0)
-      StartTrackWithoutSettings();
-    else
-      BreakTick();
-  }
+  if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
   // A failure above has ended the tick: no interruption and no count.
   if (!state_.Playing) return;
   if (state_.InBreak == 0 && state_.TicksPlaying >= interruptTicks_) InterruptTrack();
   if (state_.TicksPlaying < std::numeric_limits<std::int32_t>::max()) state_.TicksPlaying += 1;
 }
 
+void Scheduler::StartNextWithoutSettings() {
+  if (state_.InBreak == 0)
+    StartTrackWithoutSettings();
+  else
+    BreakTick();
+}
+
 void Scheduler::StartTrackWithoutSettings() {
   if (tracks_.Empty()) return;
-  const std::string path = ShowTrackTag();
-  ClearMarkersForNewPassOrCycle();
+  const std::string path = BeginTrackStart();
   std::exception_ptr failure;
-  if (!OpenFile(path, failure)) {
-    PassOverTrack();
-    ChooseNextTrack();
+  if (!OpenTrack(path, failure)) {
     if (failure) std::rethrow_exception(failure);
     return;
   }
@@ -50,6 +49,7 @@ void Scheduler::InterruptTrack() {
   state_.InBreak = 1;
   state_.AnnouncementsInBreak = 0;
   breakOver_ = false;
+  failures_.BeginBreak();
   device_.Stop();
 }
 
@@ -66,9 +66,14 @@ void Scheduler::BreakTick() {
   }
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   std::exception_ptr failure;
-  PlayAnnouncementRow(path, Retire::AnnouncementRowOnly, failure);
-  state_.AnnouncementsInBreak += 1;
-  breakOver_ = std::int32_t{state_.AnnouncementsInBreak} >= settings_.AnnouncementsPerBreak();
+  if (PlayAnnouncementRow(path, Retire::AnnouncementRowOnly, failure)) {
+    state_.AnnouncementsInBreak += 1;
+    breakOver_ = std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak();
+  } else {
+    // Passed over, not counted: the next one in turn is tried at the next
+    // tick, unless every announcement has failed in a row.
+    breakOver_ = failures_.AnnouncementFailed(announcements_.RowCount());
+  }
   AdvanceAnnouncement();
   if (failure) std::rethrow_exception(failure);
 }

@@ -107,15 +107,21 @@ TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
 
   GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
   ProgrammeRig rig(device);
-  // Either way a round is: g0, the bad file, g1, spot.
+  // A round: g0, the bad file, g1 among the tracks, with no breaks; or g0 and
+  // g1 each followed by a break whose one announcement is the bad file (a
+  // break whose every announcement failed ends). A bad file that is passed
+  // over counts towards no break, so the rounds stay the same whether it
+  // plays or not.
+  std::vector<std::string> round;
   if (where == Where::TrackList) {
     ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", badPath, folder_ / "g1.mp3"});
-    ProgrammeRig::Add(rig.announcements, {folder_ / "spot.wav"});
-    rig.settings.n = 3;
+    rig.settings.n = 999;
+    round = {"g0.wav", "bad", "g1.mp3"};
   } else {
     ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", folder_ / "g1.mp3"});
-    ProgrammeRig::Add(rig.announcements, {badPath, folder_ / "spot.wav"});
+    ProgrammeRig::Add(rig.announcements, {badPath});
     rig.settings.n = 1;
+    round = {"g0.wav", "bad", "g1.mp3", "bad"};
   }
   rig.settings.m = 1;
   const auto tracksBefore = ProgrammeRig::Paths(rig.tracks);
@@ -128,14 +134,23 @@ TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
   };
   std::vector<std::string> ticks;
   std::vector<std::string> expected;
-  for (int round = 0; round < kRounds && !stuck; ++round) {
-    if (round == 1) {
+  bool reported = false;
+  for (int r = 0; r < kRounds && !stuck; ++r) {
+    if (r == 1) {
       ASSERT_NO_FATAL_FAILURE(SpoilAfterFirstRound(bad, badPath));
     }
-    const int firstBadRound = bad.spoiledAfterFirstRound ? 1 : 0;
-    const std::string badToken = round < firstBadRound ? bad.file : round == firstBadRound ? "!" : "-";
-    for (const char* token : {"g0.wav", badToken.c_str(), "g1.mp3", "spot.wav"}) expected.push_back(token);
-    for (int i = 0; i < 4 && !stuck; ++i) ticks.push_back(rig.Step(settle));
+    const bool plays = r == 0 && bad.spoiledAfterFirstRound;
+    for (const std::string& token : round) {
+      if (token != "bad") {
+        expected.push_back(token);
+      } else if (plays) {
+        expected.push_back(bad.file);
+      } else {
+        expected.push_back(reported ? "-" : "!");
+        reported = true;
+      }
+    }
+    for (std::size_t i = 0; i < round.size() && !stuck; ++i) ticks.push_back(rig.Step(settle));
   }
   ASSERT_FALSE(stuck) << "an item still played after 5 s; ticks so far: " << ::testing::PrintToString(ticks);
 
@@ -271,14 +286,19 @@ TEST_P(NamedPipeInAList, TheTickReturnsReportsItOnceAndGoesOn) {
 
   GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
   ProgrammeRig rig(device);
+  // The pipe is passed over and counts towards no break; in the announcement
+  // list the next announcement plays in the same break.
+  std::vector<std::string> expected;
   if (GetParam() == Where::TrackList) {
     ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", pipe, folder / "g1.mp3"});
     ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
-    rig.settings.n = 3;
+    rig.settings.n = 2;
+    expected = {"g0.wav", "!", "g1.mp3", "spot.wav", "g0.wav", "-", "g1.mp3", "spot.wav"};
   } else {
     ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", folder / "g1.mp3"});
     ProgrammeRig::Add(rig.announcements, {pipe, folder / "spot.wav"});
     rig.settings.n = 1;
+    expected = {"g0.wav", "!", "spot.wav", "g1.mp3", "-", "spot.wav", "g0.wav", "-"};
   }
   ASSERT_TRUE(rig.scheduler.Play());
 
@@ -306,7 +326,7 @@ TEST_P(NamedPipeInAList, TheTickReturnsReportsItOnceAndGoesOn) {
     }
     ticks.push_back(tick.get());
   }
-  EXPECT_THAT(ticks, ElementsAreArray({"g0.wav", "!", "g1.mp3", "spot.wav", "g0.wav", "-", "g1.mp3", "spot.wav"}));
+  EXPECT_THAT(ticks, ElementsAreArray(expected));
   EXPECT_EQ(rig.errors.size(), 1u);
   rig.scheduler.Stop();
 }

@@ -185,7 +185,7 @@ class ProgrammeRig {
     std::string token = "-";
     try {
       scheduler.Tick();
-    } catch (const MediaError& e) {
+    } catch (const std::exception& e) {
       errors.push_back(e.what());
       token = "!";
     }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "display/core/now_playing.h"
+#include "playback/core/start_failures.h"
 #include "tests/playback/scheduler_test_rig.h"
 
 namespace {
@@ -24,21 +26,55 @@ struct Programme {
   std::int32_t n;
   std::int32_t m;
   Tokens expected;  // one token per tick from Play on; every file lasts one tick
+  std::vector<std::string> missing = {};
+  bool random = false;
 };
 
 void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
 
 class SchedulerProgramme : public ::testing::TestWithParam<Programme> {};
 
+void Prepare(SchedulerRig& rig, const Programme& p) {
+  rig.AddTracks(p.tracks);
+  rig.AddAnnouncements(p.announcements);
+  for (const auto& path : p.missing) rig.Missing(path);
+  rig.settings.n = p.n;
+  rig.settings.m = p.m;
+  rig.settings.random = p.random;
+}
+
 TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
   const Programme& p = GetParam();
   SchedulerRig rig;
-  rig.AddTracks(p.tracks);
-  rig.AddAnnouncements(p.announcements);
-  rig.settings.n = p.n;
-  rig.settings.m = p.m;
+  Prepare(rig, p);
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
+}
+
+// The device's end of an item runs the tick at once: the programme is the same,
+// start by start, with the same markers and counters after each.
+TEST_P(SchedulerProgramme, EndTicksGiveTheSameProgramme) {
+  const Programme& p = GetParam();
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SchedulerRig periodic(true, 3, seed);
+    SchedulerRig ended(true, 3, seed);
+    ended.endTicks = true;
+    Tokens periodicTicks;
+    for (SchedulerRig* rig : {&periodic, &ended}) {
+      Prepare(*rig, p);
+      ASSERT_TRUE(rig->scheduler.Play());
+      periodicTicks = rig->Run(static_cast<int>(p.expected.size()) + 4);
+    }
+    // The end ticks did start items (the ended run went further), ...
+    const auto busyTicks = std::count_if(periodicTicks.begin(), periodicTicks.end(),
+                                         [](const std::string& t) { return t != "-"; });
+    EXPECT_GT(ended.history.size(), static_cast<std::size_t>(busyTicks));
+    // ... and did so in the same order, with the same markers and counters.
+    ASSERT_GE(ended.history.size(), periodic.history.size());
+    EXPECT_THAT(Tokens(ended.history.begin(), ended.history.begin() + periodic.history.size()),
+                ElementsAreArray(periodic.history));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,14 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
         // Each due break finds no announcement and costs one tick.
         Programme{"EmptyAnnouncementListCostsOneTickPerBreak", 3, 0, 2, 1,
                   {"t0", "t1", "-", "t2", "t0", "-", "t1"}},
-        // N and M are compared as signed numbers: 0 or less is a break after every
-        // track, and one announcement per break.
+        // N or M below 1 is used as 1: a break after every track, one
+        // announcement per break.
         Programme{"NZeroBreaksAfterEveryTrack", 2, 2, 0, 1, {"t0", "a0", "t1", "a1", "t0"}},
         Programme{"NNegativeBreaksAfterEveryTrack", 2, 2, -5, 1, {"t0", "a0", "t1", "a1"}},
         Programme{"MZeroPlaysOneAnnouncement", 2, 3, 1, 0, {"t0", "a0", "t1", "a1", "t0", "a2"}},
-        Programme{"NAboveTheOfferedRangeIsReadUnchanged", 2, 1, 5000, 1,
-                  {"t0", "t1", "t0", "t1", "t0", "t1"}},
-        Programme{"OneRowListPlaysAgainAndAgain", 1, 0, 1000, 1, {"t0", "t0", "t0"}}),
+        Programme{"OneRowListPlaysAgainAndAgain", 1, 0, 1000, 1, {"t0", "t0", "t0"}},
+        Programme{"RandomOrderWithBreaks", 4, 2, 2, 1,
+                  {"t1", "t3", "a0", "t2", "t0", "a1", "t0", "t1", "a0"}, {}, true},
+        // A track passed over has not played: it does not count towards N.
+        Programme{"MissingTrackDoesNotCountTowardsTheBreak", 3, 1, 1, 1,
+                  {"t0", "a0", "!t1", "t2", "a0", "t0", "a0", "-", "t2", "a0"}, {"t1"}},
+        // An announcement passed over does not count towards M: the next one in
+        // turn is tried in the same break, at the next tick.
+        Programme{"MissingAnnouncementIsPassedOverWithinTheBreak", 3, 2, 1, 1,
+                  {"t0", "!a0", "a1", "t1", "-", "a1", "t2", "-", "a1"}, {"a0"}},
+        Programme{"BadAnnouncementsInTheMiddle", 2, 4, 2, 2,
+                  {"t0", "t1", "a0", "!a1", "!a2", "a3", "t0", "t1", "a0", "-", "-", "a3", "t0"},
+                  {"a1", "a2"}},
+        // Every announcement of the list failed in a row: the break ends, M or not.
+        Programme{"AllAnnouncementsBadEndTheBreak", 2, 2, 1, 3,
+                  {"t0", "!a0", "!a1", "t1", "-", "-", "t0", "-", "-", "t1"}, {"a0", "a1"}},
+        Programme{"BadTracksAndAnnouncementsInRandomOrder", 4, 3, 2, 2,
+                  {"t1", "!t3", "t2", "a0", "!a1", "a2", "t0", "t0", "a0", "-", "a2", "t1"},
+                  {"t3", "a1"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
@@ -418,36 +470,137 @@ TEST(SchedulerFailures, MissingFileInTheMiddleIsReportedOnceAndTheNextRowPlays) 
   EXPECT_THAT(rig.Run(3), ElementsAre("t0", "!t1", "t2"));
 }
 
-TEST(SchedulerFailures, ListOfOnlyMissingFilesNeitherSpinsNorFloods) {
+TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
+  const std::string stopped = std::string("!") + NoTrackPlayableText;
   for (bool random : {false, true}) {
     SCOPED_TRACE(random ? "random order" : "list order");
     SchedulerRig rig(true, 3, 7);
     rig.AddTracks(3);
+    rig.AddAnnouncements(1);
+    rig.settings.n = 1;
     for (int i = 0; i < 3; ++i) rig.Missing("t" + std::to_string(i));
     rig.settings.random = random;
     rig.scheduler.Play();
-    std::multiset<std::string> reports;
+    Tokens run;
     for (int tick = 0; tick < 12; ++tick) {
       rig.device.ClearCalls();
-      const std::string token = rig.Step();
-      EXPECT_EQ(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1)
+      run.push_back(rig.Step());
+      // Never more than one file tried in a tick.
+      EXPECT_LE(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1)
           << "tick " << tick;
-      if (token != "-") reports.insert(token);
     }
-    EXPECT_THAT(reports, ElementsAre("!t0", "!t1", "!t2"));
-    EXPECT_TRUE(rig.scheduler.Stop());
+    // Each file once, then the stop, then nothing.
+    EXPECT_THAT(std::multiset<std::string>(run.begin(), run.begin() + 3),
+                ElementsAre("!t0", "!t1", "!t2"));
+    EXPECT_EQ(run[3], stopped);
+    EXPECT_THAT(Tokens(run.begin() + 4, run.end()), ::testing::Each("-"));
+    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_FALSE(rig.scheduler.Stop()) << "already stopped";
+
+    // Play tries them again, and reports them again.
+    ASSERT_TRUE(rig.scheduler.Play());
+    run = rig.Run(6);
+    EXPECT_EQ(std::count(run.begin(), run.end(), stopped), 1);
+    EXPECT_EQ(std::count_if(run.begin(), run.end(),
+                            [](const std::string& t) { return t.rfind("!t", 0) == 0; }),
+              3);
+    EXPECT_EQ(rig.state.Playing, 0);
   }
 }
 
-TEST(SchedulerFailures, MissingAnnouncementCountsTowardsTheBreak) {
+TEST(SchedulerFailures, StopAfterAFailedPassStopsAndClosesTheDevice) {
   SchedulerRig rig;
-  rig.AddTracks(3);
-  rig.AddAnnouncements(2);
-  rig.Missing("a0");
-  rig.settings.n = 1;
-  rig.settings.m = 1;
+  rig.AddTracks(1);
+  rig.Missing("t0");
   rig.scheduler.Play();
-  EXPECT_THAT(rig.Run(8), ElementsAre("t0", "!a0", "t1", "a1", "t2", "-", "t0", "a1"));
+  EXPECT_EQ(rig.Step(), "!t0");
+  rig.device.ClearCalls();
+  EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
+  // As Stop: its failures (nothing open) are ignored and skip the rest.
+  EXPECT_THAT(rig.device.CallsWithoutMode(), ElementsAre("Stop"));
+  EXPECT_EQ(rig.state.Playing, 0);
+}
+
+TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
+  for (bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random order" : "list order");
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+      SchedulerRig rig(true, 3, seed);
+      rig.AddTracks(4);
+      for (const char* path : {"t0", "t1", "t3"}) rig.Missing(path);
+      rig.settings.random = random;
+      rig.scheduler.Play();
+      const Tokens run = rig.Run(40);
+      EXPECT_EQ(rig.state.Playing, 1);
+      EXPECT_EQ(std::count(run.begin(), run.end(), "t2"), 10) << "seed " << seed;
+      EXPECT_EQ(std::count(run.begin(), run.end(), std::string("!") + NoTrackPlayableText), 0);
+    }
+  }
+}
+
+// Whatever the settings window reads while the user types, N and M are used
+// within 1..999 (the counters hold 16 bits).
+TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
+  const struct {
+    const char* name;
+    std::int32_t n, m;
+    int tracksPerBreak, announcementsPerBreak;
+  } cases[] = {
+      {"N typed as 70000", 70000, 1, 999, 1},
+      {"M typed as 70000", 1, 70000, 1, 999},
+      {"both at the top", 999, 999, 999, 999},
+      {"both zero", 0, 0, 1, 1},
+      {"both negative", -3, -70000, 1, 1},
+      {"the extremes", std::numeric_limits<std::int32_t>::max(),
+       std::numeric_limits<std::int32_t>::min(), 999, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig;
+    rig.AddTracks(1);
+    rig.AddAnnouncements(1);
+    rig.settings.n = c.n;
+    rig.settings.m = c.m;
+    rig.scheduler.Play();
+    const int period = c.tracksPerBreak + c.announcementsPerBreak;
+    const Tokens run = rig.Run(2 * period);
+    Tokens expected;
+    for (int round = 0; round < 2; ++round) {
+      expected.insert(expected.end(), c.tracksPerBreak, "t0");
+      expected.insert(expected.end(), c.announcementsPerBreak, "a0");
+    }
+    EXPECT_TRUE(run == expected) << "first break after "
+                                 << std::find(run.begin(), run.end(), "a0") - run.begin()
+                                 << " tracks";
+  }
+}
+
+TEST(SchedulerEndTicks, AnEndTickWhileSomethingPlaysOrWhileStoppedDoesNothing) {
+  const struct {
+    const char* name;
+    int ticks;  // ticks before the end tick comes; the last item still plays
+    bool stop;
+  } cases[] = {
+      {"a track plays, a break due", 1, false},
+      {"an announcement plays", 2, false},
+      {"stopped", 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig;
+    rig.AddTracks(2);
+    rig.AddAnnouncements(2);
+    rig.settings.n = 1;
+    rig.scheduler.Play();
+    rig.Run(c.ticks - 1);
+    rig.Step(false);
+    if (c.stop) rig.scheduler.Stop();
+    const std::string before = rig.Snapshot();
+    rig.device.ClearCalls();
+    EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
+    EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+    EXPECT_EQ(rig.Snapshot(), before);
+  }
 }
 
 }  // namespace

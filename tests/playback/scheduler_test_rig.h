@@ -3,7 +3,7 @@
 //
 // Tokens: the path started in the tick ("t1"), a resume with its position
 // ("t0@3000"), an interruption ("cut"), a reported failure ("!" and the
-// device's text), joined by blanks; "-" for a tick that did none of these.
+// error's text), joined by blanks; "-" for a tick that did none of these.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +47,24 @@ class SchedulerRig {
   void AddAnnouncements(int count) { AddRows(announcements, "a", count); }
   void Missing(const std::string& path) { device.openFailures[path] = path; }
 
-  // One tick. With `advance`, a second of play passes afterwards: the
-  // position moves on and a file ends when it reaches its length.
+  // One periodic tick. With `advance`, a second of play passes afterwards:
+  // the position moves on and a file ends when it reaches its length.
   std::string Step(bool advance = true) {
+    // The device may say that an item has ended just before the tick.
+    if (endTicks) Call(&Scheduler::OnItemEnded);
+    const std::string token = Call(&Scheduler::Tick);
+    if (advance) Advance();
+    return token;
+  }
+
+  // Runs one of the scheduler's ticks and returns its token; a token other
+  // than "-" goes into `history` with the play state after it.
+  std::string Call(void (Scheduler::*tick)()) {
     const std::size_t first = device.calls.size();
     std::string error;
     try {
-      scheduler.Tick();
-    } catch (const MediaError& e) {
+      (scheduler.*tick)();
+    } catch (const std::exception& e) {
       error = std::string("!") + e.what();
     }
     std::vector<std::string> events;
@@ -77,16 +87,60 @@ class SchedulerRig {
       }
     }
     if (!error.empty()) events.push_back(error);
-    if (advance && device.playing) {
-      device.position += 1000;
-      auto length = device.lengths.find(device.openedPath);
-      if (device.position >= (length == device.lengths.end() ? 1000 : length->second))
-        device.Finish();
-    }
     if (events.empty()) return "-";
     std::string token = events[0];
     for (std::size_t i = 1; i < events.size(); ++i) token += " " + events[i];
+    history.push_back(token + " | " + Snapshot());
     return token;
+  }
+
+  // A second of play. Without `endTicks` a file that reaches its length ends
+  // and the rest of the second is silence until the next tick; with it, the
+  // device says so at once, the scheduler's end tick runs and what it started
+  // plays on within the same second.
+  void Advance() {
+    if (!endTicks) {
+      if (!device.playing) return;
+      device.position += 1000;
+      if (device.position >= LengthOf(device.openedPath)) device.Finish();
+      return;
+    }
+    std::int32_t left = 1000;
+    for (int ended = 0; left > 0 && device.playing && ended < 1000; ++ended) {
+      const std::int32_t rest = LengthOf(device.openedPath) - device.position;
+      if (rest > left) {
+        device.position += left;
+        return;
+      }
+      device.position += rest > 0 ? rest : 0;
+      left -= rest > 0 ? rest : 0;
+      device.Finish();
+      Call(&Scheduler::OnItemEnded);
+    }
+  }
+
+  std::int32_t LengthOf(const std::string& path) const {
+    auto length = device.lengths.find(path);
+    return length == device.lengths.end() ? 1000 : length->second;
+  }
+
+  // The play state that the scheduler's rules decide, as one line.
+  std::string Snapshot() const {
+    std::string out = "playing " + std::to_string(state.Playing) + " break " +
+                      std::to_string(state.InBreak) + " next " + std::to_string(state.NextTrack) +
+                      "/" + std::to_string(state.NextAnnouncement) + " counts " +
+                      std::to_string(state.TracksSinceBreak) + "/" +
+                      std::to_string(state.AnnouncementsInBreak) + " cycle " +
+                      std::to_string(state.CycleDone) + " shown " +
+                      std::to_string(state.ShownTrackRow) + "/" +
+                      std::to_string(state.ShownAnnouncementRow) + " resume " + state.ResumePath +
+                      "@" + std::to_string(state.ResumePosition) + " captions";
+    for (const PlayList* list : {&tracks, &announcements}) {
+      out += " [";
+      for (const ListEntry& row : list->Rows()) out += row.Caption + ",";
+      out += "]";
+    }
+    return out;
   }
 
   std::vector<std::string> Run(int ticks) {
@@ -109,4 +163,9 @@ class SchedulerRig {
   CountingStrip strip;
   std::mt19937 generator;
   Scheduler scheduler;
+  // Every item end runs the scheduler's end tick at once, and the device may
+  // also say so just before a periodic tick.
+  bool endTicks = false;
+  // What each tick that did something did, with the state after it.
+  std::vector<std::string> history;
 };

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/core/now_playing.h"
+#include "playback/core/start_failures.h"
 #include "tests/playback/scheduler_test_rig.h"
 
 namespace {
@@ -58,9 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A failed start ends its tick before the count and is passed over.
         Programme{"MissingTrackIsReportedOnceAndPassedOver", 2, 20000, {"t0"}, 1, 1,
                   {"!t0", "t1", "-", "-", "cut", "a0", "t1@3000"}},
-        // Nothing open, nothing to interrupt: no Stop fails, nothing floods.
+        // An announcement passed over does not count towards M: the next one
+        // in turn is tried at the next tick.
+        Programme{"MissingAnnouncementIsPassedOverWithinTheBreak", 1, 20000, {"a0"}, 2, 1,
+                  {"t0", "-", "-", "cut", "!a0", "a1", "t0@3000", "-", "-", "cut", "-", "a1",
+                   "t0@6000"}},
+        Programme{"BadAnnouncementInTheMiddle", 1, 20000, {"a1"}, 3, 2,
+                  {"t0", "-", "-", "cut", "a0", "!a1", "a2", "t0@3000", "-", "-", "cut", "a0", "-",
+                   "a2", "t0@6000"}},
+        // Every announcement failed in a row: the break is over, M or not.
+        Programme{"AllAnnouncementsBadEndTheBreak", 1, 20000, {"a0", "a1"}, 2, 3,
+                  {"t0", "-", "-", "cut", "!a0", "!a1", "t0@3000", "-", "-", "cut", "-", "-",
+                   "t0@6000"}},
+        // Nothing open, nothing to interrupt: no Stop fails, nothing floods,
+        // and a pass in which no track opened stops playback.
         Programme{"OnlyMissingFiles", 2, 20000, {"t0", "t1"}, 1, 1,
-                  {"!t0", "!t1", "-", "-", "-", "-", "-", "-"}}),
+                  {"!t0", "!t1", std::string("!") + NoTrackPlayableText, "-", "-", "-", "-"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
@@ -229,6 +245,117 @@ TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.state.NextAnnouncement = 0;
   rig.state.ShownAnnouncementRow = NoRow;
   EXPECT_THAT(rig.Run(2), ElementsAre("t0@3000", "-"));
+}
+
+// Whatever the settings window reads while the user types, M is used within
+// 1..999.
+TEST(SchedulerWithoutSettings, MIsUsedWithinOneTo999) {
+  const struct {
+    std::int32_t m;
+    int announcementsPerBreak;
+  } cases[] = {{70000, 999}, {999, 999}, {0, 1}, {-70000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("M " + std::to_string(c.m));
+    SchedulerRig rig(WithoutSettings);
+    rig.AddTracks(1);
+    rig.device.lengths["t0"] = 20'000;
+    rig.AddAnnouncements(1);
+    rig.settings.m = c.m;
+    rig.scheduler.Play();
+    Tokens expected = {"t0", "-", "-", "cut"};
+    expected.insert(expected.end(), c.announcementsPerBreak, "a0");
+    expected.push_back("t0@3000");
+    EXPECT_TRUE(rig.Run(static_cast<int>(expected.size())) == expected);
+  }
+}
+
+// The device's end of an item runs the tick at once, but only the periodic
+// tick is a second of play: the breaks fall on the same periodic ticks however
+// many items end in between.
+TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
+  const struct {
+    const char* name;
+    std::int32_t trackMs, announcementMs;
+    int announcements;
+    std::int32_t m;
+  } cases[] = {
+      {"several tracks end within each second", 300, 300, 1, 1},
+      {"one track a second", 1000, 1000, 2, 2},
+      {"tracks longer than a second", 2500, 1500, 2, 1},
+      {"no announcements", 700, 1000, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> cutTicks[2];
+    std::size_t trackStarts[2];
+    for (int endTicks = 0; endTicks < 2; ++endTicks) {
+      SchedulerRig rig(WithoutSettings);
+      rig.endTicks = endTicks == 1;
+      rig.AddTracks(4);
+      for (int i = 0; i < 4; ++i) rig.device.lengths["t" + std::to_string(i)] = c.trackMs;
+      rig.AddAnnouncements(c.announcements);
+      for (int i = 0; i < c.announcements; ++i)
+        rig.device.lengths["a" + std::to_string(i)] = c.announcementMs;
+      rig.settings.m = c.m;
+      rig.scheduler.Play();
+      const Tokens run = rig.Run(30);
+      for (int tick = 0; tick < static_cast<int>(run.size()); ++tick)
+        if (run[tick].find("cut") != std::string::npos) cutTicks[endTicks].push_back(tick);
+      trackStarts[endTicks] = std::count_if(rig.history.begin(), rig.history.end(),
+                                            [](const std::string& h) { return h[0] == 't'; });
+    }
+    EXPECT_GE(cutTicks[0].size(), 3u);
+    EXPECT_EQ(cutTicks[1], cutTicks[0]);
+    // Three ticks of play after each resume, the resume's own tick counted
+    // (an end tick's resume is counted by the tick that follows it).
+    if (c.m == 1 && c.announcements == 1) {
+      EXPECT_THAT(cutTicks[1], ElementsAre(3, 8, 13, 18, 23, 28));
+    }
+    // Short tracks: more of them started between two breaks.
+    if (c.trackMs < 1000) {
+      EXPECT_GT(trackStarts[1], trackStarts[0]);
+    }
+  }
+}
+
+TEST(SchedulerWithoutSettings, AnEndTickWhileSomethingPlaysDoesNothingEvenWithABreakDue) {
+  const struct {
+    const char* name;
+    int ticks;  // the item started by the last one still plays
+  } cases[] = {{"a track plays, its interruption due", 3}, {"an announcement plays", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchedulerRig rig(WithoutSettings);
+    rig.AddTracks(1);
+    rig.device.lengths["t0"] = 20'000;
+    rig.AddAnnouncements(1);
+    rig.device.lengths["a0"] = 20'000;
+    rig.scheduler.Play();
+    rig.Run(c.ticks);
+    ASSERT_TRUE(rig.device.playing);
+    const std::string before = rig.Snapshot();
+    const std::int32_t ticksPlaying = rig.state.TicksPlaying;
+    rig.device.ClearCalls();
+    EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
+    EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+    EXPECT_EQ(rig.Snapshot(), before);
+    EXPECT_EQ(rig.state.TicksPlaying, ticksPlaying);
+  }
+}
+
+TEST(SchedulerWithoutSettings, AnEndTickStartsTheNextItemWithoutCountingASecond) {
+  SchedulerRig rig(WithoutSettings);
+  rig.AddTracks(2);
+  rig.scheduler.Play();
+  EXPECT_EQ(rig.Step(false), "t0");
+  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  rig.device.Finish();
+  for (const char* next : {"t1", "t0", "t1"}) {
+    EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), next);
+    rig.device.Finish();
+  }
+  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.state.InBreak, 0);
 }
 
 }  // namespace

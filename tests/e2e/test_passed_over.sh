@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Files that cannot be opened, as a user meets them.
+# 1. N = 1, M = 1, tracks 440 Hz, a missing file and 550 Hz, announcements
+#    880 Hz and 1100 Hz: the missing track counts towards no break, so every
+#    track is followed by one announcement, never by two in a row.
+# 2. A list whose every track is missing (an unplugged drive): after one pass
+#    playback stops by itself, REPRODUCIR is enabled and PARAR disabled again,
+#    and once the boxes are answered no other comes.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+command -v python3 >/dev/null || e2e_fail "python3 is missing"
+
+media=$E2E_TMP/media
+mkdir -p "$media"
+e2e_tone "$media/t1.wav" 2 440 'Tono uno'
+e2e_tone "$media/t2.wav" 2 550 'Tono dos'
+e2e_tone "$media/a1.wav" 1 880 'Locucion uno'
+e2e_tone "$media/a2.wav" 1 1100 'Locucion dos'
+
+# N = 1, M = 1, list order.
+printf '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+printf '\r\n%s\r\n\r\n%s\r\n' "$media/a1.wav" "$media/a2.wav" >"$E2E_RUN/lista_2.dat"
+
+e2e_start_x
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+sleep 1.5  # the state files are loaded at the first 100 ms tick
+
+recording=$E2E_TMP/heard.wav
+audio_env_record "$recording" || e2e_fail "the recording did not start"
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+sleep 22
+audio_env_stop_recording
+cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
+heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=550 a1=880 a2=1100) ||
+  e2e_fail "the recording could not be analysed"
+e2e_log "heard: $heard"
+expected=(t1 a1 t2 a2 t1 a1 t2 a2 t1 a1)
+read -r -a got <<<"$heard"
+[ "${#got[@]}" -ge 6 ] || e2e_fail "only ${#got[@]} items were heard in 22 s: '$heard' (expected ${expected[*]})"
+for i in "${!got[@]}"; do
+  [ "${got[$i]}" = "${expected[$i]}" ] ||
+    e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
+done
+box=$(e2e_windows "Tandemia" | head -n 1)
+[ -n "$box" ] || e2e_fail "the missing track was not reported"
+e2e_key "$box" Return
+e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
+e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+e2e_close_main "$main"
+
+# ---------------------------------------------------------------- part 2
+printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/uno.wav" "$media/dos.mp3" "$media/tres.wma" >"$E2E_RUN/lista_1.dat"
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"
+sleep 1.5
+buttons() {  # NAME: REPRODUCIR and PARAR as they look now, NAME-play.png and NAME-stop.png
+  local shot
+  shot=$(e2e_screenshot "$1" "$main")
+  convert "$shot" -crop 137x33+88+328 +repage "$E2E_ARTIFACTS/$1-play.png" &&
+    convert "$shot" -crop 137x33+280+328 +repage "$E2E_ARTIFACTS/$1-stop.png" ||
+    e2e_fail "cannot crop the buttons"
+}
+# answer WID: Enter on the box WID, and waits until that box is gone (the
+# next one may already be open).
+_box_gone() { ! e2e_windows "Tandemia" | grep -qx "$1"; }
+answer() {
+  e2e_key "$1" Return
+  e2e_poll 50 _box_gone "$1" || e2e_fail "an error box did not close"
+}
+differing() { compare -metric AE "$E2E_ARTIFACTS/$1.png" "$E2E_ARTIFACTS/$2.png" null: 2>&1 | cut -d' ' -f1; }
+buttons before
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+sleep 0.5
+buttons playing
+[ "$(differing before-play playing-play)" != 0 ] && [ "$(differing before-stop playing-stop)" != 0 ] ||
+  e2e_fail "the buttons did not change when REPRODUCIR was pressed"
+
+# One pass of three missing files takes about three ticks; then the stop.
+sleep 5
+boxes=0
+while box=$(e2e_wait_window "Tandemia" 3); do
+  boxes=$((boxes + 1))
+  [ "$boxes" -le 10 ] || e2e_fail "more than 10 boxes for a list of three missing files"
+  [ "$boxes" -eq 1 ] && e2e_screenshot first-box >/dev/null
+  answer "$box"
+done
+e2e_log "$boxes boxes"
+[ "$boxes" -ge 1 ] || e2e_fail "no box reported the missing files"
+# PARAR disabled as before REPRODUCIR, and REPRODUCIR no longer disabled (it
+# may have the keyboard focus now, which draws a frame round it).
+buttons stopped
+[ "$(differing before-stop stopped-stop)" = 0 ] || e2e_fail "PARAR is still enabled after the failed pass"
+[ "$(differing playing-play stopped-play)" != 0 ] || e2e_fail "REPRODUCIR is still disabled after the failed pass"
+sleep 4
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came after playback had stopped"
+e2e_program_running || e2e_fail "the player ended"
+
+# REPRODUCIR works again.
+e2e_click_at "$main" $((88 + 68)) $((328 + 16))
+sleep 0.5
+buttons again
+[ "$(differing before-stop again-stop)" != 0 ] || e2e_fail "REPRODUCIR did not start playback again after the stop"
+sleep 5
+while box=$(e2e_wait_window "Tandemia" 3); do answer "$box"; done
+e2e_close_main "$main"
+exit 0

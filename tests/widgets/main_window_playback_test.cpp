@@ -1,0 +1,112 @@
+// The main window's ticks: Timer1's and the one the device asks for when an
+// item has ended. Their errors reach the error box after they return, and a
+// tick that stops playback leaves the buttons as Stop does.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "shell/tform1.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+class MainWindowTicksTest : public ::testing::Test {
+ protected:
+  MainWindowTicksTest() {
+    form.Timer1->stop();
+    form.Timer2->stop();
+    fake.player.StartDirectory = dir.path().toStdString();
+  }
+
+  void AddTracks(std::initializer_list<const char*> paths) {
+    std::vector<ListEntry> rows;
+    for (const char* path : paths) {
+      ListEntry row;
+      row.SubItems[0] = path;
+      rows.push_back(row);
+    }
+    fake.player.Tracks.Append(std::move(rows));
+  }
+
+  QTemporaryDir dir;
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  TForm1 form{fake.player, errors, launcher};
+};
+
+TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) {
+  AddTracks({"/m/a.mp3", "/m/b.mp3"});
+  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
+  fake.device->openFailures["/m/b.mp3"] = "No se encuentra b";
+  form.SpeedButton4->click();
+  for (int tick = 0; tick < 6; ++tick) form.Timer1Timer();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(errors.texts.size(), 3u);
+  EXPECT_EQ(errors.texts[0], "No se encuentra a");
+  EXPECT_EQ(errors.texts[1], "No se encuentra b");
+  EXPECT_EQ(errors.texts[2], "No se ha podido reproducir ningún tema de la lista.");
+  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+
+  // Play again: the same, once more.
+  form.SpeedButton4->click();
+  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  for (int tick = 0; tick < 6; ++tick) form.Timer1Timer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.texts.size(), 6u);
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+}
+
+TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
+  AddTracks({"/m/a.mp3", "/m/b.mp3"});
+  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
+  form.SpeedButton4->click();
+  for (int tick = 0; tick < 8; ++tick) {
+    form.Timer1Timer();
+    fake.device->Finish();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra a"});
+  EXPECT_EQ(fake.player.State.Playing, 1);
+  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+}
+
+TEST_F(MainWindowTicksTest, ItemEndedStartsTheNextItemAndReportsLikeTheTimersTick) {
+  AddTracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  fake.device->openFailures["/m/b.mp3"] = "No se encuentra b";
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3");
+  // While the item plays, the end tick does nothing.
+  form.ItemEnded();
+  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3");
+  EXPECT_TRUE(fake.device->playing);
+
+  fake.device->Finish();
+  form.ItemEnded();
+  EXPECT_TRUE(errors.texts.empty()) << "reported from inside the tick";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra b"});
+  form.Timer1Timer();
+  EXPECT_EQ(fake.device->openedPath, "/m/c.mp3");
+}
+
+TEST_F(MainWindowTicksTest, ItemEndedThatStopsPlaybackLeavesTheButtonsAsStopDoes) {
+  AddTracks({"/m/a.mp3"});
+  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
+  form.SpeedButton4->click();
+  form.Timer1Timer();
+  form.ItemEnded();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.texts.size(), 2u);
+  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_TRUE(form.SpeedButton4->isEnabled());
+  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+}
+
+}  // namespace
