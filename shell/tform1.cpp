@@ -78,6 +78,10 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
       player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
       *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
       tandemia::build::InterruptTicks);
+  // The device says from a thread of its own that an item has ended; the
+  // tick for it runs here, as soon as the event loop gets to it.
+  player_.Device().SetEndHandler(
+      [this] { QMetaObject::invokeMethod(this, &TForm1::ItemEnded, Qt::QueuedConnection); });
   FormCreate();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
@@ -85,7 +89,7 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   Timer2->start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { player_.Device().SetEndHandler(nullptr); }
 
 void TForm1::FormCreate() {
   player_.FormsReady = 1;

@@ -249,6 +249,7 @@ Playbin& GstMediaDevice::Pipeline() {
   }
   Playbin::Hooks hooks;
   hooks.onElement = [this](GstElement* element) { OnElement(element); };
+  hooks.onEnd = [this] { OnEnd(); };
   playbin_ = Playbin::Make(audioSink, std::move(hooks));
   return *playbin_;
 }
@@ -258,6 +259,20 @@ void GstMediaDevice::GiveUpPipeline() noexcept { Playbin::LetGo(std::move(playbi
 bool GstMediaDevice::Usable() const { return playbin_ && !playbin_->Stuck(); }
 
 void GstMediaDevice::SetWarningHandler(WarningHandler handler) { warningHandler_ = std::move(handler); }
+
+void GstMediaDevice::SetEndHandler(std::function<void()> handler) {
+  std::function<void()> replaced;
+  std::lock_guard<std::mutex> lock(endMutex_);
+  replaced.swap(endHandler_);
+  endHandler_ = std::move(handler);
+}
+
+// Runs in the streaming thread that posted the end or the error, after the
+// playbin has marked it, so that Mode already agrees.
+void GstMediaDevice::OnEnd() {
+  std::lock_guard<std::mutex> lock(endMutex_);
+  if (endHandler_) endHandler_();
+}
 
 // Runs in a streaming thread whenever playbin makes an element. soundFont_ is
 // fixed after construction; synthesisers_ is shared with Close.

@@ -74,6 +74,7 @@ class GstMediaDevice : public MediaDevice {
   // An accurate flushing seek, clamped to 0 below; returns once the new
   // position has prerolled.
   void SetPosition(std::int32_t milliseconds) override;
+  void SetEndHandler(std::function<void()> handler) override;
 
  private:
   void NeedOpenFile() const;
@@ -86,6 +87,7 @@ class GstMediaDevice : public MediaDevice {
   void Seek(std::int64_t nanoseconds);
   void CheckSoundOutput();
   void OnElement(_GstElement* element);
+  void OnEnd();
   void ReleaseSynthesisers() noexcept;
   static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
 
@@ -93,6 +95,8 @@ class GstMediaDevice : public MediaDevice {
   std::unique_ptr<Playbin> playbin_;
   std::string soundFont_;
   WarningHandler warningHandler_;
+  std::mutex endMutex_;  // held while the end handler runs
+  std::function<void()> endHandler_;
   // The MIDI synthesisers playbin made since the last Close, and the thread
   // that lets go of those of the file before.
   std::mutex synthesisersMutex_;

@@ -2,6 +2,7 @@
 // null sink whose monitor is recorded, and with no sound server at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -96,6 +97,8 @@ TEST_F(ThroughASoundServer, PlayedFilesReachTheSoundServer) {
 // device that went on reporting Playing would hold the programme forever.
 TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  std::atomic<int> ends{0};
+  device.SetEndHandler([&ends] { ++ends; });
   device.SetFileName(MediaFiles::Get().Path("long.mp3"));
   device.Open();
   device.Play();
@@ -105,6 +108,7 @@ TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
   serverDir_.clear();
   EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "still playing a 4 s file with no server to play it";
+  EXPECT_EQ(ends.load(), 1) << "the end of the play is said once, as the end of the file would be";
   EXPECT_NO_THROW(device.Stop());
   EXPECT_NE(device.Mode(), MediaMode::Playing);
   device.Close();
