@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "playback/gst/mpeg_audio_length.h"
 #include "playback/gst/playbin.h"
+#include "playback/gst/sound_font.h"
 
 namespace {
 
@@ -34,30 +36,40 @@ std::string DisplayName(const std::string& path) {
   return text;
 }
 
-// The General MIDI sound fonts of the system, best first: the FluidR3 font,
-// the distribution's chosen default, the small TiMidity font, then any other.
+// The sound font, named by the user or found in the system's data folders.
 std::string FindSoundFont() {
   std::vector<std::filesystem::path> folders;
-  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir)
+  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
     folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf2");
+    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf3");
+  }
   folders.emplace_back("/usr/share/sounds/sf2");
+  folders.emplace_back("/usr/share/sounds/sf3");
+  const char* named = std::getenv(SoundFontVariable);
+  return ChooseSoundFont(named ? named : "", folders);
+}
 
-  std::error_code ec;
-  for (const char* preferred : {"FluidR3_GM.sf2", "default-GM.sf2", "TimGM6mb.sf2"}) {
-    for (const auto& folder : folders) {
-      auto candidate = folder / preferred;
-      if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-    }
-  }
-  for (const auto& folder : folders) {
-    std::vector<std::string> found;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() == ".sf2" && std::filesystem::is_regular_file(it->path(), ec))
-        found.push_back(it->path().string());
-    }
-    if (!found.empty()) return *std::min_element(found.begin(), found.end());
-  }
-  return {};
+// Settings of the process that the MIDI synthesiser needs, made once, before
+// GStreamer first loads it.
+//
+// libfluidsynth loads a font's samples in an OpenMP team of one thread per
+// core, and libgomp keeps a team for each thread that ever led one: every
+// streaming thread that started a MIDI file kept its own (42 idle threads
+// after some minutes of MIDI files on a 15-core machine). One thread loads a
+// small font as fast, and more steadily on a busy machine. A value the user
+// has set is left alone.
+//
+// glibc's heap raises its threshold for blocks of their own to the size of
+// the largest block freed, so that after the first MIDI file the font's
+// samples of each later one came from the heap, whose freed space was not
+// given back: resident memory grew with every MIDI start. A fixed threshold
+// keeps such blocks apart, given back as soon as they are freed.
+void ConfigureProcessForMidi() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    setenv("OMP_NUM_THREADS", "1", 0);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  });
 }
 
 GstElement* MakeElement(const char* factory, const char* name) {
@@ -225,6 +237,7 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
 }  // namespace
 
 GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
+  ConfigureProcessForMidi();
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   PreferMpg123ForMp3();
   soundFont_ = FindSoundFont();
