@@ -186,11 +186,49 @@ struct Opening {
   enum class Outcome { Done, Failed, TimedOut } outcome = Outcome::TimedOut;
   std::string text;  // why it failed, without the file's name
   std::int32_t length = 0;
+  bool prerolling = false;  // a MIDI file whose synthesiser is still being set up
 };
+
+// The length of the MIDI song playbin is opening, in ns, once its parser has
+// read it; 0 before, and for any other file.
+std::int64_t MidiSongLength(GstElement* playbin) {
+  std::int64_t length = 0;
+  GstIterator* parsers = gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "midiparse");
+  if (!parsers) return 0;
+  GValue item = G_VALUE_INIT;
+  if (gst_iterator_next(parsers, &item) == GST_ITERATOR_OK) {
+    gint64 duration = 0;
+    if (gst_element_query_duration(GST_ELEMENT(g_value_get_object(&item)), GST_FORMAT_TIME, &duration) &&
+        duration > 0)
+      length = duration;
+    g_value_unset(&item);
+  }
+  gst_iterator_free(parsers);
+  return length;
+}
+
+// Waits for the preroll as WaitForPreroll does; with `midiEarly`, a MIDI song
+// whose length is known counts as ready, and its length is in `midiLength`.
+Playbin::Wait WaitForFile(Playbin& playbin, std::uint64_t prerolls, Clock::time_point deadline, bool midiEarly,
+                          std::int64_t& midiLength) {
+  if (!midiEarly) return playbin.WaitForPreroll(prerolls, deadline);
+  for (;;) {
+    const auto step = std::min(deadline, Clock::now() + std::chrono::milliseconds(2));
+    const Playbin::Wait wait = playbin.WaitForPreroll(prerolls, step);
+    if (wait != Playbin::Wait::TimedOut || Clock::now() >= deadline) return wait;
+    if ((midiLength = MidiSongLength(playbin.Element())) > 0) return Playbin::Wait::Done;
+  }
+}
 
 // Runs in the playbin's thread: everything that touches the file, so that
 // none of it can hold up the device's caller beyond the deadline.
-void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadline, Opening& result) {
+//
+// A MIDI file is ready once its song has been read, when `midiEarly` (a sound
+// font was found): the synthesiser loads its sound font afterwards, some tens
+// of milliseconds of work on every MIDI start, which the caller then does not
+// wait for; Play takes it up where it is.
+void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadline, bool midiEarly,
+              Opening& result) {
   // A list may name any path. A named pipe or a device would be opened inside
   // the change to PAUSED, where it may block for good, so only regular files
   // go to the pipeline; a missing file is left to GStreamer's own text.
@@ -215,7 +253,8 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
   const std::uint64_t prerolls = playbin.Prerolls();
   const GstStateChangeReturn change = gst_element_set_state(playbin.Element(), GST_STATE_PAUSED);
   Playbin::Wait wait = Playbin::Wait::Done;
-  if (change == GST_STATE_CHANGE_ASYNC) wait = playbin.WaitForPreroll(prerolls, deadline);
+  std::int64_t midiLength = 0;
+  if (change == GST_STATE_CHANGE_ASYNC) wait = WaitForFile(playbin, prerolls, deadline, midiEarly, midiLength);
   // A refused state change has posted its ERROR, whose text says why.
   if (change == GST_STATE_CHANGE_FAILURE || playbin.Failed()) wait = Playbin::Wait::Failed;
   if (wait == Playbin::Wait::TimedOut) {
@@ -230,7 +269,8 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
       result.text.pop_back();
     return;
   }
-  result.length = QueryLength(playbin.Element(), path, deadline);
+  result.prerolling = midiLength > 0;
+  result.length = result.prerolling ? ToMilliseconds(midiLength) : QueryLength(playbin.Element(), path, deadline);
   result.outcome = Clock::now() < deadline ? Opening::Outcome::Done : Opening::Outcome::TimedOut;
 }
 
@@ -346,6 +386,7 @@ void GstMediaDevice::Close() noexcept {
   ReleaseSynthesisers();
   open_ = false;
   playing_ = false;
+  atStart_ = false;
   length_ = 0;
   lastPosition_ = 0;
 }
@@ -363,7 +404,9 @@ void GstMediaDevice::Open() {
   const auto deadline = After(MediaOpenWaitMilliseconds);
   auto result = std::make_shared<Opening>();
   const bool ran = playbin.Run(
-      [&playbin, path = fileName_, deadline, result] { OpenFile(playbin, path, deadline, *result); },
+      [&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(), result] {
+        OpenFile(playbin, path, deadline, midiEarly, *result);
+      },
       deadline + JobMargin);
   if (!ran || result->outcome != Opening::Outcome::Done) {
     // A job that has not come back may still write its result.
@@ -379,6 +422,7 @@ void GstMediaDevice::Open() {
   }
 
   open_ = true;
+  atStart_ = true;
   length_ = result->length;
   CheckSoundOutput();
 }
@@ -425,12 +469,9 @@ void GstMediaDevice::NeedOpenFile() const {
 
 void GstMediaDevice::Rewind() {
   NeedOpenFile();
-  // A file that has just prerolled is already at its start; the seek would
-  // only cost a second preroll.
-  gint64 position = -1;
-  if (Usable() && !playbin_->Ended() &&
-      gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) && position == 0)
-    return;
+  // A file just opened is at its start (a MIDI file may still be setting up
+  // its synthesiser); the seek would only cost a second preroll.
+  if (atStart_ && Usable() && !playbin_->Ended()) return;
   Seek(0);
 }
 
@@ -442,6 +483,7 @@ std::int32_t GstMediaDevice::Length() {
 void GstMediaDevice::Play() {
   NeedOpenFile();
   playing_ = true;
+  atStart_ = false;
   if (!Usable() || playbin_->Failed()) return;
   playbin_->SetPlaying(true);
   Playbin* playbin = playbin_.get();
@@ -488,6 +530,7 @@ std::int32_t GstMediaDevice::Position() {
 
 void GstMediaDevice::SetPosition(std::int32_t milliseconds) {
   NeedOpenFile();
+  atStart_ = false;
   Seek(static_cast<std::int64_t>(std::max<std::int32_t>(milliseconds, 0)) * GST_MSECOND);
 }
 
@@ -502,11 +545,16 @@ void GstMediaDevice::Seek(std::int64_t nanoseconds) {
   const bool ran = playbin_->Run(
       [playbin, nanoseconds, deadline, sought] {
         GstElement* element = playbin->Element();
+        // A MIDI file just opened may still be setting up its synthesiser:
+        // nothing downstream would take the seek yet.
+        GstState state = GST_STATE_VOID_PENDING;
+        if (gst_element_get_state(element, &state, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
+          const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+          gst_element_get_state(element, &state, nullptr, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)));
+        }
         // While paused the end of the new stretch is not posted before the
         // next Play, so the end seen until the seek returns is the old one.
         // Playing, it could come before: the seek is made paused.
-        GstState state = GST_STATE_VOID_PENDING;
-        gst_element_get_state(element, &state, nullptr, 0);
         const bool wasPlaying = state == GST_STATE_PLAYING;
         if (wasPlaying) gst_element_set_state(element, GST_STATE_PAUSED);
         const std::uint64_t prerolls = playbin->Prerolls();

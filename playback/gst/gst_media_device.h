@@ -59,7 +59,9 @@ class GstMediaDevice : public MediaDevice {
   // Prerolls the file (PAUSED) and learns its length. Fails with the
   // GStreamer error text followed by the file's name, or with a text that
   // says it did not open in time; the device is then closed and ready for
-  // the next file.
+  // the next file. A MIDI file returns once its song is read, when a sound
+  // font was found: its synthesiser goes on loading the font meanwhile, and
+  // a failure there shows as a file that does not play.
   void Open() override;
   void Rewind() override;
   std::int32_t Length() override;
@@ -107,6 +109,7 @@ class GstMediaDevice : public MediaDevice {
   std::string fileName_;
   bool open_ = false;
   bool playing_ = false;  // Play was the last of Play, Stop, Open, Close
+  bool atStart_ = false;  // opened, and neither played nor moved since
   std::int32_t length_ = 0;
   std::int32_t lastPosition_ = 0;
 };

@@ -17,6 +17,21 @@ constexpr guint PlayFlagSoftVolume = 1u << 4;
 
 }  // namespace
 
+// Called by GStreamer in the thread that posts or makes an element.
+struct PlaybinSignals {
+  static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
+    static_cast<Playbin*>(self)->OnMessage(message);
+    // Nothing is queued on the bus: everything the device needs is read
+    // here. A dropped message is the handler's to unref, and it holds its
+    // source element.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+  static void OnElementSetup(GstElement*, GstElement* element, gpointer self) {
+    static_cast<Playbin*>(self)->OnElementSetup(element);
+  }
+};
+
 std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
   gst_object_ref_sink(audioSink);
   GstElement* element = gst_element_factory_make("playbin", "tandemia-player");
@@ -36,10 +51,9 @@ std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
   g_object_get(element, "flags", &flags, nullptr);
   flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
   g_object_set(element, "flags", flags, "audio-sink", audioSink, nullptr);
-  g_signal_connect(element, "element-setup", G_CALLBACK(&Playbin::OnElementSetup), playbin.get());
+  g_signal_connect(element, "element-setup", G_CALLBACK(&PlaybinSignals::OnElementSetup), playbin.get());
   playbin->bus_ = gst_element_get_bus(element);
-  gst_bus_set_sync_handler(playbin->bus_, reinterpret_cast<GstBusSyncHandler>(&Playbin::OnMessage),
-                           playbin.get(), nullptr);
+  gst_bus_set_sync_handler(playbin->bus_, &PlaybinSignals::OnMessage, playbin.get(), nullptr);
   Playbin* self = playbin.get();
   playbin->thread_ = std::thread([self] { self->Loop(); });
   return playbin;
@@ -170,54 +184,42 @@ void Playbin::SetPlaying(bool playing) {
   playing_ = playing;
 }
 
-void Playbin::CallOnEnd() {
+void Playbin::OnMessage(GstMessage* message) {
+  bool ending = false;
+  {
+    std::lock_guard<std::mutex> lock(busMutex_);
+    switch (GST_MESSAGE_TYPE(message)) {
+      case GST_MESSAGE_ERROR:
+        if (!failed_) {
+          GError* error = nullptr;
+          gst_message_parse_error(message, &error, nullptr);
+          errorText_ = error && error->message ? error->message : "";
+          g_clear_error(&error);
+          failed_ = true;
+        }
+        ending = playing_ && !endCalled_;
+        busChanged_.notify_all();
+        break;
+      case GST_MESSAGE_EOS:
+        ended_ = true;
+        ending = playing_ && !endCalled_;
+        break;
+      case GST_MESSAGE_ASYNC_DONE:
+        ++prerolls_;
+        busChanged_.notify_all();
+        break;
+      default:
+        break;
+    }
+    endCalled_ = endCalled_ || ending;
+  }
+  // Marked first, so that whoever the hook tells finds the end already.
+  if (!ending) return;
   std::lock_guard<std::mutex> lock(hooksMutex_);
   if (hooks_.onEnd) hooks_.onEnd();
 }
 
-int Playbin::OnMessage(GstBus*, GstMessage* message, void* data) {
-  auto* self = static_cast<Playbin*>(data);
-  bool ending = false;
-  switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-      GError* error = nullptr;
-      gst_message_parse_error(message, &error, nullptr);
-      std::lock_guard<std::mutex> lock(self->busMutex_);
-      if (!self->failed_) {
-        self->errorText_ = error && error->message ? error->message : "";
-        self->failed_ = true;
-      }
-      g_clear_error(&error);
-      ending = self->playing_ && !self->endCalled_;
-      self->endCalled_ = self->endCalled_ || ending;
-      self->busChanged_.notify_all();
-      break;
-    }
-    case GST_MESSAGE_EOS: {
-      std::lock_guard<std::mutex> lock(self->busMutex_);
-      self->ended_ = true;
-      ending = self->playing_ && !self->endCalled_;
-      self->endCalled_ = self->endCalled_ || ending;
-      break;
-    }
-    case GST_MESSAGE_ASYNC_DONE: {
-      std::lock_guard<std::mutex> lock(self->busMutex_);
-      ++self->prerolls_;
-      self->busChanged_.notify_all();
-      break;
-    }
-    default:
-      break;
-  }
-  if (ending) self->CallOnEnd();
-  // Nothing is queued on the bus: everything the device needs is read here.
-  // A dropped message is the handler's to unref, and it holds its source.
-  gst_message_unref(message);
-  return GST_BUS_DROP;
-}
-
-void Playbin::OnElementSetup(GstElement*, GstElement* element, void* data) {
-  auto* self = static_cast<Playbin*>(data);
-  std::lock_guard<std::mutex> lock(self->hooksMutex_);
-  if (self->hooks_.onElement) self->hooks_.onElement(element);
+void Playbin::OnElementSetup(GstElement* element) {
+  std::lock_guard<std::mutex> lock(hooksMutex_);
+  if (hooks_.onElement) hooks_.onElement(element);
 }

@@ -87,10 +87,11 @@ class Playbin {
  private:
   Playbin() = default;
 
+  friend struct PlaybinSignals;  // GStreamer's callbacks, in playbin.cpp
+
   void Loop();
-  static int OnMessage(_GstBus* bus, _GstMessage* message, void* self);
-  static void OnElementSetup(_GstElement* playbin, _GstElement* element, void* self);
-  void CallOnEnd();
+  void OnMessage(_GstMessage* message);
+  void OnElementSetup(_GstElement* element);
 
   _GstElement* playbin_ = nullptr;
   _GstElement* audioSink_ = nullptr;  // our own reference

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "device/media_files.h"
+#include "playback/gst/sound_font.h"
 
 namespace {
 
@@ -354,6 +356,39 @@ TEST_F(WithFiles, SaysNothingButTheEndOfWhatPlays) {
   EXPECT_EQ(current.Calls(), 2) << "the end after a seek is said again";
   EXPECT_EQ(replaced.Calls(), 0);
   device.SetEndHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A MIDI file is ready once its song is read; its synthesiser loads the sound
+// font afterwards. A font that cannot be loaded then shows as a file that
+// does not play (or, when the failure comes first, as a failed open), never
+// as one that plays forever.
+TEST_F(WithFiles, AMidiFileWhoseSoundFontFailsDoesNotPlay) {
+  const std::string font = MediaFiles::Get().Path("broken.sf2");
+  std::ofstream(font) << "RIFF, but not a sound font";
+  ScopedEnvironment env;
+  env.Set(SoundFontVariable, font);
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  ASSERT_EQ(device.SoundFont(), font);
+  EndWatch watch;
+  device.SetEndHandler(watch.Handler());
+  device.SetFileName(MediaFiles::Get().Path("tone.mid"));
+  try {
+    device.Open();
+  } catch (const MediaError& e) {
+    SUCCEED() << "reported at the open: " << e.what();
+    return;
+  }
+  device.Rewind();
+  device.Play();
+  EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "a MIDI file without its font still reports playing";
+  EXPECT_TRUE(watch.WaitForCall(1s)) << "its end was not said";
+  device.Close();
+  OpenFile(device, "tone.wav");
+  EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance) << "the device goes on";
 }
 
 }  // namespace
