@@ -16,7 +16,7 @@ runtime=(
 )
 testing=(
   libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick openbox wmctrl
-  pulseaudio pulseaudio-utils sox libsox-fmt-mp3 id3v2
+  pulseaudio pulseaudio-utils sox libsox-fmt-mp3 id3v2 fluid-soundfont-gm
   clang libclang-rt-14-dev python3 python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
   lintian appstream desktop-file-utils man-db strace valgrind

@@ -22,6 +22,8 @@ void DeferredMediaDevice::Prepare() {
     throw MediaError(failure_);
   }
   if (!fileName_.empty()) device_->SetFileName(fileName_);
+  if (endHandler_) device_->SetEndHandler(std::move(endHandler_));
+  endHandler_ = nullptr;
 }
 
 MediaDevice& DeferredMediaDevice::Device() {
@@ -79,3 +81,10 @@ void DeferredMediaDevice::Stop() { OpenDevice().Stop(); }
 std::int32_t DeferredMediaDevice::Position() { return device_ ? device_->Position() : 0; }
 
 void DeferredMediaDevice::SetPosition(std::int32_t milliseconds) { OpenDevice().SetPosition(milliseconds); }
+
+void DeferredMediaDevice::SetEndHandler(std::function<void()> handler) {
+  if (device_)
+    device_->SetEndHandler(std::move(handler));
+  else
+    endHandler_ = std::move(handler);
+}

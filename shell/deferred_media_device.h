@@ -35,6 +35,8 @@ class DeferredMediaDevice : public MediaDevice {
   void Stop() override;
   std::int32_t Position() override;
   void SetPosition(std::int32_t milliseconds) override;
+  // Kept until the device is made, and handed to it then.
+  void SetEndHandler(std::function<void()> handler) override;
 
  private:
   MediaDevice& Device();
@@ -45,4 +47,5 @@ class DeferredMediaDevice : public MediaDevice {
   bool tried_ = false;
   std::string failure_;
   std::string fileName_;  // until the device is made
+  std::function<void()> endHandler_;  // until the device is made
 };

@@ -87,6 +87,10 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
       tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
+  // The device says from a thread of its own that an item has ended; the
+  // tick for it runs here, as soon as the event loop gets to it.
+  player_.Device().SetEndHandler(
+      [this] { QMetaObject::invokeMethod(this, &TForm1::ItemEnded, Qt::QueuedConnection); });
   FormCreate();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
@@ -94,7 +98,7 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   Timer2->start();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { player_.Device().SetEndHandler(nullptr); }
 
 void TForm1::FormCreate() {
   player_.FormsReady = 1;

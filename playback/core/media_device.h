@@ -1,8 +1,10 @@
 // The media device: plays one audio file at a time. The scheduler drives it and
-// never waits for it; the end of a file is seen only through Mode().
+// never waits for it beyond the deadlines below; the end of a file shows in
+// Mode(), and the device also says so through its end handler.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +28,23 @@ class MediaError : public std::runtime_error {
 // The text of the operations that need an open file when none is open.
 inline constexpr const char* NoDeviceOpenText = "No MCI device open";
 
+// The deadlines of a device. No call waits on the sound system longer than
+// these, whatever the file does (a file whose read never returns, on a dead
+// network share or a failing stick, included), so the window, Stop, the
+// close and the end of the program are never held up for longer.
+//
+// Open: a file that is not ready to play (its first sound decoded and its
+// length known) by then fails with a text that says so and names it.
+inline constexpr int MediaOpenWaitMilliseconds = 5000;
+// Rewind and setting Position: a seek that has not come back by then is given
+// up; the device then reports not playing.
+inline constexpr int MediaSeekWaitMilliseconds = 5000;
+// Play and Stop.
+inline constexpr int MediaStopWaitMilliseconds = 1000;
+// Close, also the one inside Open, and the device's destruction. A file that
+// will not let go by then is left to itself and the device goes on without it.
+inline constexpr int MediaCloseWaitMilliseconds = 1000;
+
 class MediaDevice {
  public:
   virtual ~MediaDevice() = default;
@@ -46,8 +65,8 @@ class MediaDevice {
   virtual void Rewind() = 0;
   // Length of the open file in milliseconds. Throws as Rewind.
   virtual std::int32_t Length() = 0;
-  // Starts from the current position and returns at once; the end is not
-  // signalled. A file that will not play is not reported. Throws as Rewind.
+  // Starts from the current position and returns at once. A file that will
+  // not play is not reported. Throws as Rewind.
   virtual void Play() = 0;
   // The current mode; with no file open it does not report Playing. Never fails.
   virtual MediaMode Mode() noexcept = 0;
@@ -58,4 +77,13 @@ class MediaDevice {
   // Seeks there and returns when done; the next Play goes on from there. Throws
   // as Rewind.
   virtual void SetPosition(std::int32_t milliseconds) = 0;
+
+  // What is called when the file that plays reaches its end, or stops with
+  // an error, while Play is in force: at most once for each Open or seek,
+  // after Mode has stopped reporting Playing. It may be called from any
+  // thread (GStreamer's own, for the device over it): it must return at once
+  // and must not call the device; it hands the work to the caller's thread.
+  // An empty handler: nothing is called. Once this returns, the handler it
+  // replaced is no longer called. Never fails.
+  virtual void SetEndHandler(std::function<void()> handler) = 0;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -17,15 +18,10 @@
 
 #include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
+#include "playback/gst/playbin.h"
+#include "playback/gst/sound_font.h"
 
 namespace {
-
-// playbin's GstPlayFlags, which its headers do not export.
-constexpr guint PlayFlagVideo = 1u << 0;
-constexpr guint PlayFlagAudio = 1u << 1;
-constexpr guint PlayFlagText = 1u << 2;
-constexpr guint PlayFlagVis = 1u << 3;
-constexpr guint PlayFlagSoftVolume = 1u << 4;
 
 std::int32_t ToMilliseconds(gint64 nanoseconds) {
   if (nanoseconds <= 0) return 0;
@@ -48,30 +44,40 @@ std::string DisplayName(const std::string& path) {
   }
 }
 
-// The General MIDI sound fonts of the system, best first: the FluidR3 font,
-// the distribution's chosen default, the small TiMidity font, then any other.
+// The sound font, named by the user or found in the system's data folders.
 std::string FindSoundFont() {
   std::vector<std::filesystem::path> folders;
-  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir)
+  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
     folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf2");
+    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf3");
+  }
   folders.emplace_back("/usr/share/sounds/sf2");
+  folders.emplace_back("/usr/share/sounds/sf3");
+  const char* named = std::getenv(SoundFontVariable);
+  return ChooseSoundFont(named ? named : "", folders);
+}
 
-  std::error_code ec;
-  for (const char* preferred : {"FluidR3_GM.sf2", "default-GM.sf2", "TimGM6mb.sf2"}) {
-    for (const auto& folder : folders) {
-      auto candidate = folder / preferred;
-      if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-    }
-  }
-  for (const auto& folder : folders) {
-    std::vector<std::string> found;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() == ".sf2" && std::filesystem::is_regular_file(it->path(), ec))
-        found.push_back(it->path().string());
-    }
-    if (!found.empty()) return *std::min_element(found.begin(), found.end());
-  }
-  return {};
+// Settings of the process that the MIDI synthesiser needs, made once, before
+// GStreamer first loads it.
+//
+// libfluidsynth loads a font's samples in an OpenMP team of one thread per
+// core, and libgomp keeps a team for each thread that ever led one: every
+// streaming thread that started a MIDI file kept its own (42 idle threads
+// after some minutes of MIDI files on a 15-core machine). One thread loads a
+// small font as fast, and more steadily on a busy machine. A value the user
+// has set is left alone.
+//
+// glibc's heap raises its threshold for blocks of their own to the size of
+// the largest block freed, so that after the first MIDI file the font's
+// samples of each later one came from the heap, whose freed space was not
+// given back: resident memory grew with every MIDI start. A fixed threshold
+// keeps such blocks apart, given back as soon as they are freed.
+void ConfigureProcessForMidi() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    setenv("OMP_NUM_THREADS", "1", 0);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  });
 }
 
 GstElement* MakeElement(const char* factory, const char* name) {
@@ -95,60 +101,248 @@ void PreferMpg123ForMp3() {
 
 }  // namespace
 
+namespace {
+
+using Clock = Playbin::Clock;
+
+Clock::time_point After(int milliseconds) { return Clock::now() + std::chrono::milliseconds(milliseconds); }
+
+// A job's caller waits this much beyond the job's own deadline, so that a job
+// that keeps its deadline is not taken for one that is stuck.
+constexpr auto JobMargin = std::chrono::milliseconds(100);
+
+struct Scan {
+  GstElement* pipeline = nullptr;
+  std::atomic<gint64> end{0};  // the latest end of a parsed frame, ns
+};
+
+void OnParsedFrame(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+  auto* scan = static_cast<Scan*>(data);
+  GstClockTime pts = GST_BUFFER_PTS(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(pts)) return;
+  GstClockTime duration = GST_BUFFER_DURATION(buffer);
+  gint64 end = static_cast<gint64>(pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
+  gint64 seen = scan->end.load();
+  while (end > seen && !scan->end.compare_exchange_weak(seen, end)) {
+  }
+}
+
+void OnParsedStream(GstElement*, GstPad* pad, gpointer data) {
+  auto* scan = static_cast<Scan*>(data);
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  if (!sink) return;
+  g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
+  g_signal_connect(sink, "handoff", G_CALLBACK(OnParsedFrame), scan);
+  gst_bin_add(GST_BIN(scan->pipeline), sink);
+  GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+  gst_pad_link(pad, sinkPad);
+  gst_object_unref(sinkPad);
+  gst_element_sync_state_with_parent(sink);
+}
+
+// Some files (MP3 without a header that counts its frames) tell their length
+// only once they have been read to the end, and a prerolled playbin has read
+// only their first frames. Their frames are then parsed, not decoded, to the
+// end: a few tens of milliseconds for a five-minute MP3. The length in ns; 0
+// when that fails or is not done by `deadline`.
+std::int64_t ScanLength(const std::string& path, Clock::time_point deadline) {
+  Scan scan;
+  scan.pipeline = gst_pipeline_new("tandemia-length-scan");
+  GstElement* source = gst_element_factory_make("filesrc", nullptr);
+  GstElement* parser = gst_element_factory_make("parsebin", nullptr);
+  if (!source || !parser) {
+    if (source) gst_object_unref(source);
+    if (parser) gst_object_unref(parser);
+    gst_object_unref(scan.pipeline);
+    return 0;
+  }
+  g_object_set(source, "location", path.c_str(), nullptr);
+  gst_bin_add_many(GST_BIN(scan.pipeline), source, parser, nullptr);
+  gst_element_link(source, parser);
+  g_signal_connect(parser, "pad-added", G_CALLBACK(OnParsedStream), &scan);
+
+  bool complete = false;
+  if (gst_element_set_state(scan.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    GstBus* bus = gst_element_get_bus(scan.pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)),
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (message) {
+      complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+      gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+  }
+  gst_element_set_state(scan.pipeline, GST_STATE_NULL);
+  gst_object_unref(scan.pipeline);
+  return complete ? scan.end.load() : 0;
+}
+
+std::int32_t QueryLength(GstElement* playbin, const std::string& path, Clock::time_point deadline) {
+  gint64 duration = 0;
+  if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > 0)
+    return ToMilliseconds(duration);
+  // An MP3 whose first frame counts its frames, or whose bitrate is constant,
+  // tells its length from a few reads; only the others are read to the end.
+  if (std::optional<std::int64_t> length = mpeg_audio::LengthFromHeaders(path)) return ToMilliseconds(*length);
+  return ToMilliseconds(ScanLength(path, deadline));
+}
+
+// What the playbin's thread found when it opened a file.
+struct Opening {
+  enum class Outcome { Done, Failed, TimedOut } outcome = Outcome::TimedOut;
+  std::string text;  // why it failed, without the file's name
+  std::int32_t length = 0;
+  bool prerolling = false;  // a MIDI file whose synthesiser is still being set up
+};
+
+// The length of the MIDI song playbin is opening, in ns, once its parser has
+// read it; 0 before, and for any other file.
+std::int64_t MidiSongLength(GstElement* playbin) {
+  std::int64_t length = 0;
+  GstIterator* parsers = gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "midiparse");
+  if (!parsers) return 0;
+  GValue item = G_VALUE_INIT;
+  if (gst_iterator_next(parsers, &item) == GST_ITERATOR_OK) {
+    gint64 duration = 0;
+    if (gst_element_query_duration(GST_ELEMENT(g_value_get_object(&item)), GST_FORMAT_TIME, &duration) &&
+        duration > 0)
+      length = duration;
+    g_value_unset(&item);
+  }
+  gst_iterator_free(parsers);
+  return length;
+}
+
+// Waits for the preroll as WaitForPreroll does; with `midiEarly`, a MIDI song
+// whose length is known counts as ready, and its length is in `midiLength`.
+Playbin::Wait WaitForFile(Playbin& playbin, std::uint64_t prerolls, Clock::time_point deadline, bool midiEarly,
+                          std::int64_t& midiLength) {
+  if (!midiEarly) return playbin.WaitForPreroll(prerolls, deadline);
+  for (;;) {
+    const auto step = std::min(deadline, Clock::now() + std::chrono::milliseconds(2));
+    const Playbin::Wait wait = playbin.WaitForPreroll(prerolls, step);
+    if (wait != Playbin::Wait::TimedOut || Clock::now() >= deadline) return wait;
+    if ((midiLength = MidiSongLength(playbin.Element())) > 0) return Playbin::Wait::Done;
+  }
+}
+
+// Runs in the playbin's thread: everything that touches the file, so that
+// none of it can hold up the device's caller beyond the deadline.
+//
+// A MIDI file is ready once its song has been read, when `midiEarly` (a sound
+// font was found): the synthesiser loads its sound font afterwards, some tens
+// of milliseconds of work on every MIDI start, which the caller then does not
+// wait for; Play takes it up where it is.
+void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadline, bool midiEarly,
+              Opening& result) {
+  // A list may name any path. A named pipe or a device would be opened inside
+  // the change to PAUSED, where it may block for good, so only regular files
+  // go to the pipeline; a missing file is left to GStreamer's own text.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    result.outcome = Opening::Outcome::Failed;
+    result.text = S_ISDIR(info.st_mode) ? "Es una carpeta, no un archivo de sonido"
+                                        : "No es un archivo de sonido corriente";
+    return;
+  }
+  GError* error = nullptr;
+  gchar* uri = gst_filename_to_uri(path.c_str(), &error);
+  if (!uri) {
+    result.outcome = Opening::Outcome::Failed;
+    result.text = error ? error->message : "Nombre de archivo no válido";
+    g_clear_error(&error);
+    return;
+  }
+  g_object_set(playbin.Element(), "uri", uri, nullptr);
+  g_free(uri);
+
+  const std::uint64_t prerolls = playbin.Prerolls();
+  const GstStateChangeReturn change = gst_element_set_state(playbin.Element(), GST_STATE_PAUSED);
+  Playbin::Wait wait = Playbin::Wait::Done;
+  std::int64_t midiLength = 0;
+  if (change == GST_STATE_CHANGE_ASYNC) wait = WaitForFile(playbin, prerolls, deadline, midiEarly, midiLength);
+  // A refused state change has posted its ERROR, whose text says why.
+  if (change == GST_STATE_CHANGE_FAILURE || playbin.Failed()) wait = Playbin::Wait::Failed;
+  if (wait == Playbin::Wait::TimedOut) {
+    result.outcome = Opening::Outcome::TimedOut;
+    return;
+  }
+  if (wait == Playbin::Wait::Failed) {
+    result.outcome = Opening::Outcome::Failed;
+    result.text = playbin.ErrorText();
+    if (result.text.empty()) result.text = "No se puede abrir el archivo";
+    while (!result.text.empty() && (result.text.back() == '.' || result.text.back() == ' '))
+      result.text.pop_back();
+    return;
+  }
+  result.prerolling = midiLength > 0;
+  result.length = result.prerolling ? ToMilliseconds(midiLength) : QueryLength(playbin.Element(), path, deadline);
+  result.outcome = Clock::now() < deadline ? Opening::Outcome::Done : Opening::Outcome::TimedOut;
+}
+
+}  // namespace
+
 GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
+  ConfigureProcessForMidi();
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   PreferMpg123ForMp3();
   soundFont_ = FindSoundFont();
-
-  playbin_ = MakeElement("playbin", "tandemia-player");
-  gst_object_ref_sink(playbin_);
-
-  GstElement* audioSink = nullptr;
-  try {
-    if (sink_ == Sink::Auto) {
-      audioSink = MakeElement("autoaudiosink", "tandemia-audio-out");
-      autoSink_ = GST_ELEMENT(gst_object_ref(audioSink));
-    } else {
-      audioSink = MakeElement("fakesink", "tandemia-audio-out");
-      g_object_set(audioSink, "sync", sink_ == Sink::FakeSync ? TRUE : FALSE, nullptr);
-    }
-  } catch (...) {
-    gst_object_unref(playbin_);
-    throw;
-  }
-  // Sound only: a picture inside a tag must not open a video window. No
-  // software volume either: the player never changes the volume, and
-  // GStreamer 1.22's playsink leaks the volume element it makes for it at
-  // every file (about 4 kB a start, for good).
-  guint flags = 0;
-  g_object_get(playbin_, "flags", &flags, nullptr);
-  flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
-  g_object_set(playbin_, "flags", flags, "audio-sink", audioSink, nullptr);
-  g_signal_connect(playbin_, "element-setup", G_CALLBACK(&GstMediaDevice::OnElementSetup), this);
-
-  bus_ = gst_element_get_bus(playbin_);
+  Pipeline();
 }
 
 GstMediaDevice::~GstMediaDevice() {
-  gst_element_set_state(playbin_, GST_STATE_NULL);
+  Close();
+  Playbin::LetGo(std::move(playbin_), After(MediaCloseWaitMilliseconds));
   ReleaseSynthesisers();
   if (releaser_.joinable()) releaser_.join();
-  if (bus_) gst_object_unref(bus_);
-  if (autoSink_) gst_object_unref(autoSink_);
-  gst_object_unref(playbin_);
 }
+
+Playbin& GstMediaDevice::Pipeline() {
+  if (playbin_) return *playbin_;
+  GstElement* audioSink = nullptr;
+  if (sink_ == Sink::Auto) {
+    audioSink = MakeElement("autoaudiosink", "tandemia-audio-out");
+  } else {
+    audioSink = MakeElement("fakesink", "tandemia-audio-out");
+    g_object_set(audioSink, "sync", sink_ == Sink::FakeSync ? TRUE : FALSE, nullptr);
+  }
+  Playbin::Hooks hooks;
+  hooks.onElement = [this](GstElement* element) { OnElement(element); };
+  hooks.onEnd = [this] { OnEnd(); };
+  playbin_ = Playbin::Make(audioSink, std::move(hooks));
+  return *playbin_;
+}
+
+void GstMediaDevice::GiveUpPipeline() noexcept { Playbin::LetGo(std::move(playbin_), Clock::now()); }
+
+bool GstMediaDevice::Usable() const { return playbin_ && !playbin_->Stuck(); }
 
 void GstMediaDevice::SetWarningHandler(WarningHandler handler) { warningHandler_ = std::move(handler); }
 
+void GstMediaDevice::SetEndHandler(std::function<void()> handler) {
+  std::function<void()> replaced;
+  std::lock_guard<std::mutex> lock(endMutex_);
+  replaced.swap(endHandler_);
+  endHandler_ = std::move(handler);
+}
+
+// Runs in the streaming thread that posted the end or the error, after the
+// playbin has marked it, so that Mode already agrees.
+void GstMediaDevice::OnEnd() {
+  std::lock_guard<std::mutex> lock(endMutex_);
+  if (endHandler_) endHandler_();
+}
+
 // Runs in a streaming thread whenever playbin makes an element. soundFont_ is
 // fixed after construction; synthesisers_ is shared with Close.
-void GstMediaDevice::OnElementSetup(GstElement*, GstElement* element, void* self) {
-  auto* device = static_cast<GstMediaDevice*>(self);
+void GstMediaDevice::OnElement(GstElement* element) {
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
-  if (!device->soundFont_.empty()) g_object_set(element, "soundfont", device->soundFont_.c_str(), nullptr);
-  std::lock_guard<std::mutex> lock(device->synthesisersMutex_);
-  device->synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
+  if (!soundFont_.empty()) g_object_set(element, "soundfont", soundFont_.c_str(), nullptr);
+  std::lock_guard<std::mutex> lock(synthesisersMutex_);
+  synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
 }
 
 // Each synthesiser loads its sound font (6 MB and more) and frees it when it
@@ -182,14 +376,25 @@ void GstMediaDevice::ReleaseSynthesisers() noexcept {
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
 void GstMediaDevice::Close() noexcept {
-  gst_element_set_state(playbin_, GST_STATE_NULL);
+  if (playbin_) {
+    playbin_->SetPlaying(false);
+    Playbin* playbin = playbin_.get();
+    bool closed = false;
+    try {
+      closed = Usable() && playbin_->Run(
+                               [playbin] {
+                                 gst_element_set_state(playbin->Element(), GST_STATE_NULL);
+                                 playbin->Reset();
+                               },
+                               After(MediaCloseWaitMilliseconds));
+    } catch (...) {  // no memory for the job
+    }
+    if (!closed) GiveUpPipeline();
+  }
   ReleaseSynthesisers();
-  DropPendingMessages();
   open_ = false;
   playing_ = false;
-  ended_ = false;
-  failed_ = false;
-  errorText_.clear();
+  atStart_ = false;
   length_ = 0;
   lastPosition_ = 0;
 }
@@ -212,139 +417,43 @@ void GstMediaDevice::Open() {
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     throw MediaError(text + ": \"" + name + "\"");
   }
-  // A list may name any path. A named pipe or a device would be opened inside
-  // the change to PAUSED, where nothing bounds the wait, so only regular
-  // files go to the pipeline; a missing file is left to GStreamer's own text.
-  struct stat info {};
-  if (::stat(fileName_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    throw MediaError(std::string(S_ISDIR(info.st_mode) ? "Es una carpeta, no un archivo de sonido"
-                                                        : "No es un archivo de sonido corriente") +
-                     ": \"" + name + "\"");
-  }
 
-  GError* error = nullptr;
-  gchar* uri = gst_filename_to_uri(fileName_.c_str(), &error);
-  if (!uri) {
-    std::string text = error ? error->message : "Nombre de archivo no válido";
-    g_clear_error(&error);
-    throw MediaError(text + ": \"" + name + "\"");
-  }
-  g_object_set(playbin_, "uri", uri, nullptr);
-  g_free(uri);
-
-  GstStateChangeReturn change = gst_element_set_state(playbin_, GST_STATE_PAUSED);
-  Outcome outcome = Outcome::Done;
-  if (change == GST_STATE_CHANGE_ASYNC || change == GST_STATE_CHANGE_FAILURE) {
-    outcome = Drain(WaitMilliseconds);
-    // A refused state change is normally followed by its ERROR, whose text
-    // says why; wait for it as for the preroll.
-    if (change == GST_STATE_CHANGE_FAILURE && outcome != Outcome::Failed) outcome = Outcome::Failed;
-  }
-  if (outcome != Outcome::Done) {
-    std::string text;
-    if (outcome == Outcome::TimedOut) {
-      text = "El archivo no se ha podido abrir en " + std::to_string(WaitMilliseconds / 1000) + " segundos";
-    } else {
-      text = errorText_.empty() ? std::string("No se puede abrir el archivo") : errorText_;
-      while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  Playbin& playbin = Pipeline();
+  const auto deadline = After(MediaOpenWaitMilliseconds);
+  auto result = std::make_shared<Opening>();
+  const bool ran = playbin.Run(
+      [&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(), result] {
+        OpenFile(playbin, path, deadline, midiEarly, *result);
+      },
+      deadline + JobMargin);
+  if (!ran || result->outcome != Opening::Outcome::Done) {
+    // A job that has not come back may still write its result.
+    std::string text = ran ? result->text : std::string();
+    if (!ran || result->outcome == Opening::Outcome::TimedOut) {
+      // Whatever holds the file up may hold the playbin's close up as well.
+      GiveUpPipeline();
+      text = "El archivo no se ha podido abrir en " + std::to_string(MediaOpenWaitMilliseconds / 1000) +
+             " segundos";
     }
     Close();
     throw MediaError(text + ": \"" + name + "\"");
   }
 
   open_ = true;
-  length_ = QueryLength();
+  atStart_ = true;
+  length_ = result->length;
   CheckSoundOutput();
-}
-
-std::int32_t GstMediaDevice::QueryLength() {
-  gint64 duration = 0;
-  if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration) && duration > 0)
-    return ToMilliseconds(duration);
-  // An MP3 whose first frame counts its frames, or whose bitrate is constant,
-  // tells its length from a few reads; only the others are read to the end.
-  if (std::optional<std::int64_t> length = mpeg_audio::LengthFromHeaders(fileName_))
-    return ToMilliseconds(*length);
-  return ToMilliseconds(ScanLength(fileName_, WaitMilliseconds));
-}
-
-namespace {
-
-struct Scan {
-  GstElement* pipeline = nullptr;
-  std::atomic<gint64> end{0};  // the latest end of a parsed frame, ns
-};
-
-void OnParsedFrame(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
-  auto* scan = static_cast<Scan*>(data);
-  GstClockTime pts = GST_BUFFER_PTS(buffer);
-  if (!GST_CLOCK_TIME_IS_VALID(pts)) return;
-  GstClockTime duration = GST_BUFFER_DURATION(buffer);
-  gint64 end = static_cast<gint64>(pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
-  gint64 seen = scan->end.load();
-  while (end > seen && !scan->end.compare_exchange_weak(seen, end)) {
-  }
-}
-
-void OnParsedStream(GstElement*, GstPad* pad, gpointer data) {
-  auto* scan = static_cast<Scan*>(data);
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  if (!sink) return;
-  g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
-  g_signal_connect(sink, "handoff", G_CALLBACK(OnParsedFrame), scan);
-  gst_bin_add(GST_BIN(scan->pipeline), sink);
-  GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-  gst_pad_link(pad, sinkPad);
-  gst_object_unref(sinkPad);
-  gst_element_sync_state_with_parent(sink);
-}
-
-}  // namespace
-
-// Some files (MP3 without a header that counts its frames) tell their length
-// only once they have been read to the end, and a prerolled playbin has read
-// only their first frames. Their frames are then parsed, not decoded, to the
-// end: a few tens of milliseconds for a five-minute MP3.
-std::int64_t GstMediaDevice::ScanLength(const std::string& path, int waitMs) {
-  Scan scan;
-  scan.pipeline = gst_pipeline_new("tandemia-length-scan");
-  GstElement* source = gst_element_factory_make("filesrc", nullptr);
-  GstElement* parser = gst_element_factory_make("parsebin", nullptr);
-  if (!source || !parser) {
-    if (source) gst_object_unref(source);
-    if (parser) gst_object_unref(parser);
-    gst_object_unref(scan.pipeline);
-    return 0;
-  }
-  g_object_set(source, "location", path.c_str(), nullptr);
-  gst_bin_add_many(GST_BIN(scan.pipeline), source, parser, nullptr);
-  gst_element_link(source, parser);
-  g_signal_connect(parser, "pad-added", G_CALLBACK(OnParsedStream), &scan);
-
-  bool complete = false;
-  if (gst_element_set_state(scan.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-    GstBus* bus = gst_element_get_bus(scan.pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, static_cast<GstClockTime>(waitMs) * GST_MSECOND,
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    if (message) {
-      complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-      gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-  }
-  gst_element_set_state(scan.pipeline, GST_STATE_NULL);
-  gst_object_unref(scan.pipeline);
-  return complete ? scan.end.load() : 0;
 }
 
 // autoaudiosink plays into a fake sink when no output can be opened (no sound
 // server reachable, no card): the file then "plays" in silence. Its chosen
-// child is known once the file has prerolled.
+// child is known once the file has prerolled; it is chosen again at every
+// open, so an output that comes back is seen at the next file, and one that
+// goes away again is told again.
 void GstMediaDevice::CheckSoundOutput() {
-  if (!autoSink_ || warned_ || !warningHandler_) return;
+  if (sink_ != Sink::Auto || !playbin_) return;
   bool silent = false;
-  GstIterator* children = gst_bin_iterate_elements(GST_BIN(autoSink_));
+  GstIterator* children = gst_bin_iterate_elements(GST_BIN(playbin_->AudioSink()));
   GValue item = G_VALUE_INIT;
   bool done = false;
   while (!done) {
@@ -367,9 +476,9 @@ void GstMediaDevice::CheckSoundOutput() {
   }
   g_value_unset(&item);
   gst_iterator_free(children);
-  if (!silent) return;
-  warned_ = true;
-  warningHandler_(NoSoundServerText);
+  const bool newOutage = silent && !silent_;
+  silent_ = silent;
+  if (newOutage && warningHandler_) warningHandler_(NoSoundServerText);
 }
 
 void GstMediaDevice::NeedOpenFile() const {
@@ -378,10 +487,9 @@ void GstMediaDevice::NeedOpenFile() const {
 
 void GstMediaDevice::Rewind() {
   NeedOpenFile();
-  // A file that has just prerolled is already at its start; the seek would
-  // only cost a second preroll.
-  gint64 position = -1;
-  if (!ended_ && gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position == 0) return;
+  // A file just opened is at its start (a MIDI file may still be setting up
+  // its synthesiser); the seek would only cost a second preroll.
+  if (atStart_ && Usable() && !playbin_->Ended()) return;
   Seek(0);
 }
 
@@ -393,29 +501,45 @@ std::int32_t GstMediaDevice::Length() {
 void GstMediaDevice::Play() {
   NeedOpenFile();
   playing_ = true;
-  if (!failed_) gst_element_set_state(playbin_, GST_STATE_PLAYING);
+  atStart_ = false;
+  if (!Usable() || playbin_->Failed()) return;
+  playbin_->SetPlaying(true);
+  Playbin* playbin = playbin_.get();
+  playbin_->Run([playbin] { gst_element_set_state(playbin->Element(), GST_STATE_PLAYING); },
+                After(MediaStopWaitMilliseconds));
 }
 
 MediaMode GstMediaDevice::Mode() noexcept {
   if (!open_) return MediaMode::NotReady;
-  Drain(0);
-  if (playing_ && !ended_ && !failed_) return MediaMode::Playing;
+  if (playing_ && Usable() && !playbin_->Ended() && !playbin_->Failed()) return MediaMode::Playing;
   return MediaMode::Stopped;
 }
 
 void GstMediaDevice::Stop() {
   NeedOpenFile();
   playing_ = false;
-  // A stream stopped by an error never prerolls again: waiting for it would
-  // only hold the caller up.
-  if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC && !failed_)
-    gst_element_get_state(playbin_, nullptr, nullptr, WaitMilliseconds * GST_MSECOND);
+  if (!Usable()) return;
+  playbin_->SetPlaying(false);
+  Playbin* playbin = playbin_.get();
+  const auto deadline = After(MediaStopWaitMilliseconds);
+  playbin_->Run(
+      [playbin, deadline] {
+        // A stream stopped by an error never prerolls again: waiting for it
+        // would only hold the caller up.
+        if (gst_element_set_state(playbin->Element(), GST_STATE_PAUSED) != GST_STATE_CHANGE_ASYNC ||
+            playbin->Failed())
+          return;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        if (left.count() > 0)
+          gst_element_get_state(playbin->Element(), nullptr, nullptr, static_cast<GstClockTime>(left.count()));
+      },
+      deadline + JobMargin);
 }
 
 std::int32_t GstMediaDevice::Position() {
   if (!open_) return 0;
   gint64 position = 0;
-  if (gst_element_query_position(playbin_, GST_FORMAT_TIME, &position) && position >= 0)
+  if (Usable() && gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) && position >= 0)
     lastPosition_ = ToMilliseconds(position);
   // Past the end (a seek there, or the last frame's rounding) reads as the end.
   if (length_ > 0) lastPosition_ = std::min(lastPosition_, length_);
@@ -424,66 +548,42 @@ std::int32_t GstMediaDevice::Position() {
 
 void GstMediaDevice::SetPosition(std::int32_t milliseconds) {
   NeedOpenFile();
+  atStart_ = false;
   Seek(static_cast<std::int64_t>(std::max<std::int32_t>(milliseconds, 0)) * GST_MSECOND);
 }
 
 // Only Open reports device errors: a seek that fails leaves the device where it
-// was, and an error while seeking shows as not playing.
+// was, and an error while seeking, or a seek that never settles, shows as not
+// playing.
 void GstMediaDevice::Seek(std::int64_t nanoseconds) {
-  if (failed_) return;
-  Drain(0);  // an end of stream that is already waiting belongs to the old position
-  auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-  if (!gst_element_seek_simple(playbin_, GST_FORMAT_TIME, flags, nanoseconds)) return;
-  ended_ = false;
-  lastPosition_ = ToMilliseconds(nanoseconds);
-  Drain(WaitMilliseconds);
-}
-
-GstMediaDevice::Outcome GstMediaDevice::Drain(int waitMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  bool asyncDone = false;
-  for (;;) {
-    GstClockTime timeout = 0;
-    if (waitMs > 0) {
-      auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Outcome::TimedOut;
-      timeout = static_cast<GstClockTime>(left.count());
-    }
-    GstMessage* message = gst_bus_timed_pop(bus_, timeout);
-    if (!message) return waitMs > 0 ? Outcome::TimedOut : Outcome::Done;
-    const bool failedBefore = failed_;
-    Handle(message, asyncDone);
-    gst_message_unref(message);
-    if (waitMs > 0) {
-      if (failed_ && !failedBefore) return Outcome::Failed;
-      if (asyncDone) return Outcome::Done;
-    }
-  }
-}
-
-void GstMediaDevice::Handle(GstMessage* message, bool& asyncDone) {
-  switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
-      if (!failed_) {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        errorText_ = error && error->message ? error->message : "";
-        g_clear_error(&error);
-        failed_ = true;
-      }
-      break;
-    case GST_MESSAGE_EOS:
-      ended_ = true;
-      break;
-    case GST_MESSAGE_ASYNC_DONE:
-      asyncDone = true;
-      break;
-    default:
-      break;
-  }
-}
-
-void GstMediaDevice::DropPendingMessages() noexcept {
-  gst_bus_set_flushing(bus_, TRUE);
-  gst_bus_set_flushing(bus_, FALSE);
+  if (!Usable() || playbin_->Failed()) return;
+  Playbin* playbin = playbin_.get();
+  const auto deadline = After(MediaSeekWaitMilliseconds);
+  auto sought = std::make_shared<bool>(false);
+  const bool ran = playbin_->Run(
+      [playbin, nanoseconds, deadline, sought] {
+        GstElement* element = playbin->Element();
+        // A MIDI file just opened may still be setting up its synthesiser:
+        // nothing downstream would take the seek yet.
+        GstState state = GST_STATE_VOID_PENDING;
+        if (gst_element_get_state(element, &state, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
+          const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+          gst_element_get_state(element, &state, nullptr, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)));
+        }
+        // While paused the end of the new stretch is not posted before the
+        // next Play, so the end seen until the seek returns is the old one.
+        // Playing, it could come before: the seek is made paused.
+        const bool wasPlaying = state == GST_STATE_PLAYING;
+        if (wasPlaying) gst_element_set_state(element, GST_STATE_PAUSED);
+        const std::uint64_t prerolls = playbin->Prerolls();
+        auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        *sought = gst_element_seek_simple(element, GST_FORMAT_TIME, flags, nanoseconds);
+        if (*sought) {
+          playbin->ClearEnded();
+          playbin->WaitForPreroll(prerolls, deadline);
+        }
+        if (wasPlaying) gst_element_set_state(element, GST_STATE_PLAYING);
+      },
+      deadline + JobMargin);
+  if (ran && *sought) lastPosition_ = ToMilliseconds(nanoseconds);
 }

@@ -1,10 +1,13 @@
 // The media device over GStreamer: one playbin, reused for every file, so that
 // a start (Close, FileName, Open, Rewind, Length, Play) stays well under 100 ms
-// on a local file.
+// on a local file. Every wait on it is bounded by the deadlines of
+// media_device.h: a playbin that misses one (its file's read never returns)
+// is given up and the next file gets a fresh one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,8 +16,7 @@
 #include "playback/core/media_device.h"
 
 struct _GstElement;
-struct _GstBus;
-struct _GstMessage;
+class Playbin;
 
 class GstMediaDevice : public MediaDevice {
  public:
@@ -26,14 +28,11 @@ class GstMediaDevice : public MediaDevice {
   // Receives a warning for the shop owner (UTF-8); playback goes on.
   using WarningHandler = std::function<void(const std::string& text)>;
 
-  // The warning given, once per device, when the system's sound output cannot
+  // The warning given, once per outage, when the system's sound output cannot
   // be reached and the files would play into nothing.
   static constexpr const char* NoSoundServerText =
       "No se puede reproducir sonido: no se encuentra el servidor de sonido del sistema. "
       "Compruebe la salida de audio.";
-
-  // How long Open, the seeks and Stop wait for the pipeline at most.
-  static constexpr int WaitMilliseconds = 5000;
 
   // Initialises GStreamer when that has not been done, and puts the mpg123
   // decoder before libav's for MP3 in this process. Throws MediaError when
@@ -43,9 +42,10 @@ class GstMediaDevice : public MediaDevice {
   GstMediaDevice(const GstMediaDevice&) = delete;
   GstMediaDevice& operator=(const GstMediaDevice&) = delete;
 
-  // The handler is called from inside Open, in the caller's thread, at most
-  // once per device: the first time a file that opened would play into
-  // nothing (only with Sink::Auto).
+  // The handler is called from inside Open, in the caller's thread, once per
+  // outage of the sound output: when a file that opened would play into
+  // nothing and the file opened before it (if any) had a real output. Only
+  // with Sink::Auto.
   void SetWarningHandler(WarningHandler handler);
 
   // The General MIDI sound font given to the MIDI synthesiser; empty when none
@@ -57,15 +57,18 @@ class GstMediaDevice : public MediaDevice {
   void SetFileName(const std::string& path) override;
   const std::string& FileName() const override;
   // Prerolls the file (PAUSED) and learns its length. Fails with the
-  // GStreamer error text followed by the file's name; the device is then
-  // closed and ready for the next file.
+  // GStreamer error text followed by the file's name, or with a text that
+  // says it did not open in time; the device is then closed and ready for
+  // the next file. A MIDI file returns once its song is read, when a sound
+  // font was found: its synthesiser goes on loading the font meanwhile, and
+  // a failure there shows as a file that does not play.
   void Open() override;
   void Rewind() override;
   std::int32_t Length() override;
   void Play() override;
-  // Reads the messages that are waiting, without blocking: Playing after Play
-  // until the end of the file or an error while playing, then Stopped (also
-  // after Open and Stop); NotReady with no file open.
+  // Playing after Play until the end of the file or an error while playing,
+  // then Stopped (also after Open and Stop); NotReady with no file open. The
+  // end is known as soon as GStreamer posts it.
   MediaMode Mode() noexcept override;
   // Pauses where it is.
   void Stop() override;
@@ -73,46 +76,40 @@ class GstMediaDevice : public MediaDevice {
   // An accurate flushing seek, clamped to 0 below; returns once the new
   // position has prerolled.
   void SetPosition(std::int32_t milliseconds) override;
+  void SetEndHandler(std::function<void()> handler) override;
 
  private:
-  // What a wait on the bus ended with.
-  enum class Outcome { Done, Failed, TimedOut };
-
   void NeedOpenFile() const;
-  // Reads bus messages until an ASYNC_DONE or an ERROR (when waitMs > 0) or
-  // until the bus is empty (waitMs == 0).
-  Outcome Drain(int waitMs);
-  void Handle(_GstMessage* message, bool& asyncDone);
-  void DropPendingMessages() noexcept;
+  // The playbin, made afresh when the last one was given up.
+  Playbin& Pipeline();
+  // Gives the playbin up without waiting for it.
+  void GiveUpPipeline() noexcept;
+  // Whether the playbin can still be asked anything.
+  bool Usable() const;
   void Seek(std::int64_t nanoseconds);
-  std::int32_t QueryLength();
-  // The length in ns found by reading the file's frames to the end; 0 when
-  // that fails or takes more than waitMs.
-  static std::int64_t ScanLength(const std::string& path, int waitMs);
   void CheckSoundOutput();
-  static void OnElementSetup(_GstElement* playbin, _GstElement* element, void* self);
+  void OnElement(_GstElement* element);
+  void OnEnd();
   void ReleaseSynthesisers() noexcept;
   static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
 
   Sink sink_;
-  _GstElement* playbin_ = nullptr;
-  _GstElement* autoSink_ = nullptr;  // our reference to the autoaudiosink, if any
-  _GstBus* bus_ = nullptr;
+  std::unique_ptr<Playbin> playbin_;
   std::string soundFont_;
   WarningHandler warningHandler_;
+  std::mutex endMutex_;  // held while the end handler runs
+  std::function<void()> endHandler_;
   // The MIDI synthesisers playbin made since the last Close, and the thread
   // that lets go of those of the file before.
   std::mutex synthesisersMutex_;
   std::vector<_GstElement*> synthesisers_;
   std::thread releaser_;
-  bool warned_ = false;
+  bool silent_ = false;  // the last file that opened played into nothing
 
   std::string fileName_;
   bool open_ = false;
   bool playing_ = false;  // Play was the last of Play, Stop, Open, Close
-  bool ended_ = false;    // end of stream reached since the last open or seek
-  bool failed_ = false;   // an error stopped the stream since then
-  std::string errorText_;
+  bool atStart_ = false;  // opened, and neither played nor moved since
   std::int32_t length_ = 0;
   std::int32_t lastPosition_ = 0;
 };

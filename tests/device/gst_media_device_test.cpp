@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "device/media_files.h"
+#include "playback/gst/sound_font.h"
 
 namespace {
 
@@ -284,6 +288,141 @@ TEST_F(WithFiles, FindsASoundFontForMidiWhenTheSystemHasOne) {
   GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
   ASSERT_FALSE(device.SoundFont().empty());
   EXPECT_TRUE(std::filesystem::is_regular_file(device.SoundFont())) << device.SoundFont();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the calls of an end handler and keeps what Mode said at the moment
+// the first one was seen by the test's thread.
+class EndWatch {
+ public:
+  std::function<void()> Handler() {
+    return [this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++calls_;
+      if (std::this_thread::get_id() != testThread_) ++fromOtherThreads_;
+      changed_.notify_all();
+    };
+  }
+  // Waits for the first call, at most `limit`.
+  bool WaitForCall(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return calls_ > 0; });
+  }
+  int Calls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+  int FromOtherThreads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fromOtherThreads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int calls_ = 0;
+  int fromOtherThreads_ = 0;
+  std::thread::id testThread_ = std::this_thread::get_id();
+};
+
+// The device says when a file has ended: once, from its own thread, and by
+// then Mode no longer reports playing, so a tick run for it starts the next
+// item. Also at an end reached at once (a resume past the end).
+TEST_P(EachFormat, SaysOnceWhenThePlayedFileHasEnded) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  for (bool pastTheEnd : {false, true}) {
+    SCOPED_TRACE(pastTheEnd ? "resumed past the end" : "played from the start");
+    EndWatch watch;
+    device.SetEndHandler(watch.Handler());
+    OpenFile(device, GetParam());
+    if (pastTheEnd) device.SetPosition(device.Length() + 1000);
+    device.Play();
+    ASSERT_TRUE(watch.WaitForCall(5s)) << "the end was not said";
+    EXPECT_NE(device.Mode(), MediaMode::Playing) << "said before Mode agreed";
+    Sleep(200ms);
+    EXPECT_EQ(watch.Calls(), 1);
+    EXPECT_EQ(watch.FromOtherThreads(), 1);
+    device.Play();  // a Play after the end is no second end
+    Sleep(200ms);
+    EXPECT_EQ(watch.Calls(), 1);
+    device.Close();
+  }
+}
+
+// Nothing is said for a file that stopped, that was closed, that failed to
+// open, or to a handler that was replaced; the rewound file says its end again.
+TEST_F(WithFiles, SaysNothingButTheEndOfWhatPlays) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  EndWatch stopped;
+  device.SetEndHandler(stopped.Handler());
+  OpenFile(device, "tone.wav");
+  device.Play();
+  Sleep(300ms);
+  device.Stop();
+  Sleep(2500ms);
+  EXPECT_EQ(stopped.Calls(), 0) << "said for a file that was stopped";
+  OpenFile(device, "tone.wav");
+  device.Play();
+  Sleep(300ms);
+  device.Close();
+  device.SetFileName(MediaFiles::Get().Path("text.mp3"));
+  EXPECT_THROW(device.Open(), MediaError);
+  Sleep(2500ms);
+  EXPECT_EQ(stopped.Calls(), 0) << "said for a closed file or a failed open";
+
+  EndWatch replaced;
+  EndWatch current;
+  device.SetEndHandler(replaced.Handler());
+  device.SetEndHandler(current.Handler());
+  device.SetFileName(MediaFiles::Get().Path("tone.wav"));
+  device.Open();
+  device.SetPosition(1700);
+  device.Play();
+  ASSERT_TRUE(current.WaitForCall(3s));
+  device.Rewind();
+  device.SetPosition(1700);
+  device.Play();
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (current.Calls() < 2 && std::chrono::steady_clock::now() < deadline) Sleep(20ms);
+  EXPECT_EQ(current.Calls(), 2) << "the end after a seek is said again";
+  EXPECT_EQ(replaced.Calls(), 0);
+  device.SetEndHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A MIDI file is ready once its song is read; its synthesiser loads the sound
+// font afterwards. A font that cannot be loaded then shows as a file that
+// does not play (or, when the failure comes first, as a failed open), never
+// as one that plays forever.
+TEST_F(WithFiles, AMidiFileWhoseSoundFontFailsDoesNotPlay) {
+  const std::string font = MediaFiles::Get().Path("broken.sf2");
+  std::ofstream(font) << "RIFF, but not a sound font";
+  ScopedEnvironment env;
+  env.Set(SoundFontVariable, font);
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  ASSERT_EQ(device.SoundFont(), font);
+  EndWatch watch;
+  device.SetEndHandler(watch.Handler());
+  device.SetFileName(MediaFiles::Get().Path("tone.mid"));
+  try {
+    device.Open();
+  } catch (const MediaError& e) {
+    SUCCEED() << "reported at the open: " << e.what();
+    return;
+  }
+  device.Rewind();
+  device.Play();
+  EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "a MIDI file without its font still reports playing";
+  EXPECT_TRUE(watch.WaitForCall(1s)) << "its end was not said";
+  device.Close();
+  OpenFile(device, "tone.wav");
+  EXPECT_NEAR(device.Length(), ToneLength, LengthTolerance) << "the device goes on";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // null sink whose monitor is recorded, and with no sound server at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +43,12 @@ class ThroughASoundServer : public ::testing::Test {
       if (RunShell(std::string("command -v ") + tool + " >/dev/null") != 0)
         GTEST_SKIP() << tool << " is not installed";
     }
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+  }
+  void TearDown() override { StopServer(); }
+
+  // A new server, in a folder of its own; the clients of this process find it.
+  void StartServer() {
     std::string out;
     ASSERT_EQ(RunShell(AudioEnv() + " start", &out), 0) << "the private sound server did not start";
     serverDir_ = out.substr(0, out.find('\n'));
@@ -50,8 +57,9 @@ class ThroughASoundServer : public ::testing::Test {
     env_.Set("PULSE_CLIENTCONFIG", serverDir_ + "/client.conf");
     env_.Set("PULSE_SINK", "tandemia_test");
   }
-  void TearDown() override {
+  void StopServer() {
     if (!serverDir_.empty()) RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
+    serverDir_.clear();
   }
 
   std::string serverDir_;
@@ -89,6 +97,8 @@ TEST_F(ThroughASoundServer, PlayedFilesReachTheSoundServer) {
 // device that went on reporting Playing would hold the programme forever.
 TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  std::atomic<int> ends{0};
+  device.SetEndHandler([&ends] { ++ends; });
   device.SetFileName(MediaFiles::Get().Path("long.mp3"));
   device.Open();
   device.Play();
@@ -98,6 +108,7 @@ TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
   serverDir_.clear();
   EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "still playing a 4 s file with no server to play it";
+  EXPECT_EQ(ends.load(), 1) << "the end of the play is said once, as the end of the file would be";
   EXPECT_NO_THROW(device.Stop());
   EXPECT_NE(device.Mode(), MediaMode::Playing);
   device.Close();
@@ -105,8 +116,41 @@ TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   EXPECT_NO_THROW(device.Open()) << "the device is usable for the next file";
 }
 
+// The server goes away and comes back, twice: each outage is told once, at
+// the first file that would play into nothing, and never while the sound
+// comes out.
+TEST_F(ThroughASoundServer, EachOutageOfTheServerIsToldOnce) {
+  std::vector<std::string> warnings;
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  device.SetWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+  const auto play = [&device](const char* name) {
+    device.Close();
+    device.SetFileName(MediaFiles::Get().Path(name));
+    device.Open();
+    device.Play();
+    std::this_thread::sleep_for(200ms);
+    device.Stop();
+  };
+
+  play("tone.wav");
+  EXPECT_TRUE(warnings.empty()) << "warned while the server was there";
+  for (int outage = 1; outage <= 2; ++outage) {
+    SCOPED_TRACE("outage " + std::to_string(outage));
+    StopServer();
+    play("tone.wav");
+    play("tone.mp3");
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(outage)) << "not told once for this outage";
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    play("tone.wav");
+    play("tone.mp3");
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(outage)) << "told while the server was back";
+  }
+  for (const std::string& text : warnings) EXPECT_EQ(text, GstMediaDevice::NoSoundServerText);
+  device.Close();
+}
+
 // With no sound server the files play into nothing; the owner is told once.
-TEST(WithoutASoundServer, TheWarningIsGivenOncePerDeviceAndPlaybackGoesOn) {
+TEST(WithoutASoundServer, TheWarningIsGivenOnceAndPlaybackGoesOn) {
   REQUIRE_MEDIA_FILES();
   ScopedEnvironment env;
   env.Set("PULSE_SERVER", "unix:" + MediaFiles::Get().Folder() + "/no-server-here");

@@ -132,6 +132,7 @@ class RecordingDevice : public MediaDevice {
   void Stop() override { inner_.Stop(); }
   std::int32_t Position() override { return inner_.Position(); }
   void SetPosition(std::int32_t milliseconds) override { inner_.SetPosition(milliseconds); }
+  void SetEndHandler(std::function<void()> handler) override { inner_.SetEndHandler(std::move(handler)); }
 
  private:
   MediaDevice& inner_;

@@ -2,6 +2,7 @@
 // open, a mode the test sets, and a log of the calls in order.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,12 +16,20 @@ class FakeMediaDevice : public MediaDevice {
   std::map<std::string, std::int32_t> lengths;  // missing paths: 1000 ms
   std::map<std::string, std::string> openFailures;  // path -> device text
   std::int32_t position = 0;
-  // Set by Play, cleared by Stop and Close; a test ends a file with Finish().
+  // Set by Play, cleared by Stop and Close; a test ends a file with Finish(),
+  // or with End() as the real device does: Finish() and the end handler.
   bool playing = false;
   bool open = false;
   std::vector<std::string> calls;
 
+  std::function<void()> endHandler;
+
   void Finish() { playing = false; }
+  void End() {
+    const bool wasPlaying = playing;
+    Finish();
+    if (wasPlaying && endHandler) endHandler();
+  }
   void ClearCalls() { calls.clear(); }
 
   void SetTimeFormatMilliseconds() override { calls.push_back("TimeFormat"); }
@@ -79,6 +88,8 @@ class FakeMediaDevice : public MediaDevice {
     Need();
     position = ms;
   }
+  // Not in the log of calls: the scheduler's orders never include it.
+  void SetEndHandler(std::function<void()> handler) override { endHandler = std::move(handler); }
 
   // Calls other than Mode, which every tick reads.
   std::vector<std::string> CallsWithoutMode() const {

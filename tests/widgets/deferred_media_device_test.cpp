@@ -94,3 +94,27 @@ TEST_F(DeferredDeviceTest, ADeviceThatCannotBeMadeIsTriedOnceAndOpenFailsWithIts
 }
 
 }  // namespace
+
+namespace {
+
+// The main window listens before the device is made: the handler reaches the
+// device its first use makes, and one set later goes straight to it.
+TEST_F(DeferredDeviceTest, AnEndHandlerGivenBeforeReachesTheDeviceItsOpenMakes) {
+  int ends = 0;
+  device.SetEndHandler([&ends] { ++ends; });
+  EXPECT_EQ(made, 0);
+  device.SetFileName("/music/a.mp3");
+  device.Open();
+  device.Play();
+  Fake().End();
+  EXPECT_EQ(ends, 1);
+
+  int later = 0;
+  device.SetEndHandler([&later] { ++later; });
+  device.Play();
+  Fake().End();
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(later, 1);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "playback/gst/playbin.h"
+
+#include <gst/gst.h>
+
+#include <utility>
+
+#include "playback/core/media_device.h"
+
+namespace {
+
+// playbin's GstPlayFlags, which its headers do not export.
+constexpr guint PlayFlagVideo = 1u << 0;
+constexpr guint PlayFlagAudio = 1u << 1;
+constexpr guint PlayFlagText = 1u << 2;
+constexpr guint PlayFlagVis = 1u << 3;
+constexpr guint PlayFlagSoftVolume = 1u << 4;
+
+}  // namespace
+
+// Called by GStreamer in the thread that posts or makes an element.
+struct PlaybinSignals {
+  static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
+    static_cast<Playbin*>(self)->OnMessage(message);
+    // Nothing is queued on the bus: everything the device needs is read
+    // here. A dropped message is the handler's to unref, and it holds its
+    // source element.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+  static void OnElementSetup(GstElement*, GstElement* element, gpointer self) {
+    static_cast<Playbin*>(self)->OnElementSetup(element);
+  }
+};
+
+std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
+  gst_object_ref_sink(audioSink);
+  GstElement* element = gst_element_factory_make("playbin", "tandemia-player");
+  if (!element) {
+    gst_object_unref(audioSink);
+    throw MediaError("No está instalado el elemento de GStreamer \"playbin\"");
+  }
+  std::unique_ptr<Playbin> playbin(new Playbin);
+  playbin->playbin_ = GST_ELEMENT(gst_object_ref_sink(element));
+  playbin->audioSink_ = audioSink;
+  playbin->hooks_ = std::move(hooks);
+  // Sound only: a picture inside a tag must not open a video window. No
+  // software volume either: the player never changes the volume, and
+  // GStreamer 1.22's playsink leaks the volume element it makes for it at
+  // every file (about 4 kB a start, for good).
+  guint flags = 0;
+  g_object_get(element, "flags", &flags, nullptr);
+  flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
+  g_object_set(element, "flags", flags, "audio-sink", audioSink, nullptr);
+  g_signal_connect(element, "element-setup", G_CALLBACK(&PlaybinSignals::OnElementSetup), playbin.get());
+  playbin->bus_ = gst_element_get_bus(element);
+  gst_bus_set_sync_handler(playbin->bus_, &PlaybinSignals::OnMessage, playbin.get(), nullptr);
+  Playbin* self = playbin.get();
+  playbin->thread_ = std::thread([self] { self->Loop(); });
+  return playbin;
+}
+
+// Runs once the thread has left its loop, with the playbin in NULL: no
+// streaming thread is left to call the handlers.
+Playbin::~Playbin() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(jobsMutex_);
+      quitting_ = true;
+      jobsChanged_.notify_all();
+    }
+    thread_.join();
+  }
+  if (bus_) {
+    gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
+    gst_object_unref(bus_);
+  }
+  g_signal_handlers_disconnect_by_data(playbin_, this);
+  gst_object_unref(playbin_);
+  gst_object_unref(audioSink_);
+}
+
+void Playbin::LetGo(std::unique_ptr<Playbin> playbin, Clock::time_point deadline) noexcept {
+  if (!playbin) return;
+  {
+    std::lock_guard<std::mutex> lock(playbin->hooksMutex_);
+    playbin->hooks_ = Hooks{};
+  }
+  Playbin* self = playbin.release();
+  std::unique_lock<std::mutex> lock(self->jobsMutex_);
+  self->quitting_ = true;
+  self->jobsChanged_.notify_all();
+  self->jobsChanged_.wait_until(lock, deadline, [self] { return self->finished_; });
+  if (!self->finished_) {
+    // Detached before the thread can see abandoned_, which it reads under
+    // this lock: it frees itself, and its std::thread must not be joinable
+    // by then.
+    self->thread_.detach();
+    self->abandoned_ = true;
+    return;
+  }
+  lock.unlock();
+  delete self;
+}
+
+void Playbin::Loop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock<std::mutex> lock(jobsMutex_);
+      jobsChanged_.wait(lock, [this] { return !jobs_.empty() || quitting_; });
+      if (jobs_.empty()) break;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+    job = nullptr;  // what it holds goes here, not under the lock
+    std::lock_guard<std::mutex> lock(jobsMutex_);
+    ++done_;
+    jobsChanged_.notify_all();
+  }
+  gst_element_set_state(playbin_, GST_STATE_NULL);
+  std::unique_lock<std::mutex> lock(jobsMutex_);
+  finished_ = true;
+  jobsChanged_.notify_all();
+  if (abandoned_) {
+    lock.unlock();
+    delete this;
+  }
+}
+
+bool Playbin::Run(std::function<void()> job, Clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(jobsMutex_);
+  jobs_.push_back(std::move(job));
+  const std::uint64_t ticket = ++queued_;
+  jobsChanged_.notify_all();
+  if (jobsChanged_.wait_until(lock, deadline, [this, ticket] { return done_ >= ticket; })) return true;
+  stuck_ = true;
+  return false;
+}
+
+std::uint64_t Playbin::Prerolls() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return prerolls_;
+}
+
+Playbin::Wait Playbin::WaitForPreroll(std::uint64_t since, Clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(busMutex_);
+  busChanged_.wait_until(lock, deadline, [this, since] { return failed_ || prerolls_ > since; });
+  if (failed_) return Wait::Failed;
+  return prerolls_ > since ? Wait::Done : Wait::TimedOut;
+}
+
+bool Playbin::Ended() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return ended_;
+}
+
+bool Playbin::Failed() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return failed_;
+}
+
+std::string Playbin::ErrorText() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return errorText_;
+}
+
+void Playbin::ClearEnded() {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  ended_ = false;
+  if (!failed_) endCalled_ = false;
+}
+
+void Playbin::Reset() {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  ended_ = false;
+  failed_ = false;
+  endCalled_ = false;
+  errorText_.clear();
+}
+
+void Playbin::SetPlaying(bool playing) {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  playing_ = playing;
+}
+
+void Playbin::OnMessage(GstMessage* message) {
+  bool ending = false;
+  {
+    std::lock_guard<std::mutex> lock(busMutex_);
+    switch (GST_MESSAGE_TYPE(message)) {
+      case GST_MESSAGE_ERROR:
+        if (!failed_) {
+          GError* error = nullptr;
+          gst_message_parse_error(message, &error, nullptr);
+          errorText_ = error && error->message ? error->message : "";
+          g_clear_error(&error);
+          failed_ = true;
+        }
+        ending = playing_ && !endCalled_;
+        busChanged_.notify_all();
+        break;
+      case GST_MESSAGE_EOS:
+        ended_ = true;
+        ending = playing_ && !endCalled_;
+        break;
+      case GST_MESSAGE_ASYNC_DONE:
+        ++prerolls_;
+        busChanged_.notify_all();
+        break;
+      default:
+        break;
+    }
+    endCalled_ = endCalled_ || ending;
+  }
+  // Marked first, so that whoever the hook tells finds the end already.
+  if (!ending) return;
+  std::lock_guard<std::mutex> lock(hooksMutex_);
+  if (hooks_.onEnd) hooks_.onEnd();
+}
+
+void Playbin::OnElementSetup(GstElement* element) {
+  std::lock_guard<std::mutex> lock(hooksMutex_);
+  if (hooks_.onElement) hooks_.onElement(element);
+}

@@ -1,0 +1,138 @@
+// MIDI and WAV starts in turn, many of them, on one GStreamer device: the
+// threads and the resident memory come back to what they were, whatever the
+// number of MIDI starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "playback/gst/gst_media_device.h"
+#include "tests/integration/integration_rig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using integration::TempFolder;
+
+// MIDI and WAV pairs played to their ends, as fast as they decode, then
+// pairs closed while they still sound, in real time.
+constexpr int kPairsToTheEnd = 150;
+constexpr int kPairsCut = 10;
+// GStreamer's and the allocator's pools reach their size over the first few.
+constexpr int kWarmUpPairs = 10;
+// The libraries of the first MIDI start stay loaded (GStreamer never unloads
+// a plugin); from the second on, a start that kept as little as 15 kB would
+// pass this bound over the pairs of the soak.
+constexpr long kGrowthBoundKb = 2 * 1024;
+// GLib keeps two idle threads of its own for the next streams.
+constexpr int kThreadNoise = 2;
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+int ThreadCount() {
+  int count = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+    ++count;
+  return count;
+}
+
+class MidiSoak : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.Ok());
+    const char* scripts = std::getenv("TANDEMIA_TEST_SCRIPTS");
+    ASSERT_TRUE(scripts) << "TANDEMIA_TEST_SCRIPTS is not set (ctest sets it to tests/support)";
+    std::string log;
+    const int status =
+        integration::RunShell("bash '" + std::string(scripts) + "/make_media.sh' '" + folder_.Path() + "' 1 one", &log);
+    if (status == 77) GTEST_SKIP() << log;
+    ASSERT_EQ(status, 0) << log;
+  }
+
+  // One start in the scheduler's order; plays to the end, or is cut after
+  // 300 ms. Returns whether the end came.
+  bool Start(GstMediaDevice& device, const char* name, bool cut) {
+    device.Close();
+    device.SetFileName(folder_ / name);
+    device.Open();
+    device.Rewind();
+    device.Length();
+    device.Play();
+    if (cut) {
+      std::this_thread::sleep_for(300ms);
+      device.Stop();
+      return true;
+    }
+    return integration::WaitUntilNotPlaying(device, 5s);
+  }
+
+  // The threads and the memory while a WAV plays, the same moment each time.
+  struct Sample {
+    int threads;
+    long residentKb;
+  };
+  Sample WhileAWavPlays(GstMediaDevice& device) {
+    device.Close();
+    device.SetFileName(folder_ / "one.wav");
+    device.Open();
+    device.Play();
+    std::this_thread::sleep_for(300ms);
+    Sample sample{ThreadCount(), ResidentKb()};
+    device.Stop();
+    device.Close();
+    return sample;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiStarts) {
+  GstMediaDevice real(GstMediaDevice::Sink::FakeSync);
+  GstMediaDevice fast(GstMediaDevice::Sink::FakeNoSync);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Start(fast, "one.wav", false));
+  const Sample beforeMidi = WhileAWavPlays(real);
+
+  for (int i = 0; i < kWarmUpPairs; ++i) {
+    ASSERT_TRUE(Start(fast, "one.mid", false));
+    ASSERT_TRUE(Start(fast, "one.wav", false));
+    if (i == 0) Start(real, "one.mid", true);
+  }
+  const Sample afterFirst = WhileAWavPlays(real);
+
+  for (int i = 0; i < kPairsToTheEnd; ++i) {
+    ASSERT_TRUE(Start(fast, "one.mid", false)) << "MIDI start " << i << " never ended";
+    ASSERT_TRUE(Start(fast, "one.wav", false)) << "WAV start " << i << " never ended";
+  }
+  for (int i = 0; i < kPairsCut; ++i) {
+    Start(real, "one.mid", true);
+    Start(real, "one.wav", true);
+  }
+  const Sample after = WhileAWavPlays(real);
+
+  std::cout << "threads while a WAV plays: before any MIDI start " << beforeMidi.threads << ", after " << kWarmUpPairs << " "
+            << afterFirst.threads << ", after " << kWarmUpPairs + kPairsToTheEnd + kPairsCut << " " << after.threads
+            << "\nVmRSS kB: " << beforeMidi.residentKb << ", " << afterFirst.residentKb << ", "
+            << after.residentKb << "\n";
+  RecordProperty("ResidentKb", std::to_string(beforeMidi.residentKb) + " " + std::to_string(afterFirst.residentKb) +
+                                   " " + std::to_string(after.residentKb));
+  EXPECT_LE(afterFirst.threads, beforeMidi.threads + kThreadNoise) << "the first MIDI starts left threads behind";
+  // The first MIDI start loads the synthesiser's libraries for good; the
+  // starts after it keep nothing.
+  EXPECT_LE(after.threads, beforeMidi.threads + kThreadNoise) << "the MIDI starts left threads behind";
+  EXPECT_LT(after.residentKb - afterFirst.residentKb, kGrowthBoundKb)
+      << "resident memory grows with the number of MIDI starts";
+}
+
+}  // namespace
