@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
-#include "shell/startup_warmup.h"
+#include "common/ui/pictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/startup_warmup.h"
+#include "common/ui/pictures.h"
 
 #include <fontconfig/fontconfig.h>
 #include <png.h>
