@@ -29,6 +29,7 @@
 #include "shell/settings_window.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
+#include "shell/startup_warmup.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 

@@ -1,6 +1,5 @@
 #include "common/ui/pictures.h"
 
-#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include <QByteArray>
@@ -12,20 +11,18 @@
 
 namespace {
 
-struct WarmUp {
+struct Decoding {
   std::thread pictures;
-  std::thread fonts;
   QHash<QString, QImage> images;  // written by the pictures thread only, read after its join
 
-  ~WarmUp() { Join(); }
+  ~Decoding() { Join(); }
   void Join() {
     if (pictures.joinable()) pictures.join();
-    if (fonts.joinable()) fonts.join();
   }
 };
 
-WarmUp& State() {
-  static WarmUp state;
+Decoding& State() {
+  static Decoding state;
   return state;
 }
 
@@ -67,13 +64,10 @@ QImage DecodePicture(const char* path) {
 
 }  // namespace
 
-void StartWarmUp() {
+void StartDecodingPictures() {
   Q_INIT_RESOURCE(tandemia);
-  WarmUp& state = State();
-  if (state.pictures.joinable() || state.fonts.joinable()) return;
-  // fontconfig's set-up is safe from any thread; Qt's own FcInit later finds
-  // it done.
-  state.fonts = std::thread([] { FcInit(); });
+  Decoding& state = State();
+  if (state.pictures.joinable()) return;
   state.pictures = std::thread([&state] {
     for (const char* path : PicturePaths) {
       QImage image = DecodePicture(path);
@@ -82,10 +76,10 @@ void StartWarmUp() {
   });
 }
 
-void FinishWarmUp() { State().Join(); }
+void FinishDecodingPictures() { State().Join(); }
 
 QPixmap Picture(const QString& path) {
-  WarmUp& state = State();
+  Decoding& state = State();
   if (state.pictures.joinable()) state.pictures.join();
   const auto image = state.images.constFind(path);
   return image != state.images.cend() ? QPixmap::fromImage(*image) : QPixmap(path);
