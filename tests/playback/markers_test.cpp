@@ -1,6 +1,7 @@
 #include "playback/core/markers.h"
 
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -19,15 +20,15 @@ TEST(FormatDuration, TableOfSeconds) {
 }
 
 PlayList ListOf(std::initializer_list<const char*> captions) {
-  PlayList list;
+  std::vector<ListEntry> rows;
   int n = 0;
   for (const char* caption : captions) {
     ListEntry row;
     row.Caption = caption;
     row.SubItems[0] = "/music/" + std::to_string(n++) + ".mp3";
-    list.Append(row);
+    rows.push_back(row);
   }
-  return list;
+  return PlayList(std::move(rows));
 }
 
 TEST(Markers, ClearMarkersEmptiesEveryCaption) {
@@ -65,6 +66,11 @@ TEST(Markers, RetireShownRowsRetiresOnlyMarkedExistingRows) {
   }
 }
 
+// A copy would keep the original's listeners: the views of one list would
+// follow another.
+static_assert(!std::is_copy_constructible_v<PlayList> && !std::is_copy_assignable_v<PlayList>);
+static_assert(!std::is_move_constructible_v<PlayList> && !std::is_move_assignable_v<PlayList>);
+
 TEST(PlayList, AppendStopsAtTheLimit) {
   PlayList list;
   std::vector<ListEntry> rows(MaxListRows - 1);
@@ -73,6 +79,7 @@ TEST(PlayList, AppendStopsAtTheLimit) {
   EXPECT_EQ(list.Append(std::move(more)), 1u);
   EXPECT_EQ(list.RowCount(), MaxListRows);
   EXPECT_EQ(list.Append(ListEntry{}), 0u);
+  EXPECT_EQ(PlayList(std::vector<ListEntry>(MaxListRows + 2)).RowCount(), MaxListRows);
 }
 
 TEST(PlayList, RemoveRowsKeepsOrderOfTheOthers) {
