@@ -32,7 +32,9 @@
 
 namespace {
 
-// Every row of a list box has the same height, as the classic list boxes had.
+// Every row of a list has the one height it is given (16 pixels for folders,
+// 13 for files), whatever its icon and letters would ask for, so the rows lie
+// evenly spaced.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
   FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
