@@ -64,7 +64,6 @@ TEST(SaveState, ConfigLinesAreWrittenUnclampedWithCrLf) {
     SaveState(folder.Path(), settings, PlayList{}, PlayList{});
     EXPECT_EQ(ReadBytes(folder / ConfigFileName), c.bytes) << c.n;
   }
-  EXPECT_EQ(std::string("1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n").size(), 18u);
 }
 
 TEST(SaveState, ListRowsAreCaptionThenPathLines) {
