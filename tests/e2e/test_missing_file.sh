@@ -21,15 +21,17 @@ e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 shot=$(e2e_screenshot lists "$main")
 
-# ListView1 lies at 8,144; below its header each row's band is about 15 px
-# high. The darkest pixel of a row's path cell is the colour of its text.
-darkest() {  # Y-TOP: prints "R G B"
-  convert "$shot" -crop "170x12+72+$1" +repage txt:- 2>/dev/null |
+# The darkest pixel of a row's path cell is the colour of its text.
+darkest() {  # ROW: prints "R G B"
+  local left top height
+  read -r left _ _ _ <<<"$(e2e_place_of main.ListView1)"
+  read -r top height <<<"$(e2e_row_band main.ListView1 "$1")"
+  convert "$shot" -crop "170x$height+$((left + 64))+$top" +repage txt:- 2>/dev/null |
     sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
     awk '{ s = $1 + $2 + $3; if (min == "" || s < min) { min = s; c = $0 } } END { print c }'
 }
-read -r r1 g1 b1 <<<"$(darkest 162)"
-read -r r2 g2 b2 <<<"$(darkest 177)"
+read -r r1 g1 b1 <<<"$(darkest 0)"
+read -r r2 g2 b2 <<<"$(darkest 1)"
 e2e_log "the darkest pixel of row 1: $r1 $g1 $b1; of row 2: $r2 $g2 $b2"
 [ "${r1:-255}" -lt 60 ] || e2e_fail "the row of a file that is there is not drawn in black ($r1 $g1 $b1)"
 [ "${r2:-0}" -ge 100 ] && [ "${r2:-255}" -le 160 ] && [ "$r2" = "${b2:-}" ] ||
@@ -45,13 +47,13 @@ tooltip() {  # the id of the mapped window named "Tandemia" (xdotool does not fi
   done
 }
 has_tooltip() { [ -n "$(tooltip)" ]; }
-p=($(e2e_window_point "$main" 150 167))
+p=($(e2e_window_point "$main" $(e2e_row_at main.ListView1 0 142)))
 e2e_pointer_to $((p[0] - 300)) "${p[1]}"
 e2e_pointer_to "${p[0]}" "${p[1]}"
 sleep 1.5
 e2e_screenshot tooltip-present >/dev/null
 [ -z "$(tooltip)" ] || e2e_fail "a tooltip came up over the row of a file that is there"
-p=($(e2e_window_point "$main" 150 182))
+p=($(e2e_window_point "$main" $(e2e_row_at main.ListView1 1 142)))
 e2e_pointer_to "${p[0]}" "${p[1]}"
 e2e_poll 30 has_tooltip
 tip=$(tooltip)
