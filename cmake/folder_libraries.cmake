@@ -31,10 +31,11 @@ function(tandemia_include_root target)
   set(${target}_ROOT ${root} PARENT_SCOPE)
 endfunction()
 
-# tandemia_folder_library(<target> <folder> [PUBLIC <dep>...] [PRIVATE <dep>...])
-# The .cpp and .h files of <folder> (not of its sub-folders) as a static
-# library. A <dep> is another folder library, a header library, or an outside
-# target (Qt6::Widgets, PkgConfig::GST, ...).
+# tandemia_folder_library(<target> <folder> [EXCLUDE <file>...]
+#                         [PUBLIC <dep>...] [PRIVATE <dep>...])
+# The .cpp and .h files of <folder> (not of its sub-folders, nor the EXCLUDE
+# files) as a static library. A <dep> is another folder library, a header
+# library, or an outside target (Qt6::Widgets, PkgConfig::GST, ...).
 function(tandemia_folder_library target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE;EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
