@@ -16,6 +16,8 @@ BENCH_SOURCE_DIR=$(cd "$BENCH_DIR/.." && pwd)
 BENCH_XVFB_PID=
 BENCH_AUDIO=0
 BENCH_PIDS=()
+# The places of the windows' controls, by name (e2e_at main.SpeedButton4).
+source "$BENCH_SOURCE_DIR/tests/e2e/layout.sh"
 
 bench_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 

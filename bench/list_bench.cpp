@@ -45,9 +45,7 @@ PlayList FullList(const char* kind) {
     rows[i].Caption = i % 7 == 0 ? "03:25" : PlayedMarker;
     rows[i].SubItems[0] = RealisticPath(i, kind);
   }
-  PlayList list;
-  list.Append(std::move(rows));
-  return list;
+  return PlayList(std::move(rows));
 }
 
 class Folder {
@@ -106,7 +104,7 @@ void BM_ClearMarkers(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      PlayList list = marked;
+      PlayList list(marked.Rows());  // the rows, not the listeners
       state.ResumeTiming();
       ClearMarkers(list);
       state.PauseTiming();
@@ -127,7 +125,7 @@ void BM_RemoveSelectedRows(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      PlayList list = full;
+      PlayList list(full.Rows());
       std::uint16_t next = 40000, shown = 50000;
       state.ResumeTiming();
       RemoveSelectedRows(list, selected, MaxListRows, next, shown);

@@ -41,7 +41,7 @@ start_player "$dir" || exit 1
 # The about window lies over the main window for its first 7 seconds.
 sleep 7.5
 wid=$(main_window)
-xdotool mousemove --window "$wid" $((88 + 68)) $((328 + 16)) click 1
+xdotool mousemove --window "$wid" $(e2e_at main.SpeedButton4) click 1
 if ! bench_poll 50 inputs_at_least 1; then
   bench_result "CPU while playing an .mp3" "none" "none" "difference <= 2 % of one core" "MISS" \
     "the player did not start playing after REPRODUCIR: $(tail -n 2 "$dir/err.log" | tr '\n' ' ')"
@@ -81,7 +81,7 @@ done
 start_player "$full" || exit 1
 sleep 7.5
 rss_idle=$(bench_rss_kb "$player")
-xdotool mousemove --window "$(main_window)" $((88 + 68)) $((328 + 16)) click 1
+xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
 bench_poll 50 inputs_at_least 1 || echo "bench: the player with full lists did not start playing" >&2
 sleep 3
 rss_full=$(bench_rss_kb "$player")

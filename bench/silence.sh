@@ -57,7 +57,7 @@ measure() {
   bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
   sleep 7.5  # the about window hides after 7 s
   audio_env_record "$BENCH_TMP/$name-player.wav" || return 1
-  xdotool mousemove --window "$(main_window)" $((88 + 68)) $((328 + 16)) click 1
+  xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
   # Six items of 1 to 2.7 s, with at most about a second between them; the
   # recording is cut after the sixth, before the list starts again.
   sleep 14.5

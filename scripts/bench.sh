@@ -5,29 +5,22 @@
 #
 #   bash scripts/bench.sh
 #
-# Installs what is missing through scripts/setup.sh --tests, builds into
-# build-bench (Release, -DTANDEMIA_BENCH=ON) and keeps the raw outputs in
-# build-bench/bench-results/. Needs no display or sound card: it starts its
-# own Xvfb and PulseAudio servers. Takes about five minutes.
-set -uo pipefail
-cd "$(dirname "$0")/.."
+# Installs what is missing through scripts/setup.sh --bench (without building
+# build/), builds into build-bench (Release, -DTANDEMIA_BENCH=ON) and keeps the
+# raw outputs in build-bench/bench-results/. Needs no display or sound card: it
+# starts its own Xvfb and PulseAudio servers. Takes about five minutes. A
+# figure that cannot be measured shows as failed in the table, and the others
+# are still taken.
+set -euo pipefail
+cd "$(dirname "$0")/.." || exit 1
 src=$(pwd)
 build=$src/build-bench
 out=$build/bench-results
 
-need=(libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps gstreamer1.0-tools python3-numpy
-      xvfb xdotool x11-utils sox pulseaudio pulseaudio-utils qt6-base-dev libgstreamer1.0-dev
-      gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav)
-for p in "${need[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    echo "== set-up: $p is missing; running scripts/setup.sh --tests"
-    bash scripts/setup.sh --tests || exit 1
-    break
-  fi
-done
+bash scripts/setup.sh --bench --no-build
 
 echo "== build (Release) in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null || exit 1
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tandemia bench_lists bench_lists_ui bench_track_start \
   bare_window map_wait >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
 
@@ -37,19 +30,27 @@ results=$out/results.txt
 : >"$results"
 py=/usr/bin/python3
 
+# failed FIGURE GOAL LOG: a step that gave no figure, as a row of the table.
+failed() { echo "RESULT|$1|failed|-|$2|MISS|see $3" >>"$results"; }
+
 echo "== lists of 65,535 rows (Google Benchmark, 5 repetitions, medians)"
+# A benchmark that fails leaves its figures out of the JSON, which
+# gbench_results.py then reports as failed.
 "$build/bench/bench_lists" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$out/lists.json" --benchmark_out_format=json >"$out/lists.txt" 2>&1
+  --benchmark_out="$out/lists.json" --benchmark_out_format=json >"$out/lists.txt" 2>&1 ||
+  echo "   bench_lists failed: see $out/lists.txt"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_lists_ui" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/lists_ui.json" \
-  --benchmark_out_format=json >"$out/lists_ui.txt" 2>"$out/lists_ui.err.log"
-"$py" bench/gbench_results.py "$out/lists.json" "$out/lists_ui.json" >>"$results"
+  --benchmark_out_format=json >"$out/lists_ui.txt" 2>"$out/lists_ui.err.log" ||
+  echo "   bench_lists_ui failed: see $out/lists_ui.err.log"
+"$py" bench/gbench_results.py "$out/lists.json" "$out/lists_ui.json" >>"$results" ||
+  failed "Lists of 65,535 rows" "see bench/README.md" "$out/lists.txt"
 
 echo "== track starts: GstMediaDevice against a bare playbin (fakesink, 21 interleaved runs each)"
 media=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-bench-media.XXXXXX")
 trap 'rm -rf "$media"' EXIT
-bash tests/support/make_media.sh "$media/short" 2 tone 440 || exit 1
-bash tests/support/make_media.sh "$media/long" 240 tone 440 || exit 1
+bash tests/support/make_media.sh "$media/short" 2 tone 440
+bash tests/support/make_media.sh "$media/long" 240 tone 440
 for set in short long; do
   label=$([ "$set" = short ] && echo "2 s file" || echo "4 min file")
   if "$build/bench/bench_track_start" start "$media/$set" 21 nosync >"$out/track_start_$set.txt" 2>&1; then
@@ -64,10 +65,11 @@ done
 
 echo "== memory over 1,000 track starts"
 for kind in device bare; do
-  "$build/bench/bench_track_start" memory "$kind" "$media/short" 1000 >>"$out/memory.txt" 2>&1
+  "$build/bench/bench_track_start" memory "$kind" "$media/short" 1000 >>"$out/memory.txt" 2>&1 ||
+    echo "   the $kind memory run failed: see $out/memory.txt"
 done
-read -r _ _ dbefore dafter dgrowth dtrim < <(grep '^memory device' "$out/memory.txt")
-read -r _ _ _ _ bgrowth btrim < <(grep '^memory bare' "$out/memory.txt")
+read -r _ _ dbefore dafter dgrowth dtrim < <(grep '^memory device' "$out/memory.txt") || true
+read -r _ _ _ _ bgrowth btrim < <(grep '^memory bare' "$out/memory.txt") || true
 if [ -n "${dgrowth:-}" ]; then
   verdict=$(awk -v g="$dgrowth" 'BEGIN { print (g < 2048) ? "PASS" : "MISS" }')
   echo "RESULT|VmRSS growth over 1,000 starts (4 formats in turn)|$dgrowth kB|bare playbin ${bgrowth:-?} kB|< 2 MB|$verdict|device $dbefore -> $dafter kB; after malloc_trim: device ${dtrim#*=} kB, bare ${btrim#*=} kB" >>"$results"
@@ -77,13 +79,16 @@ fi
 
 echo "== start-up to the main window mapped (Xvfb, 10 interleaved runs each)"
 bash bench/startup.sh "$build/tandemia" "$build/bench/bare_window" "$build/bench/map_wait" 10 \
-  2>"$out/startup.log" | tee -a "$results" >/dev/null
+  2>"$out/startup.log" | tee -a "$results" >/dev/null ||
+  failed "Start-up to the main window mapped" "ratio <= 1.5" "$out/startup.log"
 
 echo "== playing an .mp3 for 30 s, and memory with both lists full"
-bash bench/play_cpu.sh "$build/tandemia" 30 2>"$out/play_cpu.log" | tee -a "$results" >/dev/null
+bash bench/play_cpu.sh "$build/tandemia" 30 2>"$out/play_cpu.log" | tee -a "$results" >/dev/null ||
+  failed "CPU and memory while playing" "<= +2 points; < 100 MB" "$out/play_cpu.log"
 
 echo "== the silence between items"
-bash bench/silence.sh "$build/tandemia" 2>"$out/silence.log" | tee -a "$results" >/dev/null
+bash bench/silence.sh "$build/tandemia" 2>"$out/silence.log" | tee -a "$results" >/dev/null ||
+  failed "Silence between two items" "reported" "$out/silence.log"
 
 echo
 "$py" bench/summary.py "$results" | tee "$out/summary.txt"

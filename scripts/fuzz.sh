@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the core's fuzz targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time on its seed
-# corpus. Usage: scripts/fuzz.sh [seconds per target, default 60]
+# Installs what is missing (without building ./build), builds the core's fuzz
+# targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# each for a bounded time on its seed corpus. Usage: scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
-bash "$here/scripts/setup.sh" --tests >/dev/null
+bash "$here/scripts/setup.sh" --tests --no-build >/dev/null
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DTANDEMIA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null

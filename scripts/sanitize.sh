@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds Tandemia with AddressSanitizer and UndefinedBehaviorSanitizer into
-# ./build-asan and runs the unit and widget tests there.
+# Installs what is missing (without building ./build), builds Tandemia with
+# AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan and runs
+# the unit and widget tests there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/setup.sh" --tests >/dev/null
+bash "$here/scripts/setup.sh" --tests --no-build >/dev/null
 build="$here/build-asan"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTANDEMIA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

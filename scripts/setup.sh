@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Tandemia needs on Debian 12 (only what is missing) and builds it
-# into ./build. With --tests it also installs what the test suite uses.
+# into ./build. With --tests it also installs what the test suite uses, with
+# --bench what the benchmarks use (scripts/bench.sh); with --no-build it only
+# installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,19 +16,28 @@ runtime=(
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   dpkg-dev
 )
-testing=(
-  libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick openbox wmctrl
-  pulseaudio pulseaudio-utils sox libsox-fmt-mp3 id3v2 fluid-soundfont-gm
-  clang libclang-rt-14-dev python3 python3-numpy
+# The benchmarks' own needs; the tests use them too.
+bench=(
+  xvfb xdotool x11-utils pulseaudio pulseaudio-utils sox python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
+)
+testing=(
+  "${bench[@]}"
+  libgtest-dev libgmock-dev imagemagick openbox wmctrl
+  libsox-fmt-mp3 id3v2 fluid-soundfont-gm
+  clang libclang-rt-14-dev python3
   lintian appstream desktop-file-utils man-db strace valgrind
 )
 
 want=("${runtime[@]}")
 build_type=RelWithDebInfo
+build=1
 for arg in "$@"; do
   case "$arg" in
     --tests) want+=("${testing[@]}") ;;
+    --bench) want+=("${bench[@]}") ;;
+    --no-build) build=0 ;;
+    *) echo "setup.sh: unknown option $arg (--tests, --bench, --no-build)" >&2; exit 2 ;;
   esac
 done
 
@@ -43,5 +54,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+[ "$build" = 1 ] || exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -14,8 +14,8 @@ class SpinEdit;
 class AppSettings : public EditableSettings {
  public:
   // The settings window is made after the main window: until its spin edits
-  // are attached, N and M read as their design value 1 and setting them does
-  // nothing.
+  // are attached, N and M read as 1, the fields' first value, and setting them
+  // does nothing.
   void AttachSpinEdits(SpinEdit* tracksBetweenBreaks, SpinEdit* announcementsPerBreak);
   void AttachRandomBox(QCheckBox* randomOrder);
 

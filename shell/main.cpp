@@ -16,20 +16,19 @@
 #include <utility>
 #include <vector>
 
+#include "common/ui/pictures.h"
 #include "library/core/folder_lock.h"
-#include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
+#include "shell/about_window.h"
+#include "shell/app_windows.h"
 #include "shell/deferred_media_device.h"
 #include "shell/device_language.h"
 #include "shell/error_box.h"
+#include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
-#include "shell/tform1.h"
-#include "shell/tform3.h"
-#include "shell/tform4.h"
-#include "shell/tform5.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
@@ -137,16 +136,9 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
   });
 
-  TForm1 form1(player, errors, launcher);
-  // The browsers have no parent (a box on the main window must not block
-  // them): they are owned here, like the others, and destroyed before it.
-  TForm2 form2(player.Tracks, errors, player.FormsReady);
-  TForm3 form3(player.FormsReady, &form1);
-  player.Settings.AttachSpinEdits(form3.SpinEdit3, form3.SpinEdit4);
-  TForm4 form4(launcher, &form1);
-  TForm5 form5(launcher, &form1);
-  TForm6 form6(player.Announcements, errors);
-  form1.SetWindows(&form2, &form3, &form5, &form6);
+  const AppWindows windows(player, errors, launcher);
+  TForm1& form1 = windows.Main();
+  TForm4& form4 = windows.About();
   form1.SetPlayWhenLoaded(options.playWhenLoaded);
 
   // SIGTERM and SIGHUP: saved like a close, with nobody to ask after a failure.

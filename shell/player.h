@@ -1,7 +1,7 @@
 // The application object: everything one run of the player holds, from
-// start-up to exit. The main window holds it and hands its parts to the
-// windows and the scheduler by reference; a test makes as many as it likes,
-// each with its own media device.
+// start-up to exit. The program's entry makes it before the windows and keeps
+// it until they are gone; the windows and the scheduler take its parts by
+// reference. A test makes as many as it likes, each with its own media device.
 #pragma once
 
 #include <cstdint>

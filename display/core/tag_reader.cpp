@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "playback/core/file_check.h"
 
 namespace {
 
@@ -49,8 +48,9 @@ TagBytes ReadTagTrailer(const std::string& path) {
   // The path is handed to the file system as the bytes it is. A list may name
   // a named pipe: opening without blocking keeps the tick from waiting for a
   // writer, and the pipe then counts as untagged, since it cannot be positioned.
-  // A path holding a NUL byte names no file: it cannot be opened.
-  const int fd = HoldsNulByte(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A path holding a NUL byte names no file: the bytes before it would name another.
+  const bool namesNoFile = path.find('\0') != std::string::npos;
+  const int fd = namesNoFile ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     record[0] = '*';
     record[1] = 0;

@@ -5,8 +5,8 @@
 namespace {
 
 // Code points of 0x80..0x9F. The five positions the code page leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as
-// the platform's own conversion does.
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, so
+// that every byte decodes to a character of its own and no byte is lost.
 constexpr char32_t HighControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F

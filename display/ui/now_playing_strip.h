@@ -50,8 +50,8 @@ class NowPlayingStrip : public QWidget, public StripSurface {
   // StripColor as a Qt colour.
   static QColor StripQColor();
 
-  // Width in pixels of a Windows-1252 text in the font the next frame will
-  // measure with.
+  // Width in pixels of `text` (already decoded from the now-playing text's
+  // Windows-1252 bytes) in the font the next frame will measure with.
   int MeasureText(const QString& text) const;
 
   QSize sizeHint() const override { return {StripWidth, StripHeight}; }

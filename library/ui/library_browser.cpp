@@ -23,16 +23,18 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ui/error_report.h"
+#include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
 #include "library/core/state_files.h"
 #include "playback/core/play_list.h"
-#include "shell/error_report.h"
-#include "shell/startup_warmup.h"
 
 namespace {
 
-// Every row of a list box has the same height, as the classic list boxes had.
+// Every row of a list has the one height it is given (16 pixels for folders,
+// 13 for files), whatever its icon and letters would ask for, so the rows lie
+// evenly spaced.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
   FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}

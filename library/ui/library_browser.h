@@ -104,7 +104,7 @@ class LibraryBrowser : public QWidget {
   bool listed_ = false;  // the lists show a folder (or the start folder could not be read)
 };
 
-// The track browser: wave, MP3, MIDI and Windows Media audio files.
+// TForm2: the track browser: wave, MP3, MIDI and Windows Media audio files.
 class TForm2 : public LibraryBrowser {
   Q_OBJECT
  public:
@@ -119,7 +119,7 @@ class TForm2 : public LibraryBrowser {
   void FormCreate(std::uint8_t& FormsReady);
 };
 
-// The announcement browser: wave, MP3 and Windows Media audio files, no MIDI.
+// TForm6: the announcement browser: wave, MP3 and Windows Media audio files, no MIDI.
 class TForm6 : public LibraryBrowser {
   Q_OBJECT
  public:

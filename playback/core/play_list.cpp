@@ -9,6 +9,8 @@ void PlayList::SetCaption(std::size_t i, std::string caption) {
   for (PlayListListener* l : listeners_) l->CaptionsChanged(i, i);
 }
 
+PlayList::PlayList(std::vector<ListEntry> rows) { Append(std::move(rows)); }
+
 std::size_t PlayList::Append(std::vector<ListEntry> rows) {
   const std::size_t room = MaxListRows - std::min(MaxListRows, rows_.size());
   const std::size_t count = std::min(room, rows.size());

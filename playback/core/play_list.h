@@ -30,6 +30,15 @@ class PlayListListener {
 
 class PlayList {
  public:
+  PlayList() = default;
+  // A list of `rows`, as many as fit under MaxListRows.
+  explicit PlayList(std::vector<ListEntry> rows);
+  // A list is watched by its views, which hold on to it: a copy would carry
+  // their listeners along without being theirs. Lists are neither copied nor
+  // moved.
+  PlayList(const PlayList&) = delete;
+  PlayList& operator=(const PlayList&) = delete;
+
   std::size_t RowCount() const { return rows_.size(); }
   bool Empty() const { return rows_.empty(); }
   const ListEntry& Row(std::size_t i) const { return rows_.at(i); }

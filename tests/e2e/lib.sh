@@ -24,6 +24,8 @@ E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SOURCE_DIR=${TANDEMIA_SOURCE_DIR:-$(cd "$E2E_LIB_DIR/../.." && pwd)}
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
+# The windows' sizes and the places of their controls, by name.
+source "$E2E_LIB_DIR/layout.sh"
 
 E2E_PROGRAM=
 E2E_PID=
@@ -424,6 +426,16 @@ e2e_click_at() {
   xdotool click "${4:-1}"
 }
 
+# e2e_click_on WID NAME [DX DY]: clicks at a named point or control of window
+# WID (tests/e2e/layout.sh): the point, the control's centre, or DX, DY from
+# the control's top left corner.
+e2e_click_on() {
+  local at
+  at=$(e2e_at "${@:2}")
+  [ -n "$at" ] || e2e_fail "no point \"$2\" in tests/e2e/layout.sh"
+  e2e_click_at "$1" $at
+}
+
 # e2e_double_click_at WID X Y: double-clicks with the left button.
 e2e_double_click_at() {
   local p
@@ -436,7 +448,7 @@ e2e_double_click_at() {
 # browser's file list, with MODIFIER (shift, ctrl) held when given.
 e2e_file_click() {
   local p
-  p=($(e2e_window_point "$1" $((184 + 40)) $((8 + 1 + 13 * $2 + 6)))) || e2e_fail "window $1 has no geometry"
+  p=($(e2e_window_point "$1" $(e2e_row_at browser.FileListBox1 "$2" 40))) || e2e_fail "window $1 has no geometry"
   e2e_pointer_to "${p[0]}" "${p[1]}"
   if [ -n "${3:-}" ]; then
     xdotool keydown "$3" click 1 keyup "$3"
@@ -491,7 +503,7 @@ e2e_tone() {
 
 # e2e_close_main WID: clicks the main window's "X" and waits (10 s) for the end.
 e2e_close_main() {
-  e2e_click_at "$1" $((472 + 11)) $((0 + 11))
+  e2e_click_on "$1" main.SpeedButton1   # "X"
   local status
   e2e_wait_exit 10 || e2e_fail "the player did not end within 10 s of a click on \"X\""
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after \"X\""

@@ -47,13 +47,13 @@ esac
 
 # The buttons as after a press: REPRODUCIR grey, PARAR orange, and PARAR stops.
 shot=$E2E_ARTIFACTS/playing.png
-play=$(e2e_pixel "$shot" $((88 + 68)) $((328 + 4)))
-stop=$(e2e_pixel "$shot" $((280 + 68)) $((328 + 4)))
+play=$(e2e_pixel "$shot" $(e2e_at main.SpeedButton4 68 4))
+stop=$(e2e_pixel "$shot" $(e2e_at main.SpeedButton6 68 4))
 IFS=, read -r pr pg pb <<<"$play"
 IFS=, read -r sr sg sb <<<"$stop"
 [ $((pr - pb)) -lt 40 ] || e2e_fail "REPRODUCIR does not look pressed (its colour is $play)"
 [ $((sr - sb)) -gt 80 ] || e2e_fail "PARAR does not look usable (its colour is $stop)"
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 sleep 1.5
 audio_env_record "$E2E_TMP/after-stop.wav" || e2e_fail "the second recording did not start"
 sleep 2

@@ -23,7 +23,7 @@ sleep 1.5
 
 recording=$E2E_TMP/heard.wav
 audio_env_record "$recording" || e2e_fail "the recording did not start"
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 
 # Watch the boxes for 14 s: two passes over the list, each meeting the bad row.
 most=0 seen=0
@@ -55,7 +55,7 @@ e2e_key "$box" Return
 e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
 sleep 4   # the list goes round once more, past the missing file
 [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "the missing file was reported again after its box was answered"
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 sleep 1.5
 # After Stop nothing more plays.
 audio_env_record "$E2E_TMP/after-stop.wav" || e2e_fail "the second recording did not start"

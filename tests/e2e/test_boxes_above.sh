@@ -23,8 +23,8 @@ sleep 0.3
 
 # REPRODUCIR, then "Agregar Temas" while the first track plays: the failure
 # comes once it has ended, with the browser open.
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))
-e2e_click_at "$main" $((8 + 68)) $((80 + 16))
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton3   # Agregar Temas
 tracks=$(e2e_wait_window "Acceso a librerias de temas" 5) || e2e_fail "the track browser did not open"
 box=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the missing track"
 sleep 0.3
@@ -33,21 +33,21 @@ e2e_key "$box" Return
 e2e_wait_gone "Tandemia" 5 || e2e_fail "Return did not answer the error box"
 # PARAR lies under the browser: the browser is closed for it and opened again
 # (in the same place).
-e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))  # Terminar
+e2e_click_on "$tracks" browser.BitBtn1   # Terminar
 e2e_wait_gone "Acceso a librerias de temas" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))    # PARAR
-e2e_click_at "$main" $((8 + 68)) $((80 + 16))
+e2e_click_on "$main" main.SpeedButton6   # PARAR
+e2e_click_on "$main" main.SpeedButton3   # Agregar Temas
 tracks=$(e2e_wait_window "Acceso a librerias de temas" 5) || e2e_fail "the track browser did not open again"
 
 # "Quitar locuciones", at its right end, which the browser leaves free.
-e2e_click_at "$main" 478 $((128 + 8))
+e2e_click_on "$main" main.remove_spots_end   # Quitar locuciones
 question=$(e2e_wait_window "Atención" 5) || e2e_fail "no removal question"
 sleep 0.3
 e2e_above "$question" "$tracks" || { e2e_screenshot question-hidden >/dev/null; e2e_fail "the removal question opened beneath the track browser"; }
 e2e_key "$question" Escape
 e2e_wait_gone "Atención" 5 || e2e_fail "Escape did not answer the removal question"
 
-e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))  # Terminar
+e2e_click_on "$tracks" browser.BitBtn1   # Terminar
 e2e_wait_gone "Acceso a librerias de temas" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
 e2e_close_main "$main"
 exit 0

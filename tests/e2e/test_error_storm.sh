@@ -20,7 +20,7 @@ main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the ma
 sleep 1.5
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 
-play() { e2e_click_at "$main" $((88 + 68)) $((328 + 16)); }
+play() { e2e_click_on "$main" main.SpeedButton4; }
 boxes() { e2e_windows "Tandemia" | wc -l; }
 
 play
@@ -36,7 +36,7 @@ e2e_screenshot storm >/dev/null
 [ "$most" -le 1 ] || e2e_fail "$most boxes were on the screen at once"
 
 # PARAR while the box is open.
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 sleep 1.5
 # The box on screen, then at most the one that gathered what came meanwhile.
 for ((answered = 0; answered < 3; answered++)); do

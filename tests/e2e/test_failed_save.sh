@@ -21,7 +21,7 @@ e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 
 # Take the folder away (as root, permissions would not stop the save).
 mv "$E2E_RUN" "$E2E_TMP/away"
-e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X
+e2e_click_on "$main" main.SpeedButton1   # X
 
 error=$(e2e_wait_window "Tandemia" 5) || { e2e_screenshot no-error; e2e_fail "no error box for the failed save"; }
 e2e_screenshot save-error >/dev/null
@@ -49,7 +49,7 @@ main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the ma
 sleep 1.5
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 mv "$E2E_RUN" "$E2E_TMP/away"
-e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X
+e2e_click_on "$main" main.SpeedButton1   # X
 error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the second failed save"
 e2e_key "$error" Return
 e2e_poll 50 other_box || e2e_fail "no question after the second save error"
@@ -58,7 +58,7 @@ e2e_key "$question" Escape   # "No" as well
 sleep 1.5
 e2e_program_running || e2e_fail "the player ended after Escape at the question"
 [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box is still shown after Escape"
-e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X again
+e2e_click_on "$main" main.SpeedButton1   # X again
 error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the third failed save"
 e2e_key "$error" Return
 e2e_poll 50 other_box || e2e_fail "no question after the third save error"

@@ -17,14 +17,15 @@ e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
 [ -z "$(e2e_windows "$info_name")" ] || e2e_fail "the information window is shown at start-up"
 
-open_info() { e2e_click_at "$main" $((80 + 100)) $((392 + 11)); }
+open_info() { e2e_click_on "$main" main.SpeedButton10; }
 open_info
 info=$(e2e_wait_window "$info_name" 5) || {
   e2e_screenshot no-info
   e2e_fail "no window named \"$info_name\" after a click on \"Pulse Aquí para mas información\""
 }
 e2e_screenshot info "$info" >/dev/null
-expected="$(((E2E_SCREEN_WIDTH - 529) / 2)) $(((E2E_SCREEN_HEIGHT - 257) / 2)) 529 257"
+read -r iw ih <<<"$(e2e_size_of info)"
+expected="$(((E2E_SCREEN_WIDTH - iw) / 2)) $(((E2E_SCREEN_HEIGHT - ih) / 2)) $iw $ih"
 where=$(e2e_geometry "$info")
 [ "$where" = "$expected" ] || e2e_fail "the information window is at $where (x y width height), expected $expected"
 
@@ -32,7 +33,7 @@ where=$(e2e_geometry "$info")
 pixel=$(e2e_pixel "$E2E_ARTIFACTS/info.png" 6 250)
 [ "$pixel" = "206,0,0" ] || e2e_fail "the information window's colour near its lower left corner is RGB($pixel)"
 
-e2e_click_at "$info" $((424 + 41)) $((224 + 12))   # Cerrar
+e2e_click_on "$info" info.Button1   # Cerrar
 e2e_wait_gone "$info_name" 5 || e2e_fail "\"Cerrar\" did not hide the information window"
 e2e_program_running || e2e_fail "the player ended when the information window was closed"
 

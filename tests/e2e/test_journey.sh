@@ -97,7 +97,7 @@ differing() {
 # covers), which a window manager answers by raising it.
 stays_above() {
   e2e_above "$1" "$main" || e2e_fail "$2 does not lie above the main window"
-  e2e_click_at "$main" 470 420
+  e2e_click_on "$main" main.bare
   sleep 0.3
   e2e_above "$1" "$main" || { shot "below-$2" >/dev/null; e2e_fail "$2 fell below the main window when it was clicked"; }
 }
@@ -138,17 +138,20 @@ start_run() {
   read -r mx my _ _ <<<"$(e2e_geometry "$main")"
 }
 
-# open_window BUTTON-X BUTTON-Y NAME W H: clicks a main-window button and waits
-# for the window NAME, which must lie centred over the main window (its frame's
-# corner where the window has the frame of a window manager).
+# open_window BUTTON NAME WINDOW: clicks a main-window button and waits for the
+# window NAME (of the size of layout.sh's WINDOW), which must lie centred over
+# the main window (its frame's corner where the window has the frame of a
+# window manager).
 open_window() {
-  e2e_click_at "$main" $(($1 + 68)) $(($2 + 16))
-  local wid where expected left top
-  wid=$(e2e_wait_window "$3" 5) || { shot "no-window" >/dev/null; e2e_fail "no window \"$3\""; }
+  e2e_click_on "$main" "main.$1"
+  local wid where expected left top w h ww wh
+  wid=$(e2e_wait_window "$2" 5) || { shot "no-window" >/dev/null; e2e_fail "no window \"$2\""; }
   read -r left _ top _ <<<"$(e2e_frame_extents "$wid")"
-  expected="$((mx + (500 - $4) / 2 + left)) $((my + (450 - $5) / 2 + top)) $4 $5"
+  read -r w h <<<"$(e2e_size_of main)"
+  read -r ww wh <<<"$(e2e_size_of "$3")"
+  expected="$((mx + (w - ww) / 2 + left)) $((my + (h - wh) / 2 + top)) $ww $wh"
   where=$(e2e_geometry "$wid")
-  [ "$where" = "$expected" ] || { shot "misplaced" >/dev/null; e2e_fail "\"$3\" is at $where, expected $expected (centred over the main window)"; }
+  [ "$where" = "$expected" ] || { shot "misplaced" >/dev/null; e2e_fail "\"$2\" is at $where, expected $expected (centred over the main window)"; }
   echo "$wid"
 }
 
@@ -178,11 +181,11 @@ play() {
   python3 "$E2E_LIB_DIR/journey_listen.py" "$E2E_TMP/$name.wav" 60 "${PITCHES[@]}" \
     >"$E2E_TMP/$name.items" 2>"$E2E_TMP/$name-listen.log" &
   listener=$!
-  e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+  e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
   e2e_poll 50 test -s "$E2E_TMP/$name.items" || e2e_fail "$name: nothing heard within 5 s of REPRODUCIR"
   e2e_screenshot "$name-playing" "$main" >/dev/null
   e2e_poll $((40 * $#)) _heard_enough "$name" "$@"
-  e2e_click_at "$main" $((280 + 68)) $((328 + 16))  # PARAR
+  e2e_click_on "$main" main.SpeedButton6   # PARAR
   sleep 0.5
   audio_env_stop_recording
   kill "$listener" 2>/dev/null
@@ -203,7 +206,7 @@ play() {
 
   # While playing: the strip in its colour with a text on it, and PARAR
   # enabled (it looks otherwise than when stopped).
-  crop "$name-playing" "$name-strip" 8 48 313 17
+  crop "$name-playing" "$name-strip" $(e2e_place_of main.PaintBox1)
   local top
   top=$(convert "$E2E_ARTIFACTS/$name-strip.png" -format %c histogram:info:- | sort -rn | head -n 1)
   case "$top" in
@@ -212,8 +215,8 @@ play() {
   esac
   [ "$(convert "$E2E_ARTIFACTS/$name-strip.png" -format %k info:)" -gt 1 ] ||
     e2e_fail "$name: the strip shows no text while a track plays"
-  crop "$name-playing" "$name-stop-on" 280 328 137 33
-  crop "$name-stopped" "$name-stop-off" 280 328 137 33
+  crop "$name-playing" "$name-stop-on" $(e2e_place_of main.SpeedButton6)
+  crop "$name-stopped" "$name-stop-off" $(e2e_place_of main.SpeedButton6)
   [ "$(differing "$name-stop-on" "$name-stop-off")" != 0 ] ||
     e2e_fail "$name: PARAR looks the same while playing and after it was pressed"
 }
@@ -223,10 +226,12 @@ e2e_start_x
 e2e_start_audio
 start_run
 shown=$EPOCHREALTIME
-[ "$mx $my" = "$(((1024 - 500) / 2)) $(((768 - 450) / 2))" ] ||
+read -r w h <<<"$(e2e_size_of main)"
+[ "$mx $my" = "$(((E2E_SCREEN_WIDTH - w) / 2)) $(((E2E_SCREEN_HEIGHT - h) / 2))" ] ||
   e2e_fail "the main window is at $mx $my, not centred on the desktop"
 about=$(e2e_wait_window "About" 5) || e2e_fail "no about window at the first start"
-[ "$(e2e_geometry "$about")" = "$(((1024 - 300) / 2)) $(((768 - 200) / 2)) 300 200" ] ||
+read -r aw ah <<<"$(e2e_size_of about)"
+[ "$(e2e_geometry "$about")" = "$(((E2E_SCREEN_WIDTH - aw) / 2)) $(((E2E_SCREEN_HEIGHT - ah) / 2)) $aw $ah" ] ||
   e2e_fail "the about window is at $(e2e_geometry "$about"), not centred on the desktop"
 shot run1-start >/dev/null
 stays_above "$about" "the about window"
@@ -245,7 +250,7 @@ music_row=$((${#parts[@]} + 1))
 
 # enter_music WID: double-clicks the music folder in the directory list.
 enter_music() {
-  e2e_double_click_at "$1" $((8 + 40)) $((32 + 1 + 16 * music_row + 8))
+  e2e_double_click_at "$1" $(e2e_row_at browser.DirectoryListBox1 "$music_row" 40)
   sleep 0.5
 }
 
@@ -255,21 +260,21 @@ take_rows() {
   e2e_file_click "$1" "$2"
   e2e_file_click "$1" "$3" shift
   shot "$4-selected" "$1" >/dev/null
-  e2e_click_at "$1" $((8 + 104)) $((224 + 12))     # Cargar ...
+  e2e_click_on "$1" browser.AddButton   # Cargar ...
   sleep 0.3
-  e2e_click_at "$1" $((224 + 84)) $((224 + 12))    # Terminar
+  e2e_click_on "$1" browser.BitBtn1   # Terminar
 }
 
 # The track browser lists a1.MP3 a2.wav t1.wav t2.WAV t3.Mp3 (not notas.txt):
 # the tracks are the last three.
-tracks=$(open_window 8 80 "$TRACKS_BROWSER" 402 253) || exit 1
+tracks=$(open_window SpeedButton3 "$TRACKS_BROWSER" browser) || exit 1
 shot track-browser-start "$tracks" >/dev/null
 stays_above "$tracks" "the track browser"
 enter_music "$tracks"
 take_rows "$tracks" 2 4 tracks
 e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
 
-spots=$(open_window 176 80 "$SPOTS_BROWSER" 402 253) || exit 1
+spots=$(open_window SpeedButton8 "$SPOTS_BROWSER" browser) || exit 1
 stays_above "$spots" "the announcement browser"
 enter_music "$spots"
 take_rows "$spots" 0 1 spots
@@ -279,32 +284,30 @@ shot run1-filled "$main" >/dev/null
 # Settings: N = 2 and M = 1, typed over the selected text. M is typed as 0,
 # which the field keeps until "Cerrar" takes the focus and brings it up to 1
 # (the close writes the value unclamped, so a missed clamp shows as a 0).
-settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
 shot settings-start "$settings" >/dev/null
 stays_above "$settings" "the settings window"
-# The page control's tab bar moves the page's contents down by TAB_DY.
-TAB_DY=23
-type_value() {  # WID X Y VALUE: the field at X, Y (page coordinates) gets VALUE
-  e2e_click_at "$1" $(($2 + 17)) $(($3 + TAB_DY + 11))
+type_value() {  # WID FIELD VALUE: the field gets VALUE
+  e2e_click_on "$1" "settings.$2" 17 11
   sleep 0.2
   xdotool key ctrl+a
-  xdotool type --delay 60 "$4"
+  xdotool type --delay 60 "$3"
   sleep 0.2
 }
-type_value "$settings" 200 16 2    # SpinEdit3, N
-type_value "$settings" 128 48 0    # SpinEdit4, M
+type_value "$settings" SpinEdit3 2   # N
+type_value "$settings" SpinEdit4 0   # M
 shot settings-typed "$settings" >/dev/null
-e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_click_on "$settings" settings.Button1   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
 
 # Random order on, then off again: the box looks checked, then as at first.
 shot box-0 "$main" >/dev/null
 for n in 1 2; do
-  e2e_click_at "$main" $((8 + 7)) $((304 + 8))
+  e2e_click_on "$main" main.random_mark   # Reproducir aleatóriamente
   sleep 0.3
   shot "box-$n" "$main" >/dev/null
 done
-for n in 0 1 2; do crop "box-$n" "box-$n-crop" 8 304 145 17; done
+for n in 0 1 2; do crop "box-$n" "box-$n-crop" $(e2e_place_of main.CheckBox1); done
 [ "$(differing box-0-crop box-1-crop)" != 0 ] || e2e_fail "\"Reproducir aleatóriamente\" did not change when clicked"
 [ "$(differing box-0-crop box-2-crop)" = 0 ] || e2e_fail "\"Reproducir aleatóriamente\" clicked twice does not look unchecked"
 
@@ -314,9 +317,9 @@ play run1 t1 t2 t3
 expect_heard run1 t1 t2 t3
 
 # The settings window opens again where it was, with the values it took.
-settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
 shot run1-settings "$settings" >/dev/null
-e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+e2e_click_on "$settings" settings.Button1   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
 look run1-end >/dev/null
 e2e_close_main "$main"
@@ -329,6 +332,10 @@ e2e_expect_file_bytes "$E2E_RUN/lista_2.dat" "\r\n$A1\r\n\r\n$A2\r\n"
 
 # ================================================================ run 2
 # same_look RUN-A RUN-B WHAT X Y W H: a region of two screenshots is the same.
+# The settings window's fields: all of it above the text under them.
+read -r _ memo_top _ _ <<<"$(e2e_place_of settings.Memo2)"
+read -r sw _ <<<"$(e2e_size_of settings)"
+SETTINGS_FIELDS=(0 0 "$sw" "$memo_top")
 same_look() {
   crop "$1" "$1-$3" "$4" "$5" "$6" "$7"
   crop "$2" "$2-$3" "$4" "$5" "$6" "$7"
@@ -341,13 +348,13 @@ start_run
 [ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5  # the state is loaded at the first 100 ms tick
 look run2-start >/dev/null
-same_look run1-end run2-start track-list 8 144 241 153
-same_look run1-end run2-start announcement-list 256 144 233 153
-same_look run1-end run2-start random-box 8 304 145 17
-settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+same_look run1-end run2-start track-list $(e2e_place_of main.ListView1)
+same_look run1-end run2-start announcement-list $(e2e_place_of main.ListView2)
+same_look run1-end run2-start random-box $(e2e_place_of main.CheckBox1)
+settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
 shot run2-settings "$settings" >/dev/null
-same_look run1-settings run2-settings settings-fields 0 0 329 110
-e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+same_look run1-settings run2-settings settings-fields "${SETTINGS_FIELDS[@]}"
+e2e_click_on "$settings" settings.Button1   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
 
 # Now with saved settings, a break of one announcement after every two tracks.
@@ -355,13 +362,12 @@ play run2 t1 t2 a1 t3 t1 a2
 expect_heard run2 t1 t2 a1 t3 t1 a2
 
 # Remove t2: a click on its row, "Quitar temas", and Return for the default "Sí".
-# Rows lie under the header, ROW_H pixels each. The click goes to the
-# "Duración" cell: one on a path cell scrolls the list sideways to show it.
-ROW0_Y=166 ROW_H=13
-e2e_click_at "$main" $((8 + 30)) $((ROW0_Y + ROW_H * 1))
+# The click goes to the "Duración" cell: one on a path cell scrolls the list
+# sideways to show it.
+e2e_click_at "$main" $(e2e_row_at main.ListView1 1 30)
 sleep 0.3
 shot run2-selected "$main" >/dev/null
-e2e_click_at "$main" $((168 + 40)) $((128 + 8))          # Quitar temas
+e2e_click_on "$main" main.SpeedButton5   # Quitar temas
 question=$(e2e_wait_window "$QUESTION" 5) || { shot no-question >/dev/null; e2e_fail "no question box \"$QUESTION\""; }
 shot question "$question" >/dev/null
 e2e_key "$question" Return
@@ -384,22 +390,23 @@ start_run
 [ -z "$(e2e_windows "About")" ] || e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 look run3-start >/dev/null
-same_look run2-end run3-start track-list 8 144 241 153
-same_look run2-end run3-start announcement-list 256 144 233 153
-same_look run2-end run3-start random-box 8 304 145 17
-settings=$(open_window 352 80 "$SETTINGS" 329 199) || exit 1
+same_look run2-end run3-start track-list $(e2e_place_of main.ListView1)
+same_look run2-end run3-start announcement-list $(e2e_place_of main.ListView2)
+same_look run2-end run3-start random-box $(e2e_place_of main.CheckBox1)
+settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
 shot run3-settings "$settings" >/dev/null
-same_look run1-settings run3-settings settings-fields 0 0 329 110
-e2e_click_at "$settings" $((224 + 52)) $((168 + 12))   # Cerrar
+same_look run1-settings run3-settings settings-fields "${SETTINGS_FIELDS[@]}"
+e2e_click_on "$settings" settings.Button1   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
 
 # The track browser and the information window (centred on the desktop) lie
 # above the main window.
-tracks=$(open_window 8 80 "$TRACKS_BROWSER" 402 253) || exit 1
-e2e_click_at "$main" $((80 + 100)) $((392 + 11))
+tracks=$(open_window SpeedButton3 "$TRACKS_BROWSER" browser) || exit 1
+e2e_click_on "$main" main.SpeedButton10   # Pulse Aquí para mas información
 info=$(e2e_wait_window "$INFO" 5) || e2e_fail "the information window did not open"
 read -r left _ top _ <<<"$(e2e_frame_extents "$info")"
-[ "$(e2e_geometry "$info")" = "$(((1024 - 529) / 2 + left)) $(((768 - 257) / 2 + top)) 529 257" ] ||
+read -r iw ih <<<"$(e2e_size_of info)"
+[ "$(e2e_geometry "$info")" = "$(((E2E_SCREEN_WIDTH - iw) / 2 + left)) $(((E2E_SCREEN_HEIGHT - ih) / 2 + top)) $iw $ih" ] ||
   e2e_fail "the information window is at $(e2e_geometry "$info"), not centred on the desktop"
 stays_above "$info" "the information window"
 
@@ -409,7 +416,7 @@ _hidden() { local w; for w; do [ "$(e2e_map_state "$w")" != IsViewable ] || retu
 if [ -n "$E2E_WM" ]; then
   # "_" takes the main window and the open secondary windows off the screen;
   # the main window restored (as a task bar does) brings them back above it.
-  e2e_click_at "$main" $((448 + 11)) $((0 + 11))         # _
+  e2e_click_on "$main" main.SpeedButton2   # _
   e2e_poll 50 _hidden "$main" "$info" "$tracks" || { shot minimised >/dev/null; e2e_fail "\"_\" left windows on the screen"; }
   e2e_iconic "$main" || e2e_fail "\"_\" did not iconify the main window"
   e2e_program_running || e2e_fail "the player ended when minimised"
@@ -420,9 +427,9 @@ if [ -n "$E2E_WM" ]; then
   shot run3-restored >/dev/null
 fi
 # "Cerrar" at its right end, which the browser (now maybe above) leaves free.
-e2e_click_at "$info" $((424 + 70)) $((224 + 12))        # Cerrar
+e2e_click_on "$info" info.close_end   # Cerrar
 e2e_wait_gone "$INFO" 5 || e2e_fail "\"Cerrar\" did not hide the information window"
-e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))      # Terminar
+e2e_click_on "$tracks" browser.BitBtn1   # Terminar
 e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "\"Terminar\" did not hide the track browser"
 
 if [ -n "$E2E_WM" ]; then

@@ -43,7 +43,7 @@ opened_line 1 "$about_site" "the about window's banner"
 # "AYUDA": a program run from the build folder has no installed data folder
 # beside it, and no path of the source tree to fall back on: with no
 # manual.html in the start folder, nothing is opened.
-ayuda() { e2e_click_at "$main" $((304 + 56)) $((392 + 11)); }
+ayuda() { e2e_click_on "$main" main.SpeedButton11; }
 ayuda
 sleep 1
 [ "$(wc -l <"$E2E_OPENED")" -eq 1 ] ||
@@ -54,11 +54,11 @@ ayuda
 opened_line 2 "file://$E2E_RUN/manual.html" "\"AYUDA\" with a manual.html in the start folder"
 
 # The information window's two pictures, each its own page.
-e2e_click_at "$main" $((80 + 100)) $((392 + 11))
+e2e_click_on "$main" main.SpeedButton10   # Pulse Aquí para mas información
 info=$(e2e_wait_window "$info_name" 5) || e2e_fail "the information window did not open"
-e2e_click_at "$info" $((376 + 65)) $((112 + 20))
+e2e_click_on "$info" info.Image1   # Ver Horarios
 opened_line 3 "$vendor_site/horarios.html" "the \"ENTRAR\" beside \"Ver Horarios\""
-e2e_click_at "$info" $((376 + 65)) $((168 + 20))
+e2e_click_on "$info" info.Image2   # Pedidos Por Internet
 opened_line 4 "$vendor_site/pedidos/index.html" "the \"ENTRAR\" beside \"Pedidos Por Internet\""
 sleep 0.3
 [ -n "$(e2e_windows "$info_name")" ] || e2e_fail "the information window closed after a link was opened"

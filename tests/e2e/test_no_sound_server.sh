@@ -24,7 +24,7 @@ e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
 sleep 1.5
 [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came before anything was played"
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 
 box=$(e2e_wait_window "Tandemia" 8) || { e2e_screenshot no-box; e2e_fail "playing with no sound server reported nothing"; }
 e2e_screenshot no-sound >/dev/null

@@ -37,7 +37,7 @@ e2e_run_program
 first=$E2E_PID
 main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the first copy's main window did not appear"
 sleep 1.5   # the lists are loaded
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 1
 before=$(state_of "$E2E_RUN")
 

@@ -31,7 +31,7 @@ sleep 1.5  # the state files are loaded at the first 100 ms tick
 
 recording=$E2E_TMP/heard.wav
 audio_env_record "$recording" || e2e_fail "the recording did not start"
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 22
 audio_env_stop_recording
 cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
@@ -51,7 +51,7 @@ box=$(e2e_windows "Tandemia" | head -n 1)
 [ -n "$box" ] || e2e_fail "the missing track was not reported"
 e2e_key "$box" Return
 e2e_wait_gone "Tandemia" 5 || e2e_fail "the error box did not close"
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))   # PARAR
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 e2e_close_main "$main"
 
 # ---------------------------------------------------------------- part 2
@@ -62,8 +62,8 @@ sleep 1.5
 buttons() {  # NAME: REPRODUCIR and PARAR as they look now, NAME-play.png and NAME-stop.png
   local shot
   shot=$(e2e_screenshot "$1" "$main")
-  convert "$shot" -crop 137x33+88+328 +repage "$E2E_ARTIFACTS/$1-play.png" &&
-    convert "$shot" -crop 137x33+280+328 +repage "$E2E_ARTIFACTS/$1-stop.png" ||
+  convert "$shot" -crop "$(e2e_crop_of main.SpeedButton4)" +repage "$E2E_ARTIFACTS/$1-play.png" &&
+    convert "$shot" -crop "$(e2e_crop_of main.SpeedButton6)" +repage "$E2E_ARTIFACTS/$1-stop.png" ||
     e2e_fail "cannot crop the buttons"
 }
 # answer WID: Enter on the box WID, and waits until that box is gone (the
@@ -75,7 +75,7 @@ answer() {
 }
 differing() { compare -metric AE "$E2E_ARTIFACTS/$1.png" "$E2E_ARTIFACTS/$2.png" null: 2>&1 | cut -d' ' -f1; }
 buttons before
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 0.5
 buttons playing
 [ "$(differing before-play playing-play)" != 0 ] && [ "$(differing before-stop playing-stop)" != 0 ] ||
@@ -102,7 +102,7 @@ sleep 4
 e2e_program_running || e2e_fail "the player ended"
 
 # REPRODUCIR works again.
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 0.5
 buttons again
 [ "$(differing before-stop again-stop)" != 0 ] || e2e_fail "REPRODUCIR did not start playback again after the stop"

@@ -30,7 +30,7 @@ sleep 1.5  # the state files are loaded at the first 100 ms tick
 
 recording=$E2E_TMP/heard.wav
 audio_env_record "$recording" || e2e_fail "the recording did not start"
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 
 # The strip while the first track plays: two pictures a second apart.
 sleep 1.5
@@ -47,7 +47,7 @@ cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
 # The strip: its own colour at its corners and in most of it, and a text that
 # moved between the two pictures.
 for n in 1 2; do
-  convert "$E2E_ARTIFACTS/strip$n.png" -crop 313x17+8+48 +repage "$E2E_ARTIFACTS/strip$n-crop.png" ||
+  convert "$E2E_ARTIFACTS/strip$n.png" -crop "$(e2e_crop_of main.PaintBox1)" +repage "$E2E_ARTIFACTS/strip$n-crop.png" ||
     e2e_fail "cannot crop the strip"
   top=$(convert "$E2E_ARTIFACTS/strip$n-crop.png" -format %c histogram:info:- | sort -rn | head -n 1)
   case "$top" in

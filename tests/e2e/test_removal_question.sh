@@ -49,7 +49,7 @@ ask_and_add() {
   e2e_wait_gone "About" 12 || e2e_fail "$run: the about window stayed"
   sleep 0.3  # the lists are loaded at the first 100 ms tick
 
-  e2e_click_at "$main" $((8 + 68)) $((80 + 16))          # Agregar Temas
+  e2e_click_on "$main" main.SpeedButton3   # Agregar Temas
   tracks=$(e2e_wait_window "$TRACKS_BROWSER" 5) || e2e_fail "$run: the track browser did not open"
   # Beside the main window, as a user puts it to work with both.
   xdotool windowmove "$tracks" 610 20
@@ -57,32 +57,32 @@ ask_and_add() {
     e2e_fail "$run: the track browser did not move aside"
 
   shot "$run-before" "$main"
-  e2e_click_at "$main" $((168 + 40)) $((128 + 8))        # Quitar temas
+  e2e_click_on "$main" main.SpeedButton5   # Quitar temas
   question=$(e2e_wait_window "$QUESTION" 5) || { shot "$run-no-question"; e2e_fail "$run: no question \"$QUESTION\""; }
   e2e_above "$question" "$main" || e2e_fail "$run: the question lies below the main window"
   e2e_above "$tracks" "$main" || e2e_fail "$run: the track browser fell below the main window"
 
   # The main window waits for the answer: its check box and buttons do nothing.
-  e2e_click_at "$main" $((8 + 7)) $((304 + 8))           # Reproducir aleatóriamente
-  e2e_click_at "$main" $((176 + 68)) $((80 + 16))        # Agregar Locucion
+  e2e_click_on "$main" main.random_mark   # Reproducir aleatóriamente
+  e2e_click_on "$main" main.SpeedButton8   # Agregar Locucion
   sleep 0.5
   [ -z "$(e2e_windows "$SPOTS_BROWSER")" ] || e2e_fail "$run: the main window opened a browser while the question was open"
   shot "$run-blocked" "$main"
-  crop "$run-before" "$run-box-before" 8 304 145 17
-  crop "$run-blocked" "$run-box-blocked" 8 304 145 17
+  crop "$run-before" "$run-box-before" $(e2e_place_of main.CheckBox1)
+  crop "$run-blocked" "$run-box-blocked" $(e2e_place_of main.CheckBox1)
   [ "$(differing "$run-box-before" "$run-box-blocked")" = 0 ] ||
     e2e_fail "$run: \"Reproducir aleatóriamente\" changed while the question was open"
 
   # The browser works: t3 (its third file) is added to the list.
   e2e_file_click "$tracks" 2
-  e2e_click_at "$tracks" $((8 + 104)) $((224 + 12))      # Cargar temas
+  e2e_click_on "$tracks" browser.AddButton   # Cargar temas
   sleep 0.3
   shot "$run-added"
   [ -n "$(e2e_windows "$QUESTION")" ] || e2e_fail "$run: the question went away when the browser was used"
 
   e2e_key "$question" "$key"
   e2e_wait_gone "$QUESTION" 5 || e2e_fail "$run: $key did not answer the question"
-  e2e_click_at "$tracks" $((224 + 84)) $((224 + 12))     # Terminar
+  e2e_click_on "$tracks" browser.BitBtn1   # Terminar
   e2e_wait_gone "$TRACKS_BROWSER" 5 || e2e_fail "$run: \"Terminar\" did not hide the track browser"
   e2e_close_main "$main"
 }

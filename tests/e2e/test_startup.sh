@@ -30,8 +30,10 @@ expect_geometry() {  # WID WHAT X Y W H
   g=$(e2e_geometry "$1") || e2e_fail "the $2 has no geometry"
   [ "$g" = "$3 $4 $5 $6" ] || e2e_fail "the $2 is at $g (x y width height), expected $3 $4 $5 $6"
 }
-expect_geometry "$main" "main window" $(((E2E_SCREEN_WIDTH - 500) / 2)) $(((E2E_SCREEN_HEIGHT - 450) / 2)) 500 450
-expect_geometry "$about" "about window" $(((E2E_SCREEN_WIDTH - 300) / 2)) $(((E2E_SCREEN_HEIGHT - 200) / 2)) 300 200
+read -r w h <<<"$(e2e_size_of main)"
+expect_geometry "$main" "main window" $(((E2E_SCREEN_WIDTH - w) / 2)) $(((E2E_SCREEN_HEIGHT - h) / 2)) "$w" "$h"
+read -r aw ah <<<"$(e2e_size_of about)"
+expect_geometry "$about" "about window" $(((E2E_SCREEN_WIDTH - aw) / 2)) $(((E2E_SCREEN_HEIGHT - ah) / 2)) "$aw" "$ah"
 
 # On top: xwininfo lists the root window's children from the top down.
 stack=$(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}')
@@ -60,14 +62,15 @@ fi
 # Dragging the banner moves the window by the same distance as the pointer.
 read -r x0 y0 _ _ <<<"$(e2e_geometry "$main")"
 dx=70 dy=45
-e2e_pointer_to $((x0 + 200)) $((y0 + 20))
+read -r bx by <<<"$(e2e_at main.banner)"
+e2e_pointer_to $((x0 + bx)) $((y0 + by))
 xdotool mousedown 1
 for step in 1 2 3 4 5; do
-  xdotool mousemove --sync $((x0 + 200 + dx * step / 5)) $((y0 + 20 + dy * step / 5))
+  xdotool mousemove --sync $((x0 + bx + dx * step / 5)) $((y0 + by + dy * step / 5))
   sleep 0.05
 done
 xdotool mouseup 1
-moved() { [ "$(e2e_geometry "$main")" = "$((x0 + dx)) $((y0 + dy)) 500 450" ]; }
+moved() { [ "$(e2e_geometry "$main")" = "$((x0 + dx)) $((y0 + dy)) $w $h" ]; }
 e2e_poll 30 moved || e2e_fail "after a drag by $dx,$dy from $x0,$y0 the main window is at $(e2e_geometry "$main")"
 
 # "X" ends the program and the settings are saved with their first values.

@@ -48,14 +48,14 @@ case "$(main_colour banner)" in
   *"(255,128,64)"*) e2e_fail "the strip is drawn before the first play" ;;
 esac
 
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 2
 strip playing
 case "$(main_colour playing)" in
   *"(255,128,64)"*) ;;
   *) e2e_fail "the strip does not show its colour while a track plays: $(main_colour playing)" ;;
 esac
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))  # PARAR
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 sleep 0.5
 strip stopped
 case "$(main_colour stopped)" in
@@ -64,7 +64,7 @@ case "$(main_colour stopped)" in
 esac
 
 # The settings window over the strip, then away from it.
-e2e_click_at "$main" $((352 + 68)) $((80 + 16))
+e2e_click_on "$main" main.SpeedButton7   # Configuración
 settings=$(e2e_wait_window "Configuración" 5) || e2e_fail "the settings window did not open"
 settings_to "$mx" $((my + 20))
 read -r sx sy sw sh <<<"$(e2e_geometry "$settings")"
@@ -76,13 +76,13 @@ d=$(differing banner uncovered)
 [ "$d" = 0 ] || e2e_fail "after PARAR, the uncovered strip shows its last frame, not the banner ($d pixels differ; see uncovered.png)"
 
 # Played again, the strip draws again.
-e2e_click_at "$main" $((88 + 68)) $((328 + 16))   # REPRODUCIR
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 1
 strip again
 case "$(main_colour again)" in
   *"(255,128,64)"*) ;;
   *) e2e_fail "the strip is not drawn again after REPRODUCIR: $(main_colour again)" ;;
 esac
-e2e_click_at "$main" $((280 + 68)) $((328 + 16))  # PARAR
+e2e_click_on "$main" main.SpeedButton6   # PARAR
 e2e_close_main "$main"
 exit 0

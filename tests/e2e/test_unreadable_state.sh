@@ -20,7 +20,7 @@ sleep 1.5
 [ -z "$(e2e_windows "Tandemia")" ] || { e2e_screenshot start-box; e2e_fail "a box came at start-up"; }
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 
-e2e_click_at "$main" $((472 + 11)) $((0 + 11))   # X
+e2e_click_on "$main" main.SpeedButton1   # X
 box=$(e2e_wait_window "Tandemia" 5) || { e2e_screenshot no-box; e2e_fail "the close did not say that config.ini was left as it was"; }
 e2e_screenshot left-as-it-was >/dev/null
 e2e_key "$box" Return

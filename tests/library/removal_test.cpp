@@ -21,11 +21,9 @@ ListEntry Numbered(std::size_t i, std::string caption) {
 std::string MarkerOf(std::size_t i) { return i == 3 ? "03:25" : PlayedMarker; }
 
 PlayList MarkedList(std::size_t count) {
-  PlayList list;
   std::vector<ListEntry> rows;
   for (std::size_t i = 0; i < count; ++i) rows.push_back(Numbered(i, MarkerOf(i)));
-  list.Append(std::move(rows));
-  return list;
+  return PlayList(std::move(rows));
 }
 
 class CountingListener : public PlayListListener {

@@ -47,30 +47,32 @@ int WaitBounded(pid_t pid, std::chrono::seconds limit) {
 }
 
 struct Snapshot {
+  Snapshot(char tag, std::int32_t n);
+
   LoggingSettings settings;
   PlayList tracks, announcements;
   std::string config, trackBytes, announcementBytes;  // what a save of it writes
 };
 
-Snapshot MakeSnapshot(char tag, std::int32_t n) {
-  Snapshot s;
-  s.settings.n = n;
-  s.settings.m = n + 1;
+Snapshot::Snapshot(char tag, std::int32_t n) {
+  settings.n = n;
+  settings.m = n + 1;
   std::vector<ListEntry> rows;
   rows.reserve(MaxListRows);
   const std::string folder = "/m\xFAsica/" + std::string(180, tag) + "/";
   for (std::size_t i = 0; i < MaxListRows; ++i) {
     rows.push_back(Row(tag == 'a' ? "" : "03:25", folder + std::to_string(i) + ".mp3"));
   }
-  s.tracks.Append(std::move(rows));
-  s.announcements.Append(Row(std::string(1, tag), "/spots/" + std::string(1, tag) + ".wav"));
+  tracks.Append(std::move(rows));
+  announcements.Append(Row(std::string(1, tag), "/spots/" + std::string(1, tag) + ".wav"));
   Folder scratch;
-  SaveState(scratch.Path(), s.settings, s.tracks, s.announcements);
-  s.config = *ReadBytes(scratch / ConfigFileName);
-  s.trackBytes = *ReadBytes(scratch / TrackListFileName);
-  s.announcementBytes = *ReadBytes(scratch / AnnouncementListFileName);
-  return s;
+  SaveState(scratch.Path(), settings, tracks, announcements);
+  config = *ReadBytes(scratch / ConfigFileName);
+  trackBytes = *ReadBytes(scratch / TrackListFileName);
+  announcementBytes = *ReadBytes(scratch / AnnouncementListFileName);
 }
+
+Snapshot MakeSnapshot(char tag, std::int32_t n) { return Snapshot(tag, n); }
 
 pid_t SaveInChild(const Folder& folder, const Snapshot& s) {
   const pid_t pid = fork();

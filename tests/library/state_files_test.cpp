@@ -24,7 +24,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// What LoadState gave for a folder.
 struct Loaded {
+  explicit Loaded(const Folder& folder) {
+    try {
+      report = LoadState(folder.Path(), state, settings, tracks, announcements);
+    } catch (const ConversionError& e) {
+      error = e.what();
+    }
+  }
+
   PlaybackState state;
   LoggingSettings settings;
   PlayList tracks, announcements;
@@ -32,15 +41,7 @@ struct Loaded {
   std::string error;  // the ConversionError's text, if one was thrown
 };
 
-Loaded Load(const Folder& folder) {
-  Loaded out;
-  try {
-    out.report = LoadState(folder.Path(), out.state, out.settings, out.tracks, out.announcements);
-  } catch (const ConversionError& e) {
-    out.error = e.what();
-  }
-  return out;
-}
+Loaded Load(const Folder& folder) { return Loaded(folder); }
 
 // ---------------------------------------------------------------- writing
 
@@ -63,7 +64,6 @@ TEST(SaveState, ConfigLinesAreWrittenUnclampedWithCrLf) {
     SaveState(folder.Path(), settings, PlayList{}, PlayList{});
     EXPECT_EQ(ReadBytes(folder / ConfigFileName), c.bytes) << c.n;
   }
-  EXPECT_EQ(std::string("1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n").size(), 18u);
 }
 
 TEST(SaveState, ListRowsAreCaptionThenPathLines) {

@@ -106,11 +106,7 @@ inline ListEntry Row(std::string caption, std::string path) {
   return row;
 }
 
-inline PlayList ListOf(std::vector<ListEntry> rows) {
-  PlayList list;
-  list.Append(std::move(rows));
-  return list;
-}
+inline PlayList ListOf(std::vector<ListEntry> rows) { return PlayList(std::move(rows)); }
 
 // Rows as "caption|path" texts, for readable comparisons.
 inline std::vector<std::string> Flat(const PlayList& list) {

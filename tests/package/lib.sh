@@ -76,7 +76,7 @@ package_expect_manual() {
   local main=$1 page
   page=$(realpath "$2") || e2e_fail "$2 does not exist"
   : >"$E2E_OPENED"
-  e2e_click_at "$main" $((304 + 56)) $((392 + 11))
+  e2e_click_on "$main" main.SpeedButton11   # AYUDA
   e2e_wait_opened 1 5 || e2e_fail "\"AYUDA\" opened nothing (expected file://$page)"
   local got
   got=$(sed -n 1p "$E2E_OPENED")

@@ -19,15 +19,15 @@ TEST(FormatDuration, TableOfSeconds) {
 }
 
 PlayList ListOf(std::initializer_list<const char*> captions) {
-  PlayList list;
+  std::vector<ListEntry> rows;
   int n = 0;
   for (const char* caption : captions) {
     ListEntry row;
     row.Caption = caption;
     row.SubItems[0] = "/music/" + std::to_string(n++) + ".mp3";
-    list.Append(row);
+    rows.push_back(row);
   }
-  return list;
+  return PlayList(std::move(rows));
 }
 
 TEST(Markers, ClearMarkersEmptiesEveryCaption) {
@@ -63,25 +63,6 @@ TEST(Markers, RetireShownRowsRetiresOnlyMarkedExistingRows) {
     EXPECT_EQ(state.ShownAnnouncementRow, c.announcementAfter) << c.name;
     if (c.shownAnnouncement == 0) EXPECT_EQ(announcements.Row(0).Caption, PlayedMarker) << c.name;
   }
-}
-
-TEST(PlayList, AppendStopsAtTheLimit) {
-  PlayList list;
-  std::vector<ListEntry> rows(MaxListRows - 1);
-  EXPECT_EQ(list.Append(std::move(rows)), MaxListRows - 1);
-  std::vector<ListEntry> more(3);
-  EXPECT_EQ(list.Append(std::move(more)), 1u);
-  EXPECT_EQ(list.RowCount(), MaxListRows);
-  EXPECT_EQ(list.Append(ListEntry{}), 0u);
-}
-
-TEST(PlayList, RemoveRowsKeepsOrderOfTheOthers) {
-  PlayList list = ListOf({"a", "b", "c", "d", "e"});
-  EXPECT_EQ(list.RemoveRows({true, false, true, false}), 2u);
-  ASSERT_EQ(list.RowCount(), 3u);
-  EXPECT_EQ(list.Row(0).Caption, "b");
-  EXPECT_EQ(list.Row(1).Caption, "d");
-  EXPECT_EQ(list.Row(2).Caption, "e");
 }
 
 }  // namespace

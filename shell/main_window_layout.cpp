@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <build_settings.h>
 
+#include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/main_window.h"
 #include "shell/player.h"
-#include "shell/startup_warmup.h"
-#include "shell/tform1.h"
 
 // The pictures are compiled into the static UI library; naming its resource
 // here keeps the linker from dropping them.
@@ -48,8 +48,8 @@ QFont ArialFont(int pixels) {
   return font;
 }
 
-// The lists' "MS Serif" 8 px: a bitmap face on its own system, unreadable when a
-// scalable serif is drawn that small, so a sans face one pixel taller follows.
+// The lists' "MS Serif" 8 px: a bitmap face, absent here, and a scalable serif
+// drawn that small is unreadable, so a sans face one pixel taller follows.
 QFont ListFont() {
   QFont font;
   font.setFamilies({"MS Serif", "Liberation Sans", "DejaVu Sans"});
@@ -146,8 +146,8 @@ PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayL
   QPalette p = view->palette();
   p.setColor(QPalette::Base, ListColour);
   p.setColor(QPalette::Text, Qt::black);
-  // Not the window's red: the grid, the scroll bars and the corner take the
-  // system's grey, as the list views of a button-face window do.
+  // Not the window's red: the grid, the scroll bars and the corner are a light
+  // grey, so the lists stand out from the window.
   p.setColor(QPalette::Window, QColor(240, 240, 240));
   p.setColor(QPalette::Button, QColor(240, 240, 240));
   p.setColor(QPalette::Mid, QColor(160, 160, 160));

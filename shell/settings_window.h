@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+// TForm3: the settings window.
 class TForm3 : public QWidget {
   Q_OBJECT
  public:

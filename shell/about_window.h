@@ -9,6 +9,7 @@ class QLabel;
 class QTimer;
 class UrlLauncher;
 
+// TForm4: the about window.
 class TForm4 : public QWidget {
   Q_OBJECT
  public:

@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class UrlLauncher;
 
+// TForm5: the information window.
 class TForm5 : public QWidget {
   Q_OBJECT
  public:

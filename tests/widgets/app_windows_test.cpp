@@ -1,0 +1,55 @@
+// The six windows of a run: made in their fixed order, each with the owner it
+// needs, and each deleted exactly once when the run's windows go.
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "library/ui/library_browser.h"
+#include "shell/about_window.h"
+#include "shell/app_windows.h"
+#include "shell/information_window.h"
+#include "shell/main_window.h"
+#include "shell/settings_window.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+TEST(AppWindowsTest, MadeInOrderWithTheirOwnersAndDeletedOnce) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  auto windows = std::make_unique<AppWindows>(fake.player, errors, launcher);
+  // The main window set 1, the track browser and the settings window added 1 each.
+  EXPECT_EQ(fake.player.FormsReady, 3);
+  TForm1* main = &windows->Main();
+  EXPECT_EQ(windows->Settings().parentWidget(), main);
+  EXPECT_EQ(windows->About().parentWidget(), main);
+  EXPECT_EQ(windows->Information().parentWidget(), main);
+  // A window-modal box on the main window must not block the browsers.
+  EXPECT_EQ(windows->TrackBrowser().parentWidget(), nullptr);
+  EXPECT_EQ(windows->AnnouncementBrowser().parentWidget(), nullptr);
+  EXPECT_TRUE(windows->About().isVisible());
+  EXPECT_FALSE(windows->Settings().isVisible());
+
+  const QPointer<QWidget> all[] = {main,
+                                   &windows->TrackBrowser(),
+                                   &windows->Settings(),
+                                   &windows->About(),
+                                   &windows->Information(),
+                                   &windows->AnnouncementBrowser()};
+  windows.reset();
+  for (const QPointer<QWidget>& w : all) EXPECT_TRUE(w.isNull());
+}
+
+TEST(AppWindowsTest, TheSettingsWindowsFieldsAreTheBreakSettings) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  AppWindows windows(fake.player, errors, launcher);
+  fake.player.Settings.SetTracksBetweenBreaks(7);
+  fake.player.Settings.SetAnnouncementsPerBreak(3);
+  EXPECT_EQ(windows.Settings().SpinEdit3->Value(), 7);
+  EXPECT_EQ(windows.Settings().SpinEdit4->Value(), 3);
+}
+
+}  // namespace
