@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/error_report.h"
 #include "library/core/state_files.h"
 #include "library/ui/library_browser.h"
 #include "playback/core/play_list.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/error_report.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shell/error_report.h"
+#include "common/ui/error_report.h"
 
 class QMessageBox;
 class QWidget;

@@ -16,20 +16,21 @@
 #include <utility>
 #include <vector>
 
+#include "common/ui/pictures.h"
 #include "library/core/folder_lock.h"
 #include "library/ui/library_browser.h"
 #include "playback/gst/gst_media_device.h"
+#include "shell/about_window.h"
 #include "shell/deferred_media_device.h"
 #include "shell/device_language.h"
 #include "shell/error_box.h"
+#include "shell/information_window.h"
+#include "shell/main_window.h"
 #include "shell/player.h"
+#include "shell/settings_window.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
-#include "shell/tform1.h"
-#include "shell/tform3.h"
-#include "shell/tform4.h"
-#include "shell/tform5.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 

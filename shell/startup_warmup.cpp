@@ -1,92 +1,38 @@
 #include "shell/startup_warmup.h"
 
 #include <fontconfig/fontconfig.h>
-#include <png.h>
 
-#include <QByteArray>
-#include <QHash>
-#include <QImage>
-#include <QResource>
-#include <QSysInfo>
 #include <thread>
+
+#include "common/ui/pictures.h"
 
 namespace {
 
-struct WarmUp {
-  std::thread pictures;
-  std::thread fonts;
-  QHash<QString, QImage> images;  // written by the pictures thread only, read after its join
+struct FontSetUp {
+  std::thread thread;
 
-  ~WarmUp() { Join(); }
+  ~FontSetUp() { Join(); }
   void Join() {
-    if (pictures.joinable()) pictures.join();
-    if (fonts.joinable()) fonts.join();
+    if (thread.joinable()) thread.join();
   }
 };
 
-WarmUp& State() {
-  static WarmUp state;
-  return state;
-}
-
-const char* const PicturePaths[] = {
-    ":/pictures/banner.png",        ":/pictures/agregar_temas.png",
-    ":/pictures/reproducir.png",    ":/pictures/parar.png",
-    ":/pictures/configuracion.png", ":/pictures/agregar_locucion.png",
-    ":/pictures/informacion.png",   ":/pictures/ayuda.png",
-    ":/pictures/about.png",         ":/pictures/about_banner.png",
-    ":/pictures/entrar.png",        ":/pictures/icon.png",
-    ":/pictures/terminar.png",
-};
-
-// Decodes one picture compiled into the program with libpng itself: Qt's own
-// reader looks for format plugins, which must not happen before (or beside)
-// the application object's set-up. A null image when the picture is missing
-// or not plain PNG; Picture then loads it through Qt.
-QImage DecodePicture(const char* path) {
-  const QResource resource(QString::fromLatin1(path));
-  if (!resource.isValid()) return {};
-  const QByteArray bytes = resource.uncompressedData();
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.constData(), static_cast<size_t>(bytes.size())))
-    return {};
-  // BGRA bytes are QImage's ARGB32 (not premultiplied) on a little-endian
-  // machine; elsewhere ARGB.
-  png.format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  QImage image(static_cast<int>(png.width), static_cast<int>(png.height), QImage::Format_ARGB32);
-  if (image.isNull()) {
-    png_image_free(&png);
-    return {};
-  }
-  if (!png_image_finish_read(&png, nullptr, image.bits(), static_cast<png_int_32>(image.bytesPerLine()),
-                             nullptr))
-    return {};  // finish_read frees the image's state either way
-  return image;
+FontSetUp& Fonts() {
+  static FontSetUp fonts;
+  return fonts;
 }
 
 }  // namespace
 
 void StartWarmUp() {
-  Q_INIT_RESOURCE(tandemia);
-  WarmUp& state = State();
-  if (state.pictures.joinable() || state.fonts.joinable()) return;
+  FontSetUp& fonts = Fonts();
   // fontconfig's set-up is safe from any thread; Qt's own FcInit later finds
   // it done.
-  state.fonts = std::thread([] { FcInit(); });
-  state.pictures = std::thread([&state] {
-    for (const char* path : PicturePaths) {
-      QImage image = DecodePicture(path);
-      if (!image.isNull()) state.images.insert(QString::fromLatin1(path), std::move(image));
-    }
-  });
+  if (!fonts.thread.joinable()) fonts.thread = std::thread([] { FcInit(); });
+  StartDecodingPictures();
 }
 
-void FinishWarmUp() { State().Join(); }
-
-QPixmap Picture(const QString& path) {
-  WarmUp& state = State();
-  if (state.pictures.joinable()) state.pictures.join();
-  const auto image = state.images.constFind(path);
-  return image != state.images.cend() ? QPixmap::fromImage(*image) : QPixmap(path);
+void FinishWarmUp() {
+  Fonts().Join();
+  FinishDecodingPictures();
 }

@@ -23,12 +23,12 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ui/error_report.h"
+#include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
 #include "library/core/state_files.h"
 #include "playback/core/play_list.h"
-#include "shell/error_report.h"
-#include "shell/startup_warmup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "shell/tform4.h"
+#include "shell/about_window.h"
 #include "shell/url_launcher.h"
 
 namespace {

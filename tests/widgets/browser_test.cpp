@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/error_report.h"
 #include "library/ui/library_browser.h"
 #include "playback/core/play_list.h"
-#include "shell/error_report.h"
 
 namespace {
 

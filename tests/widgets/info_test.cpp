@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/core/windows1252.h"
-#include "shell/tform5.h"
+#include "shell/information_window.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 

@@ -20,9 +20,9 @@
 #include "library/core/state_files.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/error_box.h"
+#include "shell/main_window.h"
 #include "shell/shutdown_signals.h"
 #include "shell/spin_edit.h"
-#include "shell/tform1.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "display/core/windows1252.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error_report.h"
+#include "common/ui/error_report.h"
 #include "shell/player.h"
 #include "shell/url_launcher.h"
 #include "support/fake_media_device.h"

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "shell/settings_window.h"
 #include "shell/spin_edit.h"
-#include "shell/tform3.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include "common/ui/pictures.h"
 #include "shell/startup_warmup.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/tform4.h"
+#include "shell/about_window.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <build_settings.h>
 
-#include "shell/startup_warmup.h"
+#include "common/ui/pictures.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 

@@ -1,4 +1,4 @@
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ui/error_report.h"
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "library/core/removal.h"
@@ -25,7 +26,6 @@
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/error_box.h"
-#include "shell/error_report.h"
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"

@@ -1,4 +1,4 @@
-#include "shell/tform3.h"
+#include "shell/settings_window.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

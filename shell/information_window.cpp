@@ -1,4 +1,4 @@
-#include "shell/tform5.h"
+#include "shell/information_window.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "common/ui/pictures.h"
 #include "shell/reference_text.h"
-#include "shell/startup_warmup.h"
 #include "shell/url_launcher.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <build_settings.h>
 
+#include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/main_window.h"
 #include "shell/player.h"
-#include "shell/startup_warmup.h"
-#include "shell/tform1.h"
 
 // The pictures are compiled into the static UI library; naming its resource
 // here keeps the linker from dropping them.
