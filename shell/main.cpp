@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   // The browsers have no parent (a box on the main window must not block
   // them): they are owned here, like the others, and destroyed before it.
   TForm2 form2(player.Tracks, errors, player.FormsReady);
-  TForm3 form3(player.FormsReady, &form1);
-  player.Settings.AttachSpinEdits(form3.SpinEdit3, form3.SpinEdit4);
+  TForm3 form3(player.FormsReady, player.Settings, &form1);
+  QObject::connect(&form1, &TForm1::SettingsLoaded, &form3, &TForm3::ShowSettings);
   TForm4 form4(launcher, &form1);
   TForm5 form5(launcher, &form1);
   TForm6 form6(player.Announcements, errors);

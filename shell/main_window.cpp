@@ -80,7 +80,9 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
     : QWidget(parent), player_(player), errors_(errors), launcher_(launcher),
       quit_([] { QCoreApplication::quit(); }) {
   BuildControls();
-  player_.Settings.AttachRandomBox(CheckBox1);
+  // The check box writes the random flag at every change.
+  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
   scheduler_ = std::make_unique<Scheduler>(
       player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
       *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
@@ -297,22 +299,29 @@ void TForm1::RunTick(void (Scheduler::*tick)()) {
 void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
-    try {
-      player_.Loaded = LoadState(player_.StartDirectory, player_.State, player_.Settings, player_.Tracks,
-                                 player_.Announcements);
-      const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
-      if (!hidden.empty()) ReportLater(errors_, hidden);
-    } catch (const ConversionError& e) {
-      // The text quotes the line of config.ini, which holds Windows-1252 bytes.
-      ReportLater(errors_, Windows1252ToUtf8(e.what()));
-      return;
-    } catch (const std::exception& e) {
-      ReportLater(errors_, e.what());
-      return;
-    }
+    if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
   PaintBox1->DrawFrame(player_.State);
+}
+
+bool TForm1::LoadSavedState() {
+  bool loaded = false;
+  try {
+    player_.Loaded = LoadState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
+    if (!hidden.empty()) ReportLater(errors_, hidden);
+    loaded = true;
+  } catch (const ConversionError& e) {
+    // The text quotes the line of config.ini, which holds Windows-1252 bytes.
+    ReportLater(errors_, Windows1252ToUtf8(e.what()));
+  } catch (const std::exception& e) {
+    ReportLater(errors_, e.what());
+  }
+  // Also what a load that stopped at a bad line had already written.
+  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  emit SettingsLoaded();
+  return loaded;
 }
 
 // Closing ------------------------------------------------------------------

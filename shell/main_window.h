@@ -101,6 +101,11 @@ class TForm1 : public QWidget {
   // on the GUI thread (queued from the device's handler).
   void ItemEnded();
 
+ signals:
+  // The one-time load has written the break settings, in part when a line of
+  // config.ini was not a number: the settings window's fields take them.
+  void SettingsLoaded();
+
  public:
   // The banner's mouse handlers; X, Y in Image1's coordinates.
   void Image1MouseDown(Qt::MouseButton button, int X, int Y);
@@ -124,6 +129,10 @@ class TForm1 : public QWidget {
   void RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
                       std::uint16_t& shownRow);
   void Report(const std::exception& error);
+  // The one-time load of the state files, with its reports; the check box
+  // and the settings window then show the settings it wrote. False when it
+  // failed.
+  bool LoadSavedState();
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
   void RunTick(void (Scheduler::*tick)());

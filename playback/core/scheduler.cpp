@@ -24,7 +24,7 @@ bool Scheduler::Play() {
   if (tracks_.Empty()) return false;
   ClearMarkers(tracks_);
   ClearMarkers(announcements_);
-  state_.NextTrack = settings_.RandomOrder()
+  state_.NextTrack = settings_.RandomOrder
                          ? static_cast<std::uint16_t>(random_(static_cast<std::uint32_t>(tracks_.RowCount())))
                          : 0;
   state_.NextAnnouncement = 0;
@@ -71,7 +71,7 @@ void Scheduler::Jump(int itemIndex) {
 }
 
 void Scheduler::Tick() {
-  if (!state_.ConfigLoaded) {
+  if (!settings_.ConfigLoaded) {
     TickWithoutSettings();
     return;
   }
@@ -83,7 +83,7 @@ void Scheduler::Tick() {
 }
 
 void Scheduler::OnItemEnded() {
-  if (!state_.ConfigLoaded) {
+  if (!settings_.ConfigLoaded) {
     // Only the periodic tick is a second of play: it alone counts the ticks
     // and decides when the interruption is due.
     if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
@@ -113,7 +113,7 @@ void Scheduler::StartTrack() {
 
 void Scheduler::ChooseNextTrack() {
   const auto count = static_cast<std::uint32_t>(tracks_.RowCount());
-  if (!settings_.RandomOrder()) {
+  if (!settings_.RandomOrder) {
     const std::uint32_t next = std::uint32_t{state_.NextTrack} + 1;
     state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
     return;
@@ -166,16 +166,16 @@ void Scheduler::EndBreak() {
 }
 
 std::int32_t Scheduler::TracksBetweenBreaks() const {
-  return WithinBreakRange(settings_.TracksBetweenBreaks());
+  return WithinBreakRange(settings_.TracksBetweenBreaks);
 }
 
 std::int32_t Scheduler::AnnouncementsPerBreak() const {
-  return WithinBreakRange(settings_.AnnouncementsPerBreak());
+  return WithinBreakRange(settings_.AnnouncementsPerBreak);
 }
 
 std::string Scheduler::BeginTrackStart() {
   const bool newPass =
-      settings_.RandomOrder() ? state_.CycleDone == 1 : state_.NextTrack == 0;
+      settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
   if (newPass && failures_.WholePassFailed(tracks_.RowCount())) {
     Stop();
     throw NoTrackPlayableError();

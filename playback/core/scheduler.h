@@ -2,8 +2,8 @@
 // announcement breaks. It never waits for the device: every tick asks whether
 // the device still plays and, when it does not, starts the next item.
 //
-// Two ways of breaking the programme, chosen at every tick by
-// state.ConfigLoaded:
+// Two ways of breaking the programme, chosen at every tick by the settings'
+// ConfigLoaded:
 // - with saved settings, a break of M announcements follows every N tracks and
 //   waits for the track to end;
 // - without them, a break interrupts the playing track after `interruptTicks`

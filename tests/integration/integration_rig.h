@@ -28,7 +28,6 @@
 #include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
-#include "tests/support/fake_schedule_settings.h"
 
 namespace integration {
 
@@ -101,9 +100,6 @@ inline std::string BaseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// The main window's settings as the scheduler reads them, set by the test.
-using TestSettings = FakeScheduleSettings;
-
 class NullStrip : public StripSurface {
  public:
   void FillStrip() override {}
@@ -160,7 +156,6 @@ class ProgrammeRig {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
                   600) {
-    state.ConfigLoaded = 1;
   }
 
   static void Add(PlayList& list, const std::vector<std::string>& paths) {
@@ -200,7 +195,8 @@ class ProgrammeRig {
   PlaybackState state;
   PlayList tracks;
   PlayList announcements;
-  TestSettings settings;
+  // Saved settings were loaded; no break before a test asks for one.
+  ScheduleSettings settings{.TracksBetweenBreaks = 1000, .ConfigLoaded = 1};
   NullStrip strip;
   RecordingDevice recorder;
   std::mt19937 generator;

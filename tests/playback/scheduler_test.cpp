@@ -38,9 +38,9 @@ void Prepare(SchedulerRig& rig, const Programme& p) {
   rig.AddTracks(p.tracks);
   rig.AddAnnouncements(p.announcements);
   for (const auto& path : p.missing) rig.Missing(path);
-  rig.settings.n = p.n;
-  rig.settings.m = p.m;
-  rig.settings.random = p.random;
+  rig.settings.TracksBetweenBreaks = p.n;
+  rig.settings.AnnouncementsPerBreak = p.m;
+  rig.settings.RandomOrder = p.random;
 }
 
 TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
@@ -117,7 +117,7 @@ TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
   SchedulerRig rig;
   rig.AddTracks(2);
   rig.AddAnnouncements(1);
-  rig.settings.n = 1;
+  rig.settings.TracksBetweenBreaks = 1;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.device.calls, ElementsAre("TimeFormat"));
 
@@ -217,7 +217,7 @@ TEST(SchedulerMarkers, OneRowListShowsPlayedMarkerFromItsSecondStart) {
     SchedulerRig rig;
     rig.AddTracks(1);
     rig.AddAnnouncements(c.announcements);
-    if (c.announcements > 0) rig.settings.n = 1;
+    if (c.announcements > 0) rig.settings.TracksBetweenBreaks = 1;
     rig.scheduler.Play();
     EXPECT_EQ(rig.Step(), "t0");
     EXPECT_EQ(rig.tracks.Row(0).Caption, "00:01");
@@ -233,7 +233,7 @@ TEST(SchedulerJump, JumpWhileTheSecondTrackSinceABreakPlays) {
   SchedulerRig rig;
   rig.AddTracks(5);
   rig.AddAnnouncements(2);
-  rig.settings.n = 3;
+  rig.settings.TracksBetweenBreaks = 3;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "t1", "t2", "a0"));
   EXPECT_EQ(rig.Step(), "t3");
@@ -259,8 +259,8 @@ TEST(SchedulerJump, JumpCancelsABreakThatIsDueOrRunning) {
     SchedulerRig rig;
     rig.AddTracks(4);
     rig.AddAnnouncements(3);
-    rig.settings.n = 2;
-    rig.settings.m = 2;
+    rig.settings.TracksBetweenBreaks = 2;
+    rig.settings.AnnouncementsPerBreak = 2;
     rig.scheduler.Play();
     Tokens before = rig.Run(static_cast<int>(c.before.size()) - 1);
     before.push_back(rig.Step(false));
@@ -297,7 +297,7 @@ TEST(SchedulerJump, JumpThatNamesNoRowOrComesWhileStoppedDoesNothing) {
     SCOPED_TRACE(c.name);
     SchedulerRig rig;
     rig.AddTracks(3);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     rig.AddAnnouncements(1);
     rig.scheduler.Play();
     EXPECT_EQ(rig.Step(false), "t0");  // a break is now due
@@ -328,8 +328,8 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
   SchedulerRig rig;
   rig.AddTracks(3);
   rig.AddAnnouncements(3);
-  rig.settings.n = 2;
-  rig.settings.m = 2;
+  rig.settings.TracksBetweenBreaks = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
   EXPECT_EQ(rig.Step(false), "a0");  // the break has one more to play
@@ -388,8 +388,8 @@ TEST(SchedulerRows, AnnouncementListEmptiedDuringABreakEndsIt) {
   SchedulerRig rig;
   rig.AddTracks(2);
   rig.AddAnnouncements(2);
-  rig.settings.n = 1;
-  rig.settings.m = 2;
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a0"));
   rig.announcements.RemoveRows({true, true});
@@ -416,7 +416,7 @@ TEST(SchedulerRandom, EachRowPlaysOncePerCycleAndACycleMayBeginWithTheRowJustPla
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
       SchedulerRig rig(true, 3, seed);
       rig.AddTracks(size);
-      rig.settings.random = true;
+      rig.settings.RandomOrder = true;
       rig.scheduler.Play();
       const Tokens run = rig.Run(size * 4);
       ExpectCyclesWithoutRepeats(run, size, seed);
@@ -440,7 +440,7 @@ TEST(SchedulerRandom, SwitchingRandomOrderTakesEffectAtTheNextChoice) {
     EXPECT_EQ(rig.Step(), "t0");
     // t1 was chosen in list order when t0 started; the choices after it are
     // drawn from the rows not played in this pass, the rest of the cycle.
-    rig.settings.random = true;
+    rig.settings.RandomOrder = true;
     Tokens run = rig.Run(9);
     EXPECT_EQ(run[0], "t1");
     EXPECT_THAT(std::set<std::string>(run.begin() + 1, run.end()),
@@ -448,7 +448,7 @@ TEST(SchedulerRandom, SwitchingRandomOrderTakesEffectAtTheNextChoice) {
     if (!std::is_sorted(run.begin() + 1, run.end())) drawnOutOfListOrder = true;
 
     // Back to list order: the row already drawn starts, then its successors.
-    rig.settings.random = false;
+    rig.settings.RandomOrder = false;
     run = rig.Run(3);
     const int drawn = std::stoi(run[0].substr(1));
     EXPECT_EQ(run[1], "t" + std::to_string((drawn + 1) % 10));
@@ -477,9 +477,9 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     SchedulerRig rig(true, 3, 7);
     rig.AddTracks(3);
     rig.AddAnnouncements(1);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     for (int i = 0; i < 3; ++i) rig.Missing("t" + std::to_string(i));
-    rig.settings.random = random;
+    rig.settings.RandomOrder = random;
     rig.scheduler.Play();
     Tokens run;
     for (int tick = 0; tick < 12; ++tick) {
@@ -528,7 +528,7 @@ TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
       SchedulerRig rig(true, 3, seed);
       rig.AddTracks(4);
       for (const char* path : {"t0", "t1", "t3"}) rig.Missing(path);
-      rig.settings.random = random;
+      rig.settings.RandomOrder = random;
       rig.scheduler.Play();
       const Tokens run = rig.Run(40);
       EXPECT_EQ(rig.state.Playing, 1);
@@ -559,8 +559,8 @@ TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
     SchedulerRig rig;
     rig.AddTracks(1);
     rig.AddAnnouncements(1);
-    rig.settings.n = c.n;
-    rig.settings.m = c.m;
+    rig.settings.TracksBetweenBreaks = c.n;
+    rig.settings.AnnouncementsPerBreak = c.m;
     rig.scheduler.Play();
     const int period = c.tracksPerBreak + c.announcementsPerBreak;
     const Tokens run = rig.Run(2 * period);
@@ -590,7 +590,7 @@ TEST(SchedulerEndTicks, AnEndTickWhileSomethingPlaysOrWhileStoppedDoesNothing) {
     SchedulerRig rig;
     rig.AddTracks(2);
     rig.AddAnnouncements(2);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     rig.scheduler.Play();
     rig.Run(c.ticks - 1);
     rig.Step(false);

@@ -13,7 +13,6 @@
 
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_device.h"
-#include "tests/support/fake_schedule_settings.h"
 
 
 class CountingStrip : public StripSurface {
@@ -32,7 +31,7 @@ class SchedulerRig {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
                   interruptTicks) {
-    state.ConfigLoaded = configLoaded ? 1 : 0;
+    settings.ConfigLoaded = configLoaded ? 1 : 0;
   }
 
   // Rows named prefix0, prefix1, ... with empty Captions.
@@ -159,7 +158,8 @@ class SchedulerRig {
   PlayList tracks;
   PlayList announcements;
   FakeMediaDevice device;
-  FakeScheduleSettings settings;
+  // No break before a test asks for one.
+  ScheduleSettings settings{.TracksBetweenBreaks = 1000};
   CountingStrip strip;
   std::mt19937 generator;
   Scheduler scheduler;

@@ -39,7 +39,7 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   for (int i = 0; i < p.tracks; ++i) rig.device.lengths["t" + std::to_string(i)] = p.trackMs;
   for (const auto& path : p.missing) rig.Missing(path);
   rig.AddAnnouncements(p.announcements);
-  rig.settings.m = p.m;
+  rig.settings.AnnouncementsPerBreak = p.m;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
@@ -159,7 +159,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   rig.AddTracks(3);
   for (const char* t : {"t0", "t1", "t2"}) rig.device.lengths[t] = 10'000;
   rig.AddAnnouncements(2);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
   EXPECT_EQ(rig.Step(false), "a0");
@@ -182,7 +182,7 @@ TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTi
   rig.AddTracks(2);
   rig.device.lengths["t0"] = 10'000;
   rig.AddAnnouncements(3);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
   EXPECT_EQ(rig.Step(false), "a0");
@@ -238,7 +238,7 @@ TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.AddTracks(1);
   rig.device.lengths["t0"] = 10'000;
   rig.AddAnnouncements(2);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
   rig.announcements.RemoveRows({true, true});
@@ -260,7 +260,7 @@ TEST(SchedulerWithoutSettings, MIsUsedWithinOneTo999) {
     rig.AddTracks(1);
     rig.device.lengths["t0"] = 20'000;
     rig.AddAnnouncements(1);
-    rig.settings.m = c.m;
+    rig.settings.AnnouncementsPerBreak = c.m;
     rig.scheduler.Play();
     Tokens expected = {"t0", "-", "-", "cut"};
     expected.insert(expected.end(), c.announcementsPerBreak, "a0");
@@ -296,7 +296,7 @@ TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
       rig.AddAnnouncements(c.announcements);
       for (int i = 0; i < c.announcements; ++i)
         rig.device.lengths["a" + std::to_string(i)] = c.announcementMs;
-      rig.settings.m = c.m;
+      rig.settings.AnnouncementsPerBreak = c.m;
       rig.scheduler.Play();
       const Tokens run = rig.Run(30);
       for (int tick = 0; tick < static_cast<int>(run.size()); ++tick)

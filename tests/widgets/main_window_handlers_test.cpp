@@ -21,6 +21,7 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
+#include "shell/settings_window.h"
 #include "shell/shutdown_signals.h"
 #include "shell/spin_edit.h"
 #include "widgets/main_window_support.h"
@@ -386,8 +387,11 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
 }
 
 TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
-  SpinEdit n, m;
-  fake.player.Settings.AttachSpinEdits(&n, &m);
+  std::uint8_t settingsReady = 0;
+  TForm3 settingsWindow(settingsReady, fake.player.Settings, nullptr);
+  QObject::connect(&form, &TForm1::SettingsLoaded, &settingsWindow, &TForm3::ShowSettings);
+  SpinEdit& n = *settingsWindow.SpinEdit3;
+  SpinEdit& m = *settingsWindow.SpinEdit4;
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), " \r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
 
@@ -398,7 +402,7 @@ TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
   fake.player.FormsReady = 3;
   form.Timer2Timer();
   EXPECT_EQ(fake.player.FormsReady, 0);
-  EXPECT_EQ(state.ConfigLoaded, 1);
+  EXPECT_EQ(fake.player.Settings.ConfigLoaded, 1);
   EXPECT_EQ(n.Value(), 5);
   EXPECT_EQ(m.Value(), 2);
   EXPECT_TRUE(form.CheckBox1->isChecked());
@@ -452,7 +456,7 @@ TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) 
   form.Timer2Timer();
   QCoreApplication::processEvents();
   EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
-  EXPECT_EQ(state.ConfigLoaded, 0);
+  EXPECT_EQ(fake.player.Settings.ConfigLoaded, 0);
   AddRows(fake.player.Tracks, 1);
   form.show();
   form.SpeedButton1->click();
