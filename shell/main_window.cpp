@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "common/ui/error_report.h"
+#include "display/core/now_playing.h"
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "library/core/removal.h"
@@ -83,9 +84,10 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   // The check box writes the random flag at every change.
   CheckBox1->setChecked(player_.Settings.RandomOrder);
   connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
+  nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
   scheduler_ = std::make_unique<Scheduler>(
       player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
-      *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
+      *nowPlaying_, [this](std::uint32_t n) { return player_.Random(n); },
       tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
@@ -302,7 +304,7 @@ void TForm1::Timer2Timer() {
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
-  PaintBox1->DrawFrame(player_.State);
+  PaintBox1->DrawFrame(*nowPlaying_, player_.State.Playing);
 }
 
 bool TForm1::LoadSavedState() {

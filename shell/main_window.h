@@ -14,6 +14,7 @@
 #include <vector>
 
 class ErrorReporter;
+class NowPlaying;
 class NowPlayingStrip;
 class Player;
 class PlayEventRelay;
@@ -142,6 +143,8 @@ class TForm1 : public QWidget {
   Player& player_;
   ErrorReporter& errors_;
   UrlLauncher& launcher_;
+  // What the strip shows, written by the scheduler.
+  std::unique_ptr<NowPlaying> nowPlaying_;
   std::unique_ptr<Scheduler> scheduler_;
   PlayListModel* trackModel_ = nullptr;
   PlayListModel* announcementModel_ = nullptr;

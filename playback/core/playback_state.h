@@ -1,7 +1,6 @@
 // The one record of play state of a run: zero or empty at start-up, never saved.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +11,6 @@ inline constexpr const char* PlayedMarker = " ";
 struct PlaybackState {
   std::uint8_t Playing = 0;       // the user has started playback
   std::uint8_t InBreak = 0;       // 1: an announcement break is due or running
-  std::uint8_t ConfigLoaded = 0;  // the saved settings were found at start-up
   std::uint16_t NextTrack = 0;
   std::uint16_t NextAnnouncement = 0;
   std::uint16_t TracksSinceBreak = 0;
@@ -24,8 +22,4 @@ struct PlaybackState {
   std::string ResumePath;
   std::string ResumeText;
   std::int32_t ResumePosition = 0;
-  std::string NowPlayingText;  // Windows-1252 bytes
-  std::array<std::uint8_t, 128> TagRecord{};
-  std::int32_t MarqueeX = 0;
-  std::int32_t MarqueeStep = 0;
 };

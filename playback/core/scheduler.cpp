@@ -2,19 +2,18 @@
 
 #include <utility>
 
-#include "display/core/now_playing.h"
 #include "display/core/tag_reader.h"
 #include "playback/core/markers.h"
 
 Scheduler::Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements,
-                     MediaDevice& device, const ScheduleSettings& settings, StripSurface& strip,
-                     RandomSource random, std::int32_t interruptTicks)
+                     MediaDevice& device, const ScheduleSettings& settings,
+                     NowPlayingWriter& nowPlaying, RandomSource random, std::int32_t interruptTicks)
     : state_(state),
       tracks_(tracks),
       announcements_(announcements),
       device_(device),
       settings_(settings),
-      strip_(strip),
+      nowPlaying_(nowPlaying),
       random_(std::move(random)),
       // A break resumes the track with TicksPlaying at 0; with an interval
       // below 1 it would be interrupted again in the same tick, for ever.
@@ -146,7 +145,7 @@ void Scheduler::StartAnnouncement() {
     return;
   }
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
-  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
   std::exception_ptr failure;
   if (PlayAnnouncementRow(path, Retire::BothShownRows, failure)) {
     state_.AnnouncementsInBreak += 1;
@@ -181,8 +180,7 @@ std::string Scheduler::BeginTrackStart() {
     throw NoTrackPlayableError();
   }
   std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
-  state_.TagRecord = ReadTagTrailer(path);
-  BuildNowPlayingText(state_, strip_);
+  nowPlaying_.BuildNowPlayingText(ReadTagTrailer(path));
   if (newPass) {
     ClearMarkers(tracks_);
     failures_.BeginPass();
@@ -259,7 +257,7 @@ void Scheduler::AdvanceAnnouncement() {
 
 void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
                             std::string errorText) {
-  PlayEvent event = PlayEvent::ForTrack(result, path, state_.TagRecord, std::move(errorText));
+  PlayEvent event = PlayEvent::ForTrack(result, path, nowPlaying_.TagRecord(), std::move(errorText));
   event.row = row;
   Record(std::move(event));
 }

@@ -31,7 +31,7 @@
 #include <functional>
 #include <string>
 
-#include "display/core/strip_surface.h"
+#include "display/core/now_playing_writer.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_event.h"
 #include "playback/core/play_list.h"
@@ -44,8 +44,9 @@ class Scheduler {
   // Returns a uniform whole number from 0 to n - 1 (n >= 1).
   using RandomSource = std::function<std::uint32_t(std::uint32_t n)>;
 
+  // `nowPlaying` takes the tag record and the text of every start.
   Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements, MediaDevice& device,
-            const ScheduleSettings& settings, StripSurface& strip, RandomSource random,
+            const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
             std::int32_t interruptTicks);
 
   // Where the events of the programme go; none when null (the default). The
@@ -140,7 +141,7 @@ class Scheduler {
   PlayList& announcements_;
   MediaDevice& device_;
   const ScheduleSettings& settings_;
-  StripSurface& strip_;
+  NowPlayingWriter& nowPlaying_;
   RandomSource random_;
   std::int32_t interruptTicks_;
 

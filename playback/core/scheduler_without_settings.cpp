@@ -3,7 +3,6 @@
 // the track goes on from where it stopped once the break is over.
 #include <limits>
 
-#include "display/core/now_playing.h"
 #include "playback/core/markers.h"
 #include "playback/core/scheduler.h"
 
@@ -37,7 +36,7 @@ void Scheduler::StartTrackWithoutSettings() {
   RetireShownRows(state_, tracks_, announcements_);
   state_.ShownTrackRow = state_.NextTrack;
   state_.ResumePath = path;
-  state_.ResumeText = state_.NowPlayingText;
+  state_.ResumeText = nowPlaying_.NowPlayingText();
   trackOpen_ = true;
   ChooseNextTrack();
 }
@@ -60,7 +59,7 @@ void Scheduler::BreakTick() {
     ResumeTrack();
     return;
   }
-  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
   if (breakOver_) {
     ResumeTrack();
     return;
@@ -84,7 +83,7 @@ void Scheduler::ResumeTrack() {
   state_.TicksPlaying = 0;
   breakOver_ = false;
   // The strip is not filled again: the track's text comes back where it is.
-  state_.NowPlayingText = state_.ResumeText;
+  nowPlaying_.PutBackNowPlayingText(state_.ResumeText);
   RetireShownAnnouncementRow(state_, announcements_);
   std::exception_ptr failure;
   std::string errorText;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/core/now_playing.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/playback_state.h"
@@ -151,7 +152,7 @@ class ProgrammeRig {
   ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
       : recorder(device),
         generator(seed),
-        scheduler(state, tracks, announcements, recorder, settings, strip,
+        scheduler(state, tracks, announcements, recorder, settings, nowPlaying,
                   [this](std::uint32_t n) {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
@@ -198,6 +199,7 @@ class ProgrammeRig {
   // Saved settings were loaded; no break before a test asks for one.
   ScheduleSettings settings{.TracksBetweenBreaks = 1000, .ConfigLoaded = 1};
   NullStrip strip;
+  NowPlaying nowPlaying{strip};
   RecordingDevice recorder;
   std::mt19937 generator;
   Scheduler scheduler;

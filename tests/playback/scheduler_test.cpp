@@ -137,7 +137,7 @@ TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
   rig.Step(false);
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   EXPECT_EQ(rig.strip.fills, fillsBefore + 1);
 
   // Stopped: the tick reads the mode and does nothing else.
@@ -163,12 +163,12 @@ TEST(Scheduler, TrackStartReadsTheTagOfItsRow) {
   row.SubItems[0] = path.string();
   rig.tracks.Append(row);
   rig.scheduler.Play();
-  rig.state.MarqueeX = 40;
+  ASSERT_TRUE(rig.MoveStripTo(40));
   rig.Step();
-  EXPECT_EQ(std::string(rig.state.TagRecord.begin(), rig.state.TagRecord.end()), trailer);
-  EXPECT_NE(rig.state.NowPlayingText.find("Solea"), std::string::npos);
-  EXPECT_NE(rig.state.NowPlayingText.find("Nina"), std::string::npos);
-  EXPECT_EQ(rig.state.MarqueeX, 0);
+  EXPECT_EQ(std::string(rig.nowPlaying.TagRecord().begin(), rig.nowPlaying.TagRecord().end()), trailer);
+  EXPECT_NE(rig.nowPlaying.NowPlayingText().find("Solea"), std::string::npos);
+  EXPECT_NE(rig.nowPlaying.NowPlayingText().find("Nina"), std::string::npos);
+  EXPECT_EQ(rig.nowPlaying.MarqueeX(), 0);
   std::filesystem::remove(path);
 }
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/core/now_playing.h"
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_device.h"
+#include "tests/support/strip_position.h"
 
 
 class CountingStrip : public StripSurface {
@@ -26,7 +28,7 @@ class SchedulerRig {
   explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3,
                         std::uint32_t seed = 1)
       : generator(seed),
-        scheduler(state, tracks, announcements, device, settings, strip,
+        scheduler(state, tracks, announcements, device, settings, nowPlaying,
                   [this](std::uint32_t n) {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
@@ -148,6 +150,10 @@ class SchedulerRig {
     return tokens;
   }
 
+  // The strip's display ticks move the text to `x` (0 to 211), as they do
+  // while a narrow text plays.
+  bool MoveStripTo(std::int32_t x) { return MoveStrip(nowPlaying, 0, x, +1); }
+
   std::vector<std::string> Captions(const PlayList& list) const {
     std::vector<std::string> out;
     for (const ListEntry& row : list.Rows()) out.push_back(row.Caption);
@@ -161,6 +167,7 @@ class SchedulerRig {
   // No break before a test asks for one.
   ScheduleSettings settings{.TracksBetweenBreaks = 1000};
   CountingStrip strip;
+  NowPlaying nowPlaying{strip};
   std::mt19937 generator;
   Scheduler scheduler;
   // Every item end runs the scheduler's end tick at once, and the device may

@@ -90,7 +90,7 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Play", "Length"));
   EXPECT_EQ(rig.state.ResumePath, "t0");
-  const std::string trackText = rig.state.NowPlayingText;
+  const std::string trackText = rig.nowPlaying.NowPlayingText();
   EXPECT_EQ(rig.state.ResumeText, trackText);
   rig.Run(2);
 
@@ -104,7 +104,7 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.Step(), "a0");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   // The interrupted track keeps its duration while the break plays.
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:01");
@@ -113,7 +113,7 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.Step(), "t0@3000");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, trackText);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
   EXPECT_EQ(rig.state.TicksPlaying, 1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
   EXPECT_EQ(rig.state.ShownTrackRow, 0);
@@ -145,11 +145,11 @@ TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStri
     rig.scheduler.Play();
     rig.Run(4 + c.announcements);  // start, two ticks, cut, the announcements
     const std::string trackText = rig.state.ResumeText;
-    rig.state.MarqueeX = 55;
+    ASSERT_TRUE(rig.MoveStripTo(55));
     const int fills = rig.strip.fills;
     EXPECT_EQ(rig.Step(), "t0@3000");
-    EXPECT_EQ(rig.state.NowPlayingText, trackText);
-    EXPECT_EQ(rig.state.MarqueeX, c.marqueeAfterResume);
+    EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
+    EXPECT_EQ(rig.nowPlaying.MarqueeX(), c.marqueeAfterResume);
     EXPECT_EQ(rig.strip.fills, fills + c.announcements);
   }
 }
