@@ -86,7 +86,7 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
   nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
   scheduler_ = std::make_unique<Scheduler>(
-      player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
+      player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
       *nowPlaying_, [this](std::uint32_t n) { return player_.Random(n); },
       tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
@@ -246,27 +246,21 @@ bool TForm1::AskRemoval() {
                   QMessageBox::NoIcon, DefaultAnswer::Yes);
 }
 
-void TForm1::RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
-                            std::uint16_t& shownRow) {
+void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
   const std::size_t countBefore = list.RowCount();
   // The timers keep firing while the question is open: the selection and the
-  // indices are read once it has been answered.
+  // scheduler's row numbers are read once it has been answered.
   if (!AskRemoval()) return;
   try {
-    RemoveSelectedRows(list, view->SelectedRows(list.RowCount()), countBefore, nextIndex, shownRow);
+    RemoveSelectedRows(list, view->SelectedRows(list.RowCount()), countBefore, *scheduler_);
   } catch (const std::exception& e) {
     Report(e);
   }
 }
 
-void TForm1::SpeedButton5Click() {
-  RemoveSelected(player_.Tracks, ListView1, player_.State.NextTrack, player_.State.ShownTrackRow);
-}
+void TForm1::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
 
-void TForm1::SpeedButton9Click() {
-  RemoveSelected(player_.Announcements, ListView2, player_.State.NextAnnouncement,
-                 player_.State.ShownAnnouncementRow);
-}
+void TForm1::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
 
 void TForm1::SpeedButton11Click() {
   // Opened by the desktop's handler for the page, never through a shell. A
@@ -304,7 +298,7 @@ void TForm1::Timer2Timer() {
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
-  PaintBox1->DrawFrame(*nowPlaying_, player_.State.Playing);
+  PaintBox1->DrawFrame(*nowPlaying_, scheduler_->Playing());
 }
 
 bool TForm1::LoadSavedState() {

@@ -127,8 +127,7 @@ class TForm1 : public QWidget {
   void BuildControls();
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
-  void RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
-                      std::uint16_t& shownRow);
+  void RemoveSelected(PlayList& list, PlayListView* view);
   void Report(const std::exception& error);
   // The one-time load of the state files, with its reports; the check box
   // and the settings window then show the settings it wrote. False when it

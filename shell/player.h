@@ -13,7 +13,6 @@
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
-#include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 
 class Player {
@@ -26,7 +25,6 @@ class Player {
   // seeds at its creation.
   std::uint32_t Random(std::uint32_t n);
 
-  PlaybackState State;
   PlayList Tracks;         // ListView1
   PlayList Announcements;  // ListView2
   // N, M and the random flag, and whether the load found config.ini. The

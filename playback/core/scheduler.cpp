@@ -5,11 +5,10 @@
 #include "display/core/tag_reader.h"
 #include "playback/core/markers.h"
 
-Scheduler::Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements,
-                     MediaDevice& device, const ScheduleSettings& settings,
-                     NowPlayingWriter& nowPlaying, RandomSource random, std::int32_t interruptTicks)
-    : state_(state),
-      tracks_(tracks),
+Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaDevice& device,
+                     const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
+                     std::int32_t interruptTicks)
+    : tracks_(tracks),
       announcements_(announcements),
       device_(device),
       settings_(settings),
@@ -91,6 +90,16 @@ void Scheduler::OnItemEnded() {
   Tick();
 }
 
+void Scheduler::RowsRemoved(const PlayList& list) {
+  const std::size_t count = list.RowCount();
+  const auto bound = [count](std::uint16_t& next, std::uint16_t& shown) {
+    if (next >= count) next = 0;
+    if (shown >= count) shown = NoRow;
+  };
+  if (&list == &tracks_) bound(state_.NextTrack, state_.ShownTrackRow);
+  if (&list == &announcements_) bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
+}
+
 void Scheduler::StartTrack() {
   if (tracks_.Empty()) return;
   const std::string path = BeginTrackStart();
@@ -102,7 +111,7 @@ void Scheduler::StartTrack() {
   }
   device_.Rewind();
   tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
-  RetireShownRows(state_, tracks_, announcements_);
+  RetireShownRows();
   state_.ShownTrackRow = state_.NextTrack;
   device_.Play();
   RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
@@ -241,13 +250,22 @@ bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
   device_.Rewind();
   announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
   if (retire == Retire::BothShownRows)
-    RetireShownRows(state_, tracks_, announcements_);
+    RetireShownRows();
   else
-    RetireShownAnnouncementRow(state_, announcements_);
+    RetireShownAnnouncementRow();
   state_.ShownAnnouncementRow = state_.NextAnnouncement;
   device_.Play();
   RecordAnnouncement(PlayEventResult::Played, path);
   return true;
+}
+
+void Scheduler::RetireShownRows() {
+  state_.ShownTrackRow = RetireShownRow(state_.ShownTrackRow, tracks_);
+  RetireShownAnnouncementRow();
+}
+
+void Scheduler::RetireShownAnnouncementRow() {
+  state_.ShownAnnouncementRow = RetireShownRow(state_.ShownAnnouncementRow, announcements_);
 }
 
 void Scheduler::AdvanceAnnouncement() {

@@ -33,7 +33,7 @@ void Scheduler::StartTrackWithoutSettings() {
   device_.Play();
   RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
   tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
-  RetireShownRows(state_, tracks_, announcements_);
+  RetireShownRows();
   state_.ShownTrackRow = state_.NextTrack;
   state_.ResumePath = path;
   state_.ResumeText = nowPlaying_.NowPlayingText();
@@ -84,7 +84,7 @@ void Scheduler::ResumeTrack() {
   breakOver_ = false;
   // The strip is not filled again: the track's text comes back where it is.
   nowPlaying_.PutBackNowPlayingText(state_.ResumeText);
-  RetireShownAnnouncementRow(state_, announcements_);
+  RetireShownAnnouncementRow();
   std::exception_ptr failure;
   std::string errorText;
   // The track's row still shows its duration: the break retired only the

@@ -26,7 +26,6 @@
 #include "display/core/now_playing.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
-#include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
 
@@ -152,7 +151,7 @@ class ProgrammeRig {
   ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
       : recorder(device),
         generator(seed),
-        scheduler(state, tracks, announcements, recorder, settings, nowPlaying,
+        scheduler(tracks, announcements, recorder, settings, nowPlaying,
                   [this](std::uint32_t n) {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
@@ -193,7 +192,6 @@ class ProgrammeRig {
     return token;
   }
 
-  PlaybackState state;
   PlayList tracks;
   PlayList announcements;
   // Saved settings were loaded; no break before a test asks for one.

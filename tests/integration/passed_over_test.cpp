@@ -71,7 +71,7 @@ TEST(PassedOver, AListInWhichNoTrackOpensStopsAfterOnePassWithOneMessage) {
     EXPECT_THAT(RunTicks(rig, device, 8), ElementsAre("!", "!", "!", "!", "-", "-", "-", "-"));
     ASSERT_EQ(rig.errors.size(), 4u);
     EXPECT_EQ(rig.errors[3], NoTrackPlayableText);
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
     EXPECT_FALSE(rig.recorder.Mode() == MediaMode::Playing);
   }
 }

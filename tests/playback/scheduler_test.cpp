@@ -177,7 +177,7 @@ TEST(Scheduler, PlayWithAnEmptyTrackListDoesNothing) {
   rig.AddAnnouncements(1);
   rig.announcements.SetCaption(0, "00:30");
   EXPECT_FALSE(rig.scheduler.Play());
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
   EXPECT_TRUE(rig.device.calls.empty());
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:30");
   EXPECT_EQ(rig.Step(), "-");
@@ -266,7 +266,7 @@ TEST(SchedulerJump, JumpCancelsABreakThatIsDueOrRunning) {
     before.push_back(rig.Step(false));
     EXPECT_THAT(before, ElementsAreArray(c.before));
     rig.scheduler.Jump(2);
-    EXPECT_EQ(rig.state.InBreak, 0);
+    EXPECT_EQ(rig.scheduler.InBreak(), 0);
     EXPECT_THAT(rig.Run(static_cast<int>(c.after.size())), ElementsAreArray(c.after));
   }
 }
@@ -303,11 +303,11 @@ TEST(SchedulerJump, JumpThatNamesNoRowOrComesWhileStoppedDoesNothing) {
     EXPECT_EQ(rig.Step(false), "t0");  // a break is now due
     if (!c.playing) rig.scheduler.Stop();
     rig.device.ClearCalls();
-    const PlaybackState before = rig.state;
+    const std::uint16_t nextBefore = rig.scheduler.NextTrack();
     EXPECT_NO_THROW(rig.scheduler.Jump(c.itemIndex));
     EXPECT_TRUE(rig.device.calls.empty());
-    EXPECT_EQ(rig.state.NextTrack, before.NextTrack);
-    EXPECT_EQ(rig.state.InBreak, 1);
+    EXPECT_EQ(rig.scheduler.NextTrack(), nextBefore);
+    EXPECT_EQ(rig.scheduler.InBreak(), 1);
   }
 }
 
@@ -337,15 +337,15 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
   rig.device.ClearCalls();
   EXPECT_TRUE(rig.scheduler.Stop());
   EXPECT_THAT(rig.device.calls, ElementsAre("Stop", "Close", "FileName="));
-  EXPECT_EQ(rig.state.InBreak, 1);  // Stop leaves the break; Play clears it
+  EXPECT_EQ(rig.scheduler.InBreak(), 1);  // Stop leaves the break; Play clears it
   EXPECT_THAT(rig.Run(2), ElementsAre("-", "-"));
   EXPECT_FALSE(rig.scheduler.Stop());
 
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre("", "", ""));
   EXPECT_THAT(rig.Captions(rig.announcements), ElementsAre("", "", ""));
-  EXPECT_EQ(rig.state.ShownTrackRow, NoRow);
-  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(rig.scheduler.ShownTrackRow(), NoRow);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
   EXPECT_THAT(rig.Run(6), ElementsAre("t0", "t1", "a0", "a1", "t2", "t0"));
 }
 
@@ -358,7 +358,7 @@ TEST(SchedulerStop, StopNeverThrowsAndAFailingStepSkipsTheRest) {
   EXPECT_NO_THROW(stopped = rig.scheduler.Stop());  // nothing open yet
   EXPECT_TRUE(stopped);
   EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
 TEST(SchedulerRows, RowsAddedWhilePlayingJoinThePass) {
@@ -377,8 +377,7 @@ TEST(SchedulerRows, EmptiedTrackListStartsNothingUntilRowsAreAdded) {
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
   // The removal keeps the indices in bounds: NextTrack back to 0.
   rig.tracks.RemoveRows({true, true, true});
-  rig.state.NextTrack = 0;
-  rig.state.ShownTrackRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.tracks);
   EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "-"));
   rig.AddTracks(2, 7);
   EXPECT_THAT(rig.Run(3), ElementsAre("t7", "t8", "t7"));
@@ -393,9 +392,40 @@ TEST(SchedulerRows, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a0"));
   rig.announcements.RemoveRows({true, true});
-  rig.state.NextAnnouncement = 0;
-  rig.state.ShownAnnouncementRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.announcements);
   EXPECT_THAT(rig.Run(4), ElementsAre("-", "t1", "-", "t0"));
+}
+
+// A removal bounds the row numbers of its own list only, and never shifts them.
+TEST(SchedulerRows, RowsRemovedBoundsTheRowNumbersOfItsListOnly) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.AddAnnouncements(3);
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "a0", "t1", "a1"));
+  ASSERT_EQ(rig.scheduler.NextTrack(), 2);
+  ASSERT_EQ(rig.scheduler.ShownTrackRow(), NoRow);  // the break retired it
+  ASSERT_EQ(rig.scheduler.NextAnnouncement(), 2);
+  ASSERT_EQ(rig.scheduler.ShownAnnouncementRow(), 1);
+
+  rig.tracks.RemoveRows({false, true, true});
+  rig.scheduler.RowsRemoved(rig.tracks);
+  EXPECT_EQ(rig.scheduler.NextTrack(), 0);
+  EXPECT_EQ(rig.scheduler.NextAnnouncement(), 2);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), 1);
+
+  rig.announcements.RemoveRows({true, false, true});
+  rig.scheduler.RowsRemoved(rig.announcements);
+  EXPECT_EQ(rig.scheduler.NextAnnouncement(), 0);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
+
+  // A list the scheduler does not play changes nothing.
+  const std::string before = rig.Snapshot();
+  PlayList other;
+  rig.scheduler.RowsRemoved(other);
+  EXPECT_EQ(rig.Snapshot(), before);
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a1"));
 }
 
 // Splits a run into cycles of `size` starts and checks each is a permutation.
@@ -494,7 +524,7 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
                 ElementsAre("!t0", "!t1", "!t2"));
     EXPECT_EQ(run[3], stopped);
     EXPECT_THAT(Tokens(run.begin() + 4, run.end()), ::testing::Each("-"));
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
     EXPECT_FALSE(rig.scheduler.Stop()) << "already stopped";
 
     // Play tries them again, and reports them again.
@@ -504,7 +534,7 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     EXPECT_EQ(std::count_if(run.begin(), run.end(),
                             [](const std::string& t) { return t.rfind("!t", 0) == 0; }),
               3);
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
   }
 }
 
@@ -518,7 +548,7 @@ TEST(SchedulerFailures, StopAfterAFailedPassStopsAndClosesTheDevice) {
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
   // As Stop: its failures (nothing open) are ignored and skip the rest.
   EXPECT_THAT(rig.device.CallsWithoutMode(), ElementsAre("Stop"));
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
 TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
@@ -531,7 +561,7 @@ TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
       rig.settings.RandomOrder = random;
       rig.scheduler.Play();
       const Tokens run = rig.Run(40);
-      EXPECT_EQ(rig.state.Playing, 1);
+      EXPECT_EQ(rig.scheduler.Playing(), 1);
       EXPECT_EQ(std::count(run.begin(), run.end(), "t2"), 10) << "seed " << seed;
       EXPECT_EQ(std::count(run.begin(), run.end(), std::string("!") + NoTrackPlayableText), 0);
     }

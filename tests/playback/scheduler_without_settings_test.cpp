@@ -89,16 +89,16 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.Step(), "t0");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Play", "Length"));
-  EXPECT_EQ(rig.state.ResumePath, "t0");
+  EXPECT_EQ(rig.scheduler.ResumePath(), "t0");
   const std::string trackText = rig.nowPlaying.NowPlayingText();
-  EXPECT_EQ(rig.state.ResumeText, trackText);
+  EXPECT_EQ(rig.scheduler.ResumeText(), trackText);
   rig.Run(2);
 
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "cut");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Position", "Stop"));
-  EXPECT_EQ(rig.state.ResumePosition, 3000);
-  EXPECT_EQ(rig.state.InBreak, 1);
+  EXPECT_EQ(rig.scheduler.ResumePosition(), 3000);
+  EXPECT_EQ(rig.scheduler.InBreak(), 1);
 
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "a0");
@@ -114,11 +114,11 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
   EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
-  EXPECT_EQ(rig.state.ShownTrackRow, 0);
+  EXPECT_EQ(rig.scheduler.ShownTrackRow(), 0);
   EXPECT_EQ(rig.announcements.Row(0).Caption, PlayedMarker);
-  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
 
   // Only the next track start retires it.
   rig.device.position = 10'000;
@@ -144,7 +144,7 @@ TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStri
     rig.AddAnnouncements(c.announcements);
     rig.scheduler.Play();
     rig.Run(4 + c.announcements);  // start, two ticks, cut, the announcements
-    const std::string trackText = rig.state.ResumeText;
+    const std::string trackText = rig.scheduler.ResumeText();
     ASSERT_TRUE(rig.MoveStripTo(55));
     const int fills = rig.strip.fills;
     EXPECT_EQ(rig.Step(), "t0@3000");
@@ -173,7 +173,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   EXPECT_EQ(rig.Step(), "t2 cut");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t2", "Open", "Rewind", "Play",
                                             "Length", "Position", "Stop"));
-  EXPECT_EQ(rig.state.ResumePath, "t2");
+  EXPECT_EQ(rig.scheduler.ResumePath(), "t2");
   EXPECT_THAT(rig.Run(3), ElementsAre("a1", "a0", "t2@0"));
 }
 
@@ -188,11 +188,11 @@ TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTi
   EXPECT_EQ(rig.Step(false), "a0");
   EXPECT_TRUE(rig.scheduler.Stop());
   EXPECT_EQ(rig.Step(), "-");
-  EXPECT_EQ(rig.state.TicksPlaying, 5);  // stopped ticks do not count
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 5);  // stopped ticks do not count
 
   ASSERT_TRUE(rig.scheduler.Play());
-  EXPECT_EQ(rig.state.TicksPlaying, 5);
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 5);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
   // Row 0 from its beginning, cut at once since the count is past due; the
   // announcements begin again from row 0.
   EXPECT_THAT(rig.Run(4), ElementsAre("t0 cut", "a0", "a1", "t0@0"));
@@ -207,8 +207,8 @@ TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
   rig.Missing("t0");
   EXPECT_EQ(rig.Step(), "!t0");
-  EXPECT_EQ(rig.state.InBreak, 0);
-  EXPECT_EQ(rig.state.TicksPlaying, 0);  // the failure ended the tick before its count
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 0);  // the failure ended the tick before its count
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "t1");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play",
@@ -221,11 +221,11 @@ TEST(SchedulerWithoutSettings, TrackListEmptiedBeforeTheFirstStartInterruptsNoth
   rig.AddTracks(1);
   rig.scheduler.Play();
   rig.tracks.RemoveRows({true});
-  rig.state.NextTrack = 0;
+  rig.scheduler.RowsRemoved(rig.tracks);
   rig.device.ClearCalls();
   EXPECT_THAT(rig.Run(6), ElementsAre("-", "-", "-", "-", "-", "-"));
   EXPECT_THAT(rig.device.calls, ::testing::Each("Mode"));
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
   // Rows added later start, and the overdue break falls on that start.
   rig.AddTracks(1, 4);
   rig.device.lengths["t4"] = 10'000;
@@ -242,8 +242,7 @@ TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
   rig.announcements.RemoveRows({true, true});
-  rig.state.NextAnnouncement = 0;
-  rig.state.ShownAnnouncementRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.announcements);
   EXPECT_THAT(rig.Run(2), ElementsAre("t0@3000", "-"));
 }
 
@@ -334,12 +333,12 @@ TEST(SchedulerWithoutSettings, AnEndTickWhileSomethingPlaysDoesNothingEvenWithAB
     rig.Run(c.ticks);
     ASSERT_TRUE(rig.device.playing);
     const std::string before = rig.Snapshot();
-    const std::int32_t ticksPlaying = rig.state.TicksPlaying;
+    const std::int32_t ticksPlaying = rig.scheduler.TicksPlaying();
     rig.device.ClearCalls();
     EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
     EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
     EXPECT_EQ(rig.Snapshot(), before);
-    EXPECT_EQ(rig.state.TicksPlaying, ticksPlaying);
+    EXPECT_EQ(rig.scheduler.TicksPlaying(), ticksPlaying);
   }
 }
 
@@ -348,14 +347,14 @@ TEST(SchedulerWithoutSettings, AnEndTickStartsTheNextItemWithoutCountingASecond)
   rig.AddTracks(2);
   rig.scheduler.Play();
   EXPECT_EQ(rig.Step(false), "t0");
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   rig.device.Finish();
   for (const char* next : {"t1", "t0", "t1"}) {
     EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), next);
     rig.device.Finish();
   }
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
 }
 
 }  // namespace
