@@ -40,8 +40,3 @@ class NowPlaying : public NowPlayingWriter {
   TagBytes tagRecord_{};
   Marquee marquee_;
 };
-
-// The title and the artist of a tag record as the now-playing text shows them
-// (Windows-1252 bytes).
-std::string TagTitle(const TagBytes& record);
-std::string TagArtist(const TagBytes& record);
