@@ -16,19 +16,8 @@
 
 namespace {
 
-class Settings : public EditableSettings {
- public:
-  std::int32_t TracksBetweenBreaks() const override { return n_; }
-  std::int32_t AnnouncementsPerBreak() const override { return m_; }
-  bool RandomOrder() const override { return random_; }
-  void SetTracksBetweenBreaks(std::int32_t value) override { n_ = value; }
-  void SetAnnouncementsPerBreak(std::int32_t value) override { m_ = value; }
-  void SetRandomOrder(bool on) override { random_ = on; }
-
- private:
-  std::int32_t n_ = 3, m_ = 2;
-  bool random_ = false;
-};
+// The settings a save writes: a break every 3 tracks, 2 announcements each.
+ScheduleSettings BenchSettings() { return {.TracksBetweenBreaks = 3, .AnnouncementsPerBreak = 2}; }
 
 // A path of about 60 bytes, as a shop's music folder names its files.
 std::string RealisticPath(std::size_t i, const char* kind) {
@@ -66,7 +55,7 @@ void BM_SaveStateBothLists(benchmark::State& state) {
   Folder folder;
   const PlayList tracks = FullList("Temas");
   const PlayList announcements = FullList("Locuciones");
-  Settings settings;
+  const ScheduleSettings settings = BenchSettings();
   for (auto _ : state) SaveState(folder.Path(), settings, tracks, announcements);
   state.counters["bytes"] = static_cast<double>(
       std::filesystem::file_size(folder.Path() + "/" + TrackListFileName) +
@@ -77,17 +66,15 @@ BENCHMARK(BM_SaveStateBothLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadStateBothLists(benchmark::State& state) {
   Folder folder;
   {
-    Settings settings;
-    SaveState(folder.Path(), settings, FullList("Temas"), FullList("Locuciones"));
+    SaveState(folder.Path(), BenchSettings(), FullList("Temas"), FullList("Locuciones"));
   }
   for (auto _ : state) {
     state.PauseTiming();
     {
-      PlaybackState playback;
-      Settings settings;
+      ScheduleSettings settings;
       PlayList tracks, announcements;
       state.ResumeTiming();
-      LoadState(folder.Path(), playback, settings, tracks, announcements);
+      LoadState(folder.Path(), settings, tracks, announcements);
       state.PauseTiming();
       if (tracks.RowCount() != MaxListRows || announcements.RowCount() != MaxListRows) {
         state.SkipWithError("the lists did not load whole");

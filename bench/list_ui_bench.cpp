@@ -29,16 +29,6 @@
 
 namespace {
 
-class Settings : public EditableSettings {
- public:
-  std::int32_t TracksBetweenBreaks() const override { return 1; }
-  std::int32_t AnnouncementsPerBreak() const override { return 1; }
-  bool RandomOrder() const override { return false; }
-  void SetTracksBetweenBreaks(std::int32_t) override {}
-  void SetAnnouncementsPerBreak(std::int32_t) override {}
-  void SetRandomOrder(bool) override {}
-};
-
 class CountingErrors : public ErrorReporter {
  public:
   void Report(const std::string& text) override {
@@ -140,12 +130,11 @@ void BM_LoadStateAndShowBothLists(benchmark::State& state) {
     state.PauseTiming();
     {
       auto lists = std::make_unique<TwoLists>();
-      PlaybackState playback;
-      Settings settings;
+      ScheduleSettings settings;
       std::vector<PaintCounter*> counters{lists->trackPaints.get(), lists->announcementPaints.get()};
       std::vector<int> before{counters[0]->paints, counters[1]->paints};
       state.ResumeTiming();
-      LoadState(folder.Path(), playback, settings, lists->tracks, lists->announcements);
+      LoadState(folder.Path(), settings, lists->tracks, lists->announcements);
       const bool painted = ProcessUntilPainted(counters, before);
       state.PauseTiming();
       if (!painted || lists->trackModel.rowCount() != static_cast<int>(MaxListRows) ||

@@ -10,8 +10,8 @@
 AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher) {
   form1_ = std::make_unique<TForm1>(player, errors, launcher);
   form2_ = std::make_unique<TForm2>(player.Tracks, errors, player.FormsReady);
-  form3_ = new TForm3(player.FormsReady, form1_.get());
-  player.Settings.AttachSpinEdits(form3_->SpinEdit3, form3_->SpinEdit4);
+  form3_ = new TForm3(player.FormsReady, player.Settings, form1_.get());
+  QObject::connect(form1_.get(), &TForm1::SettingsLoaded, form3_, &TForm3::ShowSettings);
   form4_ = new TForm4(launcher, form1_.get());
   form5_ = new TForm5(launcher, form1_.get());
   form6_ = std::make_unique<TForm6>(player.Announcements, errors);

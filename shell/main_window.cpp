@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "common/ui/error_report.h"
+#include "display/core/now_playing.h"
 #include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "library/core/removal.h"
@@ -80,10 +81,13 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
     : QWidget(parent), player_(player), errors_(errors), launcher_(launcher),
       quit_([] { QCoreApplication::quit(); }) {
   BuildControls();
-  player_.Settings.AttachRandomBox(CheckBox1);
+  // The check box writes the random flag at every change.
+  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
+  nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
   scheduler_ = std::make_unique<Scheduler>(
-      player_.State, player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
-      *PaintBox1, [this](std::uint32_t n) { return player_.Random(n); },
+      player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
+      *nowPlaying_, [this](std::uint32_t n) { return player_.Random(n); },
       tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
@@ -246,27 +250,21 @@ bool TForm1::AskRemoval() {
                   QMessageBox::NoIcon, DefaultAnswer::Yes);
 }
 
-void TForm1::RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
-                            std::uint16_t& shownRow) {
+void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
   const std::size_t countBefore = list.RowCount();
   // The timers keep firing while the question is open: the selection and the
-  // indices are read once it has been answered.
+  // scheduler's row numbers are read once it has been answered.
   if (!AskRemoval()) return;
   try {
-    RemoveSelectedRows(list, view->SelectedRows(list.RowCount()), countBefore, nextIndex, shownRow);
+    RemoveSelectedRows(list, view->SelectedRows(list.RowCount()), countBefore, *scheduler_);
   } catch (const std::exception& e) {
     Report(e);
   }
 }
 
-void TForm1::SpeedButton5Click() {
-  RemoveSelected(player_.Tracks, ListView1, player_.State.NextTrack, player_.State.ShownTrackRow);
-}
+void TForm1::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
 
-void TForm1::SpeedButton9Click() {
-  RemoveSelected(player_.Announcements, ListView2, player_.State.NextAnnouncement,
-                 player_.State.ShownAnnouncementRow);
-}
+void TForm1::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
 
 void TForm1::SpeedButton11Click() {
   // Opened by the desktop's handler for the page, never through a shell. A
@@ -301,22 +299,29 @@ void TForm1::RunTick(void (Scheduler::*tick)()) {
 void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
-    try {
-      player_.Loaded = LoadState(player_.StartDirectory, player_.State, player_.Settings, player_.Tracks,
-                                 player_.Announcements);
-      const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
-      if (!hidden.empty()) ReportLater(errors_, hidden);
-    } catch (const ConversionError& e) {
-      // The text quotes the line of config.ini, which holds Windows-1252 bytes.
-      ReportLater(errors_, Windows1252ToUtf8(e.what()));
-      return;
-    } catch (const std::exception& e) {
-      ReportLater(errors_, e.what());
-      return;
-    }
+    if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
-  PaintBox1->DrawFrame(player_.State);
+  PaintBox1->DrawFrame(*nowPlaying_, scheduler_->Playing());
+}
+
+bool TForm1::LoadSavedState() {
+  bool loaded = false;
+  try {
+    player_.Loaded = LoadState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
+    if (!hidden.empty()) ReportLater(errors_, hidden);
+    loaded = true;
+  } catch (const ConversionError& e) {
+    // The text quotes the line of config.ini, which holds Windows-1252 bytes.
+    ReportLater(errors_, Windows1252ToUtf8(e.what()));
+  } catch (const std::exception& e) {
+    ReportLater(errors_, e.what());
+  }
+  // Also what a load that stopped at a bad line had already written.
+  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  emit SettingsLoaded();
+  return loaded;
 }
 
 // Closing ------------------------------------------------------------------

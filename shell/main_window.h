@@ -14,6 +14,7 @@
 #include <vector>
 
 class ErrorReporter;
+class NowPlaying;
 class NowPlayingStrip;
 class Player;
 class PlayEventRelay;
@@ -102,6 +103,11 @@ class TForm1 : public QWidget {
   // on the GUI thread (queued from the device's handler).
   void ItemEnded();
 
+ signals:
+  // The one-time load has written the break settings, in part when a line of
+  // config.ini was not a number: the settings window's fields take them.
+  void SettingsLoaded();
+
  public:
   // The banner's mouse handlers; X, Y in Image1's coordinates.
   void Image1MouseDown(Qt::MouseButton button, int X, int Y);
@@ -122,9 +128,12 @@ class TForm1 : public QWidget {
   void BuildControls();
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
-  void RemoveSelected(PlayList& list, PlayListView* view, std::uint16_t& nextIndex,
-                      std::uint16_t& shownRow);
+  void RemoveSelected(PlayList& list, PlayListView* view);
   void Report(const std::exception& error);
+  // The one-time load of the state files, with its reports; the check box
+  // and the settings window then show the settings it wrote. False when it
+  // failed.
+  bool LoadSavedState();
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
   void RunTick(void (Scheduler::*tick)());
@@ -134,6 +143,8 @@ class TForm1 : public QWidget {
   Player& player_;
   ErrorReporter& errors_;
   UrlLauncher& launcher_;
+  // What the strip shows, written by the scheduler.
+  std::unique_ptr<NowPlaying> nowPlaying_;
   std::unique_ptr<Scheduler> scheduler_;
   PlayListModel* trackModel_ = nullptr;
   PlayListModel* announcementModel_ = nullptr;

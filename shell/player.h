@@ -13,8 +13,7 @@
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
-#include "playback/core/playback_state.h"
-#include "shell/app_settings.h"
+#include "playback/core/schedule_settings.h"
 
 class Player {
  public:
@@ -26,10 +25,13 @@ class Player {
   // seeds at its creation.
   std::uint32_t Random(std::uint32_t n);
 
-  PlaybackState State;
   PlayList Tracks;         // ListView1
   PlayList Announcements;  // ListView2
-  AppSettings Settings;
+  // N, M and the random flag, and whether the load found config.ini. The
+  // settings window's fields and the main window's check box write them as
+  // they change; the load and the saves write and read them; the scheduler
+  // reads them.
+  ScheduleSettings Settings;
   // The start-up gate of the one-time load: the main window sets 1, the track
   // browser and the settings window each add 1, the load runs at 3.
   std::uint8_t FormsReady = 0;

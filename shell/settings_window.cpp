@@ -34,10 +34,11 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-TForm3::TForm3(std::uint8_t& FormsReady, QWidget* mainWindow)
+TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                              Qt::MSWindowsFixedSizeDialogHint) {
+                              Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings) {
   setObjectName(QStringLiteral("TForm3"));
   setWindowTitle(QStringLiteral("Configuración"));
   setFixedSize(329, 199);
@@ -84,9 +85,25 @@ TForm3::TForm3(std::uint8_t& FormsReady, QWidget* mainWindow)
   Button1->setAutoDefault(false);
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 
+  // Every change of a field's text, typed, stepped or set by the program.
+  connect(SpinEdit3, &QLineEdit::textChanged, this,
+          [this] { settings_.TracksBetweenBreaks = SpinEdit3->Value(); });
+  connect(SpinEdit4, &QLineEdit::textChanged, this,
+          [this] { settings_.AnnouncementsPerBreak = SpinEdit4->Value(); });
+  ShowSettings();
+
   FormCreate(FormsReady);
 }
 
 void TForm3::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
 
 void TForm3::Button1Click() { hide(); }
+
+void TForm3::ShowSettings() {
+  // A text that stays as it was sends no change, and the settings may hold a
+  // number that the field has just bounded: each is read back at once.
+  SpinEdit3->SetValue(settings_.TracksBetweenBreaks);
+  settings_.TracksBetweenBreaks = SpinEdit3->Value();
+  SpinEdit4->SetValue(settings_.AnnouncementsPerBreak);
+  settings_.AnnouncementsPerBreak = SpinEdit4->Value();
+}

@@ -1,11 +1,14 @@
 // The settings window: after how many tracks a break comes (SpinEdit3) and how
-// many announcements it plays (SpinEdit4). It only holds the two numbers; the
-// scheduler and the state files read and set them.
+// many announcements it plays (SpinEdit4). Its two fields are bound to the
+// player's break settings: each writes what it reads into them whenever its
+// text changes, so a typed number is read as typed until the focus leaves the
+// field. The scheduler and the state files use the settings, not the fields.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 
+#include "playback/core/schedule_settings.h"
 #include "shell/spin_edit.h"
 
 class QLabel;
@@ -17,7 +20,7 @@ class QTabWidget;
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
-  TForm3(std::uint8_t& FormsReady, QWidget* mainWindow);
+  TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow);
 
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet2 = nullptr;
@@ -32,7 +35,13 @@ class TForm3 : public QWidget {
 
  public slots:
   void Button1Click();
+  // The fields take N and M from the settings as the program sets a field,
+  // within 1..999, and the settings then hold what the fields read: run
+  // after the load has written them.
+  void ShowSettings();
 
  private:
   void FormCreate(std::uint8_t& FormsReady);
+
+  ScheduleSettings& settings_;
 };

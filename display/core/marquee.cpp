@@ -1,14 +1,14 @@
 #include "display/core/marquee.h"
 
-void AdvanceMarquee(PlaybackState& state, std::int32_t textWidth) {
-  state.MarqueeX += state.MarqueeStep;
-  if (state.MarqueeX > MarqueeTurnLeft) state.MarqueeStep = -1;
-  if (textWidth + state.MarqueeX < MarqueeTurnRight) state.MarqueeStep = +1;
+void AdvanceMarquee(Marquee& marquee, std::int32_t textWidth) {
+  marquee.MarqueeX += marquee.MarqueeStep;
+  if (marquee.MarqueeX > MarqueeTurnLeft) marquee.MarqueeStep = -1;
+  if (textWidth + marquee.MarqueeX < MarqueeTurnRight) marquee.MarqueeStep = +1;
 }
 
-std::optional<std::int32_t> StripTick(PlaybackState& state, std::int32_t textWidth) {
-  if (!state.Playing) return std::nullopt;
-  const std::int32_t drawnAt = state.MarqueeX;
-  AdvanceMarquee(state, textWidth);
+std::optional<std::int32_t> StripTick(Marquee& marquee, bool playing, std::int32_t textWidth) {
+  if (!playing) return std::nullopt;
+  const std::int32_t drawnAt = marquee.MarqueeX;
+  AdvanceMarquee(marquee, textWidth);
   return drawnAt;
 }

@@ -1,24 +1,42 @@
-// The now-playing text that the strip scrolls.
+// The now-playing display's state for the whole run: the text that the strip
+// scrolls, the tag record it was built from and the strip's position. The
+// scheduler writes the text through NowPlayingWriter; the strip's display
+// tick alone moves the position.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "display/core/marquee.h"
+#include "display/core/now_playing_writer.h"
 #include "display/core/strip_surface.h"
 #include "display/core/tag_reader.h"
-#include "playback/core/playback_state.h"
 
-// The text shown while an announcement plays (Windows-1252 bytes).
-inline constexpr const char* AnnouncementPlayingText = "Sonando locuci\xF3n...";
+class NowPlaying : public NowPlayingWriter {
+ public:
+  // `strip` is filled at every SetNowPlayingText; it must outlive this.
+  explicit NowPlaying(StripSurface& strip) : strip_(strip) {}
 
-// NowPlayingText = text, MarqueeX = 0, the strip filled with StripColor.
-// MarqueeStep is left as it is.
-void SetNowPlayingText(PlaybackState& state, StripSurface& strip, std::string text);
+  void BuildNowPlayingText(const TagBytes& record) override;
+  void SetNowPlayingText(std::string text) override;
+  void PutBackNowPlayingText(std::string text) override;
+  // Empty until the scheduler first sets it, never cleared afterwards.
+  const std::string& NowPlayingText() const override { return nowPlayingText_; }
+  const TagBytes& TagRecord() const override { return tagRecord_; }
 
-// Builds "Título: ... - Artista: ... - Album: ... - Año: ..." from
-// state.TagRecord and hands it to SetNowPlayingText.
-void BuildNowPlayingText(PlaybackState& state, StripSurface& strip);
+  std::int32_t MarqueeX() const { return marquee_.MarqueeX; }
+  std::int32_t MarqueeStep() const { return marquee_.MarqueeStep; }
 
-// The title and the artist of a tag record as the now-playing text shows them
-// (Windows-1252 bytes).
-std::string TagTitle(const TagBytes& record);
-std::string TagArtist(const TagBytes& record);
+  // One display tick after the load gate, as StripTick (marquee.h) on the
+  // strip's position: while `playing` is clear nothing, else the x at which
+  // this frame draws NowPlayingText, `textWidth` pixels wide, and the
+  // position moves on.
+  std::optional<std::int32_t> StripTick(bool playing, std::int32_t textWidth);
+
+ private:
+  StripSurface& strip_;
+  std::string nowPlayingText_;  // Windows-1252 bytes
+  TagBytes tagRecord_{};
+  Marquee marquee_;
+};

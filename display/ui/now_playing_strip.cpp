@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "display/core/marquee.h"
 #include "display/core/windows1252.h"
 
 namespace {
@@ -44,13 +43,13 @@ int NowPlayingStrip::MeasureText(const QString& text) const {
   return QFontMetrics(faceSet_ ? DrawingFont() : font()).horizontalAdvance(text);
 }
 
-void NowPlayingStrip::DrawFrame(PlaybackState& state) {
-  if (!state.Playing) return;
+void NowPlayingStrip::DrawFrame(NowPlaying& nowPlaying, bool playing) {
+  if (!playing) return;
   // Measured anew every tick: the scheduler may have changed the text.
-  const QString text = Decode(state.NowPlayingText);
+  const QString text = Decode(nowPlaying.NowPlayingText());
   const int width = MeasureText(text);
   faceSet_ = true;
-  const auto x = StripTick(state, width);
+  const auto x = nowPlaying.StripTick(playing, width);
   text_ = text;
   x_ = *x;
   Show(Frame::Text);

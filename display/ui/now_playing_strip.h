@@ -7,8 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "display/core/now_playing.h"
 #include "display/core/strip_surface.h"
-#include "playback/core/playback_state.h"
 
 class QWindow;
 
@@ -35,11 +35,11 @@ class NowPlayingStrip : public QWidget, public StripSurface {
   explicit NowPlayingStrip(QWidget* parent = nullptr);
 
   // One frame of the display tick, to be called after the load gate. While
-  // state.Playing is clear it draws nothing and changes nothing. Otherwise it
-  // fills the strip with StripColor, measures NowPlayingText in the strip's
-  // drawing font, draws it in black at (MarqueeX, 1) cut at the strip's edges,
-  // and moves the marquee (MarqueeX, MarqueeStep) by one tick.
-  void DrawFrame(PlaybackState& state);
+  // `playing` is clear it draws nothing and changes nothing. Otherwise it
+  // fills the strip with StripColor, measures the NowPlayingText of
+  // `nowPlaying` in the strip's drawing font, draws it in black at
+  // (MarqueeX, 1) cut at the strip's edges, and moves the marquee by one tick.
+  void DrawFrame(NowPlaying& nowPlaying, bool playing);
 
   // Fills the whole strip with StripColor, without text, until the next frame.
   void FillStrip() override;

@@ -38,9 +38,9 @@ void ReplaceFile(const std::string& directory, const char* name, const std::stri
 std::string ConfigText(const ScheduleSettings& settings) {
   std::string text;
   for (int i = 0; i < 3; ++i) text += std::string("1") + LineEnd;
-  text += std::to_string(settings.TracksBetweenBreaks()) + LineEnd;
-  text += std::to_string(settings.AnnouncementsPerBreak()) + LineEnd;
-  text += std::string(settings.RandomOrder() ? "1" : "0") + LineEnd;
+  text += std::to_string(settings.TracksBetweenBreaks) + LineEnd;
+  text += std::to_string(settings.AnnouncementsPerBreak) + LineEnd;
+  text += std::string(settings.RandomOrder ? "1" : "0") + LineEnd;
   return text;
 }
 
@@ -216,18 +216,18 @@ std::string LeftAsTheyWereMessage(const LoadReport& loaded) {
   return text;
 }
 
-LoadReport LoadState(const std::string& directory, PlaybackState& state, EditableSettings& settings,
-                     PlayList& tracks, PlayList& announcements) {
+LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, PlayList& tracks,
+                     PlayList& announcements) {
   LoadReport report;
   if (const std::optional<std::string> config = ReadStateFile(directory, ConfigFileName, report)) {
     LineReader reader(*config);
     reader.Next();
-    state.ConfigLoaded = 1;
+    settings.ConfigLoaded = 1;
     reader.Next();
     reader.Next();
-    settings.SetTracksBetweenBreaks(ConvertLine(reader.Next()));
-    settings.SetAnnouncementsPerBreak(ConvertLine(reader.Next()));
-    settings.SetRandomOrder(reader.Next() == "1");
+    settings.TracksBetweenBreaks = ConvertLine(reader.Next());
+    settings.AnnouncementsPerBreak = ConvertLine(reader.Next());
+    settings.RandomOrder = reader.Next() == "1";
   }
   LoadList(directory, TrackListFileName, tracks, report.hiddenTracks, report);
   LoadList(directory, AnnouncementListFileName, announcements, report.hiddenAnnouncements, report);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "playback/core/play_list.h"
-#include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 
 inline constexpr const char* ConfigFileName = "config.ini";
@@ -90,14 +89,16 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings,
 
 // Reads the three files from `directory` once at start-up. A file that cannot
 // be opened or read is skipped without a message (a missing one) or noted in
-// the report (one that is there); ConfigLoaded is set when config.ini was
-// read. Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A
-// ends the data, and a missing line reads as empty. Rows go to each list in
-// one append; rows beyond MaxListRows are kept hidden in the report. Throws
-// ConversionError for a line 4 or 5 that is not an integer, with the settings
-// partly applied and no list read.
-LoadReport LoadState(const std::string& directory, PlaybackState& state, EditableSettings& settings,
-                     PlayList& tracks, PlayList& announcements);
+// the report (one that is there); the settings' ConfigLoaded is set when
+// config.ini was read. N and M are written into the settings as the file holds
+// them: the settings window's fields bound them to 1..999 when they take them.
+// Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A ends the
+// data, and a missing line reads as empty. Rows go to each list in one append;
+// rows beyond MaxListRows are kept hidden in the report. Throws ConversionError
+// for a line 4 or 5 that is not an integer, with the settings partly written
+// and no list read.
+LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, PlayList& tracks,
+                     PlayList& announcements);
 
 // What the load tells about rows kept hidden, one line a list file; empty
 // when none were. UTF-8, for the error box.

@@ -2,13 +2,6 @@
 
 namespace {
 
-void RetireOne(std::uint16_t& shown, PlayList& list) {
-  if (shown == NoRow || shown >= list.RowCount()) return;
-  if (list.Row(shown).Caption.empty()) return;
-  list.SetCaption(shown, PlayedMarker);
-  shown = NoRow;
-}
-
 std::string TwoDigits(unsigned value) {
   std::string text = std::to_string(value);
   return value <= 9 ? "0" + text : text;
@@ -18,13 +11,11 @@ std::string TwoDigits(unsigned value) {
 
 void ClearMarkers(PlayList& list) { list.ClearCaptions(); }
 
-void RetireShownRows(PlaybackState& state, PlayList& tracks, PlayList& announcements) {
-  RetireOne(state.ShownTrackRow, tracks);
-  RetireOne(state.ShownAnnouncementRow, announcements);
-}
-
-void RetireShownAnnouncementRow(PlaybackState& state, PlayList& announcements) {
-  RetireOne(state.ShownAnnouncementRow, announcements);
+std::uint16_t RetireShownRow(std::uint16_t shownRow, PlayList& list) {
+  if (shownRow == NoRow || shownRow >= list.RowCount()) return shownRow;
+  if (list.Row(shownRow).Caption.empty()) return shownRow;
+  list.SetCaption(shownRow, PlayedMarker);
+  return NoRow;
 }
 
 std::string FormatDuration(std::int32_t seconds) {

@@ -5,17 +5,19 @@
 #include <string>
 
 #include "playback/core/play_list.h"
-#include "playback/core/playback_state.h"
+
+// The Caption of a row that has been played.
+inline constexpr const char* PlayedMarker = " ";
 
 // Every Caption of the list becomes the empty text.
 void ClearMarkers(PlayList& list);
 
-// Each shown row that still names a row of its list with a non-empty Caption is
-// retired: its Caption becomes PlayedMarker and the field becomes NoRow.
-void RetireShownRows(PlaybackState& state, PlayList& tracks, PlayList& announcements);
-
-// Only the announcement half of RetireShownRows.
-void RetireShownAnnouncementRow(PlaybackState& state, PlayList& announcements);
+// Retires the row `shownRow` of `list`, the row whose Caption shows the
+// duration of what its list started last, and returns what the shown row
+// becomes. When it is not NoRow, names a row of the list and that row's
+// Caption is not empty, the Caption becomes PlayedMarker and NoRow is
+// returned; otherwise nothing changes and `shownRow` is returned.
+std::uint16_t RetireShownRow(std::uint16_t shownRow, PlayList& list);
 
 // Whole seconds to "mm:ss"; minutes are not folded into hours ("100:00").
 std::string FormatDuration(std::int32_t seconds);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "display/core/now_playing.h"
+#include "display/core/tag_fields.h"
 
 namespace {
 

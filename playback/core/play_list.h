@@ -13,6 +13,7 @@
 
 // Rows are named by unsigned 16-bit numbers and 0xFFFF means no row, so a list
 // holds at most this many rows.
+inline constexpr std::uint16_t NoRow = 0xFFFF;
 inline constexpr std::size_t MaxListRows = 65535;
 
 class PlayListListener {

@@ -1,5 +1,8 @@
-// Where the scheduler reads the break settings and the random flag. They are
-// read at the moment they are needed, so a change takes effect at the next start.
+// The break settings and the random flag: a plain value that the player owns.
+// The settings window's two fields and the main window's check box write it as
+// they change, the state files' load and save read and write it, and the
+// scheduler reads it at the moment it needs a value, so a change takes effect
+// at the next start.
 #pragma once
 
 #include <algorithm>
@@ -13,23 +16,18 @@ inline std::int32_t WithinBreakRange(std::int32_t value) {
   return std::clamp(value, MinBreakSetting, MaxBreakSetting);
 }
 
-class ScheduleSettings {
- public:
-  virtual ~ScheduleSettings() = default;
-  // N: tracks between two breaks, as the settings window reads it (may lie
-  // outside 1..999 while the user types).
-  virtual std::int32_t TracksBetweenBreaks() const = 0;
-  // M: announcements per break.
-  virtual std::int32_t AnnouncementsPerBreak() const = 0;
+struct ScheduleSettings {
+  // N: tracks between two breaks, as the settings window's field reads it. It
+  // may lie outside 1..999: a typed number stays as typed until the focus
+  // leaves the field, and the load writes line 4 of config.ini as the file
+  // holds it until the field has taken it.
+  std::int32_t TracksBetweenBreaks = MinBreakSetting;
+  // M: announcements per break, likewise.
+  std::int32_t AnnouncementsPerBreak = MinBreakSetting;
   // The "Reproducir aleatóriamente" check box.
-  virtual bool RandomOrder() const = 0;
-};
-
-// The same settings as the state files restore them: the setters clamp N and M
-// to 1..999 as the settings window's spin edits do when the program sets them.
-class EditableSettings : public ScheduleSettings {
- public:
-  virtual void SetTracksBetweenBreaks(std::int32_t value) = 0;
-  virtual void SetAnnouncementsPerBreak(std::int32_t value) = 0;
-  virtual void SetRandomOrder(bool on) = 0;
+  bool RandomOrder = false;
+  // config.ini was found at start-up: set by the load, never cleared, not
+  // saved. With it a break follows every N tracks; without it a break
+  // interrupts the track after a number of ticks of play.
+  std::uint8_t ConfigLoaded = 0;
 };

@@ -2,19 +2,17 @@
 
 #include <utility>
 
-#include "display/core/now_playing.h"
 #include "display/core/tag_reader.h"
 #include "playback/core/markers.h"
 
-Scheduler::Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements,
-                     MediaDevice& device, const ScheduleSettings& settings, StripSurface& strip,
-                     RandomSource random, std::int32_t interruptTicks)
-    : state_(state),
-      tracks_(tracks),
+Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaDevice& device,
+                     const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
+                     std::int32_t interruptTicks)
+    : tracks_(tracks),
       announcements_(announcements),
       device_(device),
       settings_(settings),
-      strip_(strip),
+      nowPlaying_(nowPlaying),
       random_(std::move(random)),
       // A break resumes the track with TicksPlaying at 0; with an interval
       // below 1 it would be interrupted again in the same tick, for ever.
@@ -24,7 +22,7 @@ bool Scheduler::Play() {
   if (tracks_.Empty()) return false;
   ClearMarkers(tracks_);
   ClearMarkers(announcements_);
-  state_.NextTrack = settings_.RandomOrder()
+  state_.NextTrack = settings_.RandomOrder
                          ? static_cast<std::uint16_t>(random_(static_cast<std::uint32_t>(tracks_.RowCount())))
                          : 0;
   state_.NextAnnouncement = 0;
@@ -71,7 +69,7 @@ void Scheduler::Jump(int itemIndex) {
 }
 
 void Scheduler::Tick() {
-  if (!state_.ConfigLoaded) {
+  if (!settings_.ConfigLoaded) {
     TickWithoutSettings();
     return;
   }
@@ -83,13 +81,23 @@ void Scheduler::Tick() {
 }
 
 void Scheduler::OnItemEnded() {
-  if (!state_.ConfigLoaded) {
+  if (!settings_.ConfigLoaded) {
     // Only the periodic tick is a second of play: it alone counts the ticks
     // and decides when the interruption is due.
     if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
     return;
   }
   Tick();
+}
+
+void Scheduler::RowsRemoved(const PlayList& list) {
+  const std::size_t count = list.RowCount();
+  const auto bound = [count](std::uint16_t& next, std::uint16_t& shown) {
+    if (next >= count) next = 0;
+    if (shown >= count) shown = NoRow;
+  };
+  if (&list == &tracks_) bound(state_.NextTrack, state_.ShownTrackRow);
+  if (&list == &announcements_) bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
 }
 
 void Scheduler::StartTrack() {
@@ -103,7 +111,7 @@ void Scheduler::StartTrack() {
   }
   device_.Rewind();
   tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
-  RetireShownRows(state_, tracks_, announcements_);
+  RetireShownRows();
   state_.ShownTrackRow = state_.NextTrack;
   device_.Play();
   RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
@@ -113,7 +121,7 @@ void Scheduler::StartTrack() {
 
 void Scheduler::ChooseNextTrack() {
   const auto count = static_cast<std::uint32_t>(tracks_.RowCount());
-  if (!settings_.RandomOrder()) {
+  if (!settings_.RandomOrder) {
     const std::uint32_t next = std::uint32_t{state_.NextTrack} + 1;
     state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
     return;
@@ -146,7 +154,7 @@ void Scheduler::StartAnnouncement() {
     return;
   }
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
-  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
   std::exception_ptr failure;
   if (PlayAnnouncementRow(path, Retire::BothShownRows, failure)) {
     state_.AnnouncementsInBreak += 1;
@@ -166,23 +174,22 @@ void Scheduler::EndBreak() {
 }
 
 std::int32_t Scheduler::TracksBetweenBreaks() const {
-  return WithinBreakRange(settings_.TracksBetweenBreaks());
+  return WithinBreakRange(settings_.TracksBetweenBreaks);
 }
 
 std::int32_t Scheduler::AnnouncementsPerBreak() const {
-  return WithinBreakRange(settings_.AnnouncementsPerBreak());
+  return WithinBreakRange(settings_.AnnouncementsPerBreak);
 }
 
 std::string Scheduler::BeginTrackStart() {
   const bool newPass =
-      settings_.RandomOrder() ? state_.CycleDone == 1 : state_.NextTrack == 0;
+      settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
   if (newPass && failures_.WholePassFailed(tracks_.RowCount())) {
     Stop();
     throw NoTrackPlayableError();
   }
   std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
-  state_.TagRecord = ReadTagTrailer(path);
-  BuildNowPlayingText(state_, strip_);
+  nowPlaying_.BuildNowPlayingText(ReadTagTrailer(path));
   if (newPass) {
     ClearMarkers(tracks_);
     failures_.BeginPass();
@@ -243,13 +250,22 @@ bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
   device_.Rewind();
   announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
   if (retire == Retire::BothShownRows)
-    RetireShownRows(state_, tracks_, announcements_);
+    RetireShownRows();
   else
-    RetireShownAnnouncementRow(state_, announcements_);
+    RetireShownAnnouncementRow();
   state_.ShownAnnouncementRow = state_.NextAnnouncement;
   device_.Play();
   RecordAnnouncement(PlayEventResult::Played, path);
   return true;
+}
+
+void Scheduler::RetireShownRows() {
+  state_.ShownTrackRow = RetireShownRow(state_.ShownTrackRow, tracks_);
+  RetireShownAnnouncementRow();
+}
+
+void Scheduler::RetireShownAnnouncementRow() {
+  state_.ShownAnnouncementRow = RetireShownRow(state_.ShownAnnouncementRow, announcements_);
 }
 
 void Scheduler::AdvanceAnnouncement() {
@@ -259,7 +275,7 @@ void Scheduler::AdvanceAnnouncement() {
 
 void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
                             std::string errorText) {
-  PlayEvent event = PlayEvent::ForTrack(result, path, state_.TagRecord, std::move(errorText));
+  PlayEvent event = PlayEvent::ForTrack(result, path, nowPlaying_.TagRecord(), std::move(errorText));
   event.row = row;
   Record(std::move(event));
 }

@@ -2,8 +2,8 @@
 // announcement breaks. It never waits for the device: every tick asks whether
 // the device still plays and, when it does not, starts the next item.
 //
-// Two ways of breaking the programme, chosen at every tick by
-// state.ConfigLoaded:
+// Two ways of breaking the programme, chosen at every tick by the settings'
+// ConfigLoaded:
 // - with saved settings, a break of M announcements follows every N tracks and
 //   waits for the track to end;
 // - without them, a break interrupts the playing track after `interruptTicks`
@@ -24,6 +24,12 @@
 // Stop (also the stop after a pass in which no track opened) and jump is
 // handed to the log sink as a PlayEvent, on the thread that runs the
 // scheduler; a Stop or a jump names the item that was sounding.
+//
+// The play state of the run (the flags, the counters, the row numbers into
+// the two lists, what a break interrupted) is the scheduler's own: it alone
+// writes it, the windows and the tests read it through the accessors below.
+// It reads the lists, the settings and the device, and writes the rows'
+// Captions and, through NowPlayingWriter, the now-playing text.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +37,10 @@
 #include <functional>
 #include <string>
 
-#include "display/core/strip_surface.h"
+#include "display/core/now_playing_writer.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_event.h"
 #include "playback/core/play_list.h"
-#include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/start_failures.h"
 
@@ -44,9 +49,9 @@ class Scheduler {
   // Returns a uniform whole number from 0 to n - 1 (n >= 1).
   using RandomSource = std::function<std::uint32_t(std::uint32_t n)>;
 
-  Scheduler(PlaybackState& state, PlayList& tracks, PlayList& announcements, MediaDevice& device,
-            const ScheduleSettings& settings, StripSurface& strip, RandomSource random,
-            std::int32_t interruptTicks);
+  // `nowPlaying` takes the tag record and the text of every start.
+  Scheduler(PlayList& tracks, PlayList& announcements, MediaDevice& device, const ScheduleSettings& settings,
+            NowPlayingWriter& nowPlaying, RandomSource random, std::int32_t interruptTicks);
 
   // Where the events of the programme go; none when null (the default). The
   // sink must outlive the scheduler or be taken away first.
@@ -76,8 +81,47 @@ class Scheduler {
   // interruption to the periodic tick. While something plays, or while
   // stopped, it does nothing. Throws as Tick().
   void OnItemEnded();
+  // Rows have been taken out of `list`, the track or the announcement list:
+  // its next row becomes 0 and its shown row NoRow when they are not below
+  // the new count. They are never shifted for rows taken out before them.
+  void RowsRemoved(const PlayList& list);
+
+  // The play state, zero at start-up, never saved.
+  std::uint8_t Playing() const { return state_.Playing; }  // Play sets it, Stop clears it
+  std::uint8_t InBreak() const { return state_.InBreak; }  // a break is due or running
+  std::uint16_t NextTrack() const { return state_.NextTrack; }
+  std::uint16_t NextAnnouncement() const { return state_.NextAnnouncement; }
+  std::uint16_t TracksSinceBreak() const { return state_.TracksSinceBreak; }
+  std::uint16_t AnnouncementsInBreak() const { return state_.AnnouncementsInBreak; }
+  std::int16_t CycleDone() const { return state_.CycleDone; }
+  std::uint16_t ShownTrackRow() const { return state_.ShownTrackRow; }
+  std::uint16_t ShownAnnouncementRow() const { return state_.ShownAnnouncementRow; }
+  std::int32_t TicksPlaying() const { return state_.TicksPlaying; }
+  const std::string& ResumePath() const { return state_.ResumePath; }
+  const std::string& ResumeText() const { return state_.ResumeText; }
+  std::int32_t ResumePosition() const { return state_.ResumePosition; }
 
  private:
+  // Tests put the row numbers where a removal must bound them.
+  friend class SchedulerTestAccess;
+
+  struct PlaybackState {
+    std::uint8_t Playing = 0;
+    std::uint8_t InBreak = 0;  // 1: an announcement break is due or running
+    std::uint16_t NextTrack = 0;
+    std::uint16_t NextAnnouncement = 0;
+    std::uint16_t TracksSinceBreak = 0;
+    std::uint16_t AnnouncementsInBreak = 0;
+    std::int16_t CycleDone = 0;  // 1: the next track start begins a new random cycle
+    std::uint16_t ShownTrackRow = 0;
+    std::uint16_t ShownAnnouncementRow = 0;
+    // Without saved settings only.
+    std::int32_t TicksPlaying = 0;
+    std::string ResumePath;
+    std::string ResumeText;
+    std::int32_t ResumePosition = 0;
+  };
+
   // With saved settings.
   void StartTrack();
   void ChooseNextTrack();
@@ -134,13 +178,19 @@ class Scheduler {
   bool PlayAnnouncementRow(const std::string& path, Retire retire, std::exception_ptr& failure);
   // NextAnnouncement + 1, back to 0 past the last row.
   void AdvanceAnnouncement();
+  // Each shown row that still names a row of its list with a non-empty
+  // Caption is retired: its Caption becomes PlayedMarker and the row number
+  // becomes NoRow. A shown row with an empty Caption keeps both.
+  void RetireShownRows();
+  // Only the announcement half of RetireShownRows.
+  void RetireShownAnnouncementRow();
 
-  PlaybackState& state_;
+  PlaybackState state_;
   PlayList& tracks_;
   PlayList& announcements_;
   MediaDevice& device_;
   const ScheduleSettings& settings_;
-  StripSurface& strip_;
+  NowPlayingWriter& nowPlaying_;
   RandomSource random_;
   std::int32_t interruptTicks_;
 

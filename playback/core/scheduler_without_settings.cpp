@@ -3,7 +3,6 @@
 // the track goes on from where it stopped once the break is over.
 #include <limits>
 
-#include "display/core/now_playing.h"
 #include "playback/core/markers.h"
 #include "playback/core/scheduler.h"
 
@@ -34,10 +33,10 @@ void Scheduler::StartTrackWithoutSettings() {
   device_.Play();
   RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
   tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
-  RetireShownRows(state_, tracks_, announcements_);
+  RetireShownRows();
   state_.ShownTrackRow = state_.NextTrack;
   state_.ResumePath = path;
-  state_.ResumeText = state_.NowPlayingText;
+  state_.ResumeText = nowPlaying_.NowPlayingText();
   trackOpen_ = true;
   ChooseNextTrack();
 }
@@ -60,7 +59,7 @@ void Scheduler::BreakTick() {
     ResumeTrack();
     return;
   }
-  SetNowPlayingText(state_, strip_, AnnouncementPlayingText);
+  nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
   if (breakOver_) {
     ResumeTrack();
     return;
@@ -84,8 +83,8 @@ void Scheduler::ResumeTrack() {
   state_.TicksPlaying = 0;
   breakOver_ = false;
   // The strip is not filled again: the track's text comes back where it is.
-  state_.NowPlayingText = state_.ResumeText;
-  RetireShownAnnouncementRow(state_, announcements_);
+  nowPlaying_.PutBackNowPlayingText(state_.ResumeText);
+  RetireShownAnnouncementRow();
   std::exception_ptr failure;
   std::string errorText;
   // The track's row still shows its duration: the break retired only the

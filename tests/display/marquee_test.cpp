@@ -10,15 +10,25 @@
 
 namespace {
 
-// The x of each drawn frame over `ticks` ticks of a text `width` pixels wide.
-std::vector<std::int32_t> Ticks(PlaybackState& state, std::int32_t width, std::size_t ticks) {
+// The x of each drawn frame over `ticks` ticks, while playing, of a text
+// `width` pixels wide.
+template <typename Strip>
+std::vector<std::int32_t> TicksOf(Strip tick, std::int32_t width, std::size_t ticks) {
   std::vector<std::int32_t> drawn;
   for (std::size_t i = 0; i < ticks; ++i) {
-    const auto x = StripTick(state, width);
+    const auto x = tick(width);
     EXPECT_TRUE(x.has_value());
     if (x) drawn.push_back(*x);
   }
   return drawn;
+}
+
+std::vector<std::int32_t> Ticks(Marquee& marquee, std::int32_t width, std::size_t ticks) {
+  return TicksOf([&marquee](std::int32_t w) { return StripTick(marquee, true, w); }, width, ticks);
+}
+
+std::vector<std::int32_t> Ticks(NowPlaying& nowPlaying, std::int32_t width, std::size_t ticks) {
+  return TicksOf([&nowPlaying](std::int32_t w) { return nowPlaying.StripTick(true, w); }, width, ticks);
 }
 
 // Expands turning points into one x per tick: one pixel at a time between two
@@ -63,27 +73,25 @@ TEST(StripTick, MotionOfANewTextTable) {
       {"600 px", 600, +1, {0, 31, -390, 31}},
   };
   for (const auto& c : cases) {
-    PlaybackState state;
-    state.Playing = 1;
-    state.MarqueeStep = c.step;
+    Marquee marquee;
+    marquee.MarqueeStep = c.step;
     const std::vector<std::int32_t> expected = Path(c.points);
-    EXPECT_EQ(Ticks(state, c.width, expected.size()), expected) << c.name;
+    EXPECT_EQ(Ticks(marquee, c.width, expected.size()), expected) << c.name;
   }
 }
 
 TEST(StripTick, AWideTextStaysAtZeroWhileTheStepIsZero) {
   for (const std::int32_t width : {211, 300, 600}) {
-    PlaybackState state;
-    state.Playing = 1;
-    EXPECT_EQ(Ticks(state, width, 500), std::vector<std::int32_t>(500, 0)) << width;
-    EXPECT_EQ(state.MarqueeStep, 0);
+    Marquee marquee;
+    EXPECT_EQ(Ticks(marquee, width, 500), std::vector<std::int32_t>(500, 0)) << width;
+    EXPECT_EQ(marquee.MarqueeStep, 0);
     // Once a narrower text has been drawn the step is never 0 again.
-    StripTick(state, 150);
-    EXPECT_EQ(state.MarqueeStep, 1);
+    StripTick(marquee, true, 150);
+    EXPECT_EQ(marquee.MarqueeStep, 1);
     for (const std::int32_t w : {0, 150, 211, 600, 180})
       for (int i = 0; i < 300; ++i) {
-        StripTick(state, w);
-        ASSERT_NE(state.MarqueeStep, 0) << w;
+        StripTick(marquee, true, w);
+        ASSERT_NE(marquee.MarqueeStep, 0) << w;
       }
   }
 }
@@ -101,46 +109,43 @@ TEST(StripTick, ANewTextWhileMovingLeftStartsAtZeroWithTheInheritedStep) {
       {100, {0, -1, 111}},   // narrow: one pixel left, then right
   };
   for (const auto& c : cases) {
-    PlaybackState state;
-    state.Playing = 1;
-    state.MarqueeStep = +1;
-    Ticks(state, 300, 40);  // up to 31 and on the way back
-    ASSERT_EQ(state.MarqueeStep, -1);
-    ASSERT_LT(state.MarqueeX, 31);
     NullStrip strip;
-    SetNowPlayingText(state, strip, "otro");
+    NowPlaying nowPlaying(strip);
+    Ticks(nowPlaying, 0, 1);  // the step turns to +1 at 0
+    ASSERT_EQ(nowPlaying.MarqueeStep(), +1);
+    Ticks(nowPlaying, 300, 40);  // up to 31 and on the way back
+    ASSERT_EQ(nowPlaying.MarqueeStep(), -1);
+    ASSERT_LT(nowPlaying.MarqueeX(), 31);
+    nowPlaying.SetNowPlayingText("otro");
     const std::vector<std::int32_t> expected = Path(c.points);
-    EXPECT_EQ(Ticks(state, c.newWidth, expected.size()), expected) << c.newWidth;
+    EXPECT_EQ(Ticks(nowPlaying, c.newWidth, expected.size()), expected) << c.newWidth;
   }
 }
 
 TEST(StripTick, DrawsNothingAndKeepsTheMotionWhileStopped) {
-  PlaybackState state;
-  state.Playing = 1;
-  state.MarqueeStep = +1;
-  Ticks(state, 300, 45);  // rising to 31, then 14 pixels back
-  ASSERT_EQ(state.MarqueeX, 17);
-  ASSERT_EQ(state.MarqueeStep, -1);
+  Marquee marquee;
+  marquee.MarqueeStep = +1;
+  Ticks(marquee, 300, 45);  // rising to 31, then 14 pixels back
+  ASSERT_EQ(marquee.MarqueeX, 17);
+  ASSERT_EQ(marquee.MarqueeStep, -1);
 
-  state.Playing = 0;  // Stop
+  const bool playing = false;  // Stop
   for (const std::int32_t width : {0, 100, 300, 600}) {
-    EXPECT_FALSE(StripTick(state, width).has_value());
-    EXPECT_EQ(state.MarqueeX, 17);
-    EXPECT_EQ(state.MarqueeStep, -1);
+    EXPECT_FALSE(StripTick(marquee, playing, width).has_value());
+    EXPECT_EQ(marquee.MarqueeX, 17);
+    EXPECT_EQ(marquee.MarqueeStep, -1);
   }
 
-  state.Playing = 1;  // Play again: goes on from where it stood
-  EXPECT_EQ(Ticks(state, 300, 3), (std::vector<std::int32_t>{17, 16, 15}));
+  // Play again: goes on from where it stood
+  EXPECT_EQ(Ticks(marquee, 300, 3), (std::vector<std::int32_t>{17, 16, 15}));
 }
 
 TEST(AdvanceMarquee, TheRightTurnWinsWhenBothTestsHold) {
   // 40 > 30 turns left, but 100 + 40 < 211 turns right, and right wins.
-  PlaybackState state;
-  state.MarqueeX = 39;
-  state.MarqueeStep = 1;
-  AdvanceMarquee(state, 100);
-  EXPECT_EQ(state.MarqueeX, 40);
-  EXPECT_EQ(state.MarqueeStep, 1);
+  Marquee marquee{.MarqueeX = 39, .MarqueeStep = 1};
+  AdvanceMarquee(marquee, 100);
+  EXPECT_EQ(marquee.MarqueeX, 40);
+  EXPECT_EQ(marquee.MarqueeStep, 1);
 }
 
 }  // namespace

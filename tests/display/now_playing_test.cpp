@@ -7,6 +7,7 @@
 #include "display/core/tag_reader.h"
 #include "display/core/windows1252.h"
 #include "display/tag_fixture.h"
+#include "support/strip_position.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ struct CountingStrip : StripSurface {
 };
 
 std::string Text(const TagBytes& record) {
-  PlaybackState state;
   CountingStrip strip;
-  state.TagRecord = record;
-  BuildNowPlayingText(state, strip);
-  return state.NowPlayingText;
+  NowPlaying nowPlaying(strip);
+  nowPlaying.BuildNowPlayingText(record);
+  return nowPlaying.NowPlayingText();
 }
 
 TEST(BuildNowPlayingText, FieldRuleTable) {
@@ -74,27 +74,27 @@ TEST(BuildNowPlayingText, AnEnyeInTheTitleIsDrawnAsEnye) {
 
 TEST(SetNowPlayingText, SetsTextRestartsAtZeroKeepsStepAndClearsTheStrip) {
   for (const std::int32_t step : {-1, 0, 1}) {
-    PlaybackState state;
     CountingStrip strip;
-    state.MarqueeX = -57;
-    state.MarqueeStep = step;
-    SetNowPlayingText(state, strip, AnnouncementPlayingText);
-    EXPECT_EQ(state.NowPlayingText, "Sonando locuci\xF3n...");
-    EXPECT_EQ(state.MarqueeX, 0);
-    EXPECT_EQ(state.MarqueeStep, step);
+    NowPlaying nowPlaying(strip);
+    // A step of 0 stands only at 0: no narrower text has been drawn yet.
+    if (step != 0) ASSERT_TRUE(MoveStrip(nowPlaying, 300, -57, step)) << step;
+    nowPlaying.SetNowPlayingText(AnnouncementPlayingText);
+    EXPECT_EQ(nowPlaying.NowPlayingText(), "Sonando locuci\xF3n...");
+    EXPECT_EQ(nowPlaying.MarqueeX(), 0);
+    EXPECT_EQ(nowPlaying.MarqueeStep(), step);
     EXPECT_EQ(strip.fills, 1);
   }
 }
 
 TEST(BuildNowPlayingText, GoesThroughSetNowPlayingText) {
-  PlaybackState state;
   CountingStrip strip;
-  state.MarqueeX = 25;
-  state.MarqueeStep = -1;
-  state.TagRecord = TrailerBuilder().Title("x").bytes;
-  BuildNowPlayingText(state, strip);
-  EXPECT_EQ(state.MarqueeX, 0);
-  EXPECT_EQ(state.MarqueeStep, -1);
+  NowPlaying nowPlaying(strip);
+  ASSERT_TRUE(MoveStrip(nowPlaying, 300, 25, -1));
+  const TagBytes record = TrailerBuilder().Title("x").bytes;
+  nowPlaying.BuildNowPlayingText(record);
+  EXPECT_EQ(nowPlaying.TagRecord(), record);
+  EXPECT_EQ(nowPlaying.MarqueeX(), 0);
+  EXPECT_EQ(nowPlaying.MarqueeStep(), -1);
   EXPECT_EQ(strip.fills, 1);
 }
 

@@ -16,18 +16,6 @@
 
 namespace {
 
-class Settings : public EditableSettings {
- public:
-  std::int32_t n = 1, m = 1;
-  bool random = false;
-  std::int32_t TracksBetweenBreaks() const override { return n; }
-  std::int32_t AnnouncementsPerBreak() const override { return m; }
-  bool RandomOrder() const override { return random; }
-  void SetTracksBetweenBreaks(std::int32_t v) override { n = v < 1 ? 1 : v > 999 ? 999 : v; }
-  void SetAnnouncementsPerBreak(std::int32_t v) override { m = v < 1 ? 1 : v > 999 ? 999 : v; }
-  void SetRandomOrder(bool on) override { random = on; }
-};
-
 const std::string& Folder() {
   static const std::string dir = [] {
     const char* base = std::getenv("TMPDIR");
@@ -77,26 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(TrackListFileName, parts[1], present[1]);
   Write(AnnouncementListFileName, parts[2], present[2]);
 
-  PlaybackState state;
-  Settings settings;
+  ScheduleSettings settings;
   PlayList tracks, announcements;
   try {
-    LoadState(Folder(), state, settings, tracks, announcements);
+    LoadState(Folder(), settings, tracks, announcements);
   } catch (const ConversionError&) {
     if (!tracks.Empty() || !announcements.Empty()) std::abort();  // lists are not read after it
     return 0;
   }
-  if (settings.n < 1 || settings.n > 999 || settings.m < 1 || settings.m > 999) std::abort();
+  // As the settings window's fields take them.
+  settings.TracksBetweenBreaks = WithinBreakRange(settings.TracksBetweenBreaks);
+  settings.AnnouncementsPerBreak = WithinBreakRange(settings.AnnouncementsPerBreak);
 
   // A row whose caption or path holds a line break cannot come back as it was
   // read; every row that was read must come back after a save.
   SaveState(Folder(), settings, tracks, announcements);
-  PlaybackState again;
-  Settings settings2;
+  ScheduleSettings settings2;
   PlayList tracks2, announcements2;
-  LoadState(Folder(), again, settings2, tracks2, announcements2);
-  if (!again.ConfigLoaded) std::abort();
-  if (settings2.n != settings.n || settings2.m != settings.m || settings2.random != settings.random) std::abort();
+  LoadState(Folder(), settings2, tracks2, announcements2);
+  if (!settings2.ConfigLoaded) std::abort();
+  if (settings2.TracksBetweenBreaks != settings.TracksBetweenBreaks ||
+      settings2.AnnouncementsPerBreak != settings.AnnouncementsPerBreak ||
+      settings2.RandomOrder != settings.RandomOrder)
+    std::abort();
   if (!tracks.Empty() && !SameRows(tracks, tracks2)) std::abort();
   if (!announcements.Empty() && !SameRows(announcements, announcements2)) std::abort();
   return 0;

@@ -35,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  PlaybackState state;
   NullStrip strip;
-  state.TagRecord = ReadTagTrailer(path);
-  BuildNowPlayingText(state, strip);
+  NowPlaying nowPlaying(strip);
+  nowPlaying.BuildNowPlayingText(ReadTagTrailer(path));
   // The text always holds the four labels and decodes to valid UTF-8.
-  if (state.NowPlayingText.rfind("T\xEDtulo: ", 0) != 0) std::abort();
-  if (state.NowPlayingText.find(" - A\xF1o: ") == std::string::npos) std::abort();
-  if (state.MarqueeX != 0) std::abort();
-  (void)Windows1252ToUtf8(state.NowPlayingText);
+  const std::string& text = nowPlaying.NowPlayingText();
+  if (text.rfind("T\xEDtulo: ", 0) != 0) std::abort();
+  if (text.find(" - A\xF1o: ") == std::string::npos) std::abort();
+  if (nowPlaying.MarqueeX() != 0) std::abort();
+  (void)Windows1252ToUtf8(text);
   return 0;
 }

@@ -120,15 +120,15 @@ TEST_P(BadMediaAmongGoodFiles, IsReportedOnceAndPassedOver) {
   std::vector<std::string> round;
   if (where == Where::TrackList) {
     ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", badRow, folder_ / "g1.mp3"});
-    rig.settings.n = 999;
+    rig.settings.TracksBetweenBreaks = 999;
     round = {"g0.wav", "bad", "g1.mp3"};
   } else {
     ProgrammeRig::Add(rig.tracks, {folder_ / "g0.wav", folder_ / "g1.mp3"});
     ProgrammeRig::Add(rig.announcements, {badRow});
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     round = {"g0.wav", "bad", "g1.mp3", "bad"};
   }
-  rig.settings.m = 1;
+  rig.settings.AnnouncementsPerBreak = 1;
   const auto tracksBefore = ProgrammeRig::Paths(rig.tracks);
   const auto announcementsBefore = ProgrammeRig::Paths(rig.announcements);
   ASSERT_TRUE(rig.scheduler.Play());
@@ -297,12 +297,12 @@ TEST_P(NamedPipeInAList, TheTickReturnsReportsItOnceAndGoesOn) {
   if (GetParam() == Where::TrackList) {
     ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", pipe, folder / "g1.mp3"});
     ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
-    rig.settings.n = 2;
+    rig.settings.TracksBetweenBreaks = 2;
     expected = {"g0.wav", "!", "g1.mp3", "spot.wav", "g0.wav", "-", "g1.mp3", "spot.wav"};
   } else {
     ProgrammeRig::Add(rig.tracks, {folder / "g0.wav", folder / "g1.mp3"});
     ProgrammeRig::Add(rig.announcements, {pipe, folder / "spot.wav"});
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     expected = {"g0.wav", "!", "spot.wav", "g1.mp3", "-", "spot.wav", "g0.wav", "-"};
   }
   ASSERT_TRUE(rig.scheduler.Play());

@@ -23,12 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "display/core/now_playing.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
-#include "playback/core/playback_state.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
-#include "tests/support/fake_schedule_settings.h"
 
 namespace integration {
 
@@ -101,9 +100,6 @@ inline std::string BaseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-// The main window's settings as the scheduler reads them, set by the test.
-using TestSettings = FakeScheduleSettings;
-
 class NullStrip : public StripSurface {
  public:
   void FillStrip() override {}
@@ -156,12 +152,11 @@ class ProgrammeRig {
   ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
       : recorder(device),
         generator(seed),
-        scheduler(state, tracks, announcements, recorder, settings, strip,
+        scheduler(tracks, announcements, recorder, settings, nowPlaying,
                   [this](std::uint32_t n) {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
                   600) {
-    state.ConfigLoaded = 1;
   }
 
   static void Add(PlayList& list, const std::vector<std::string>& paths) {
@@ -198,11 +193,12 @@ class ProgrammeRig {
     return token;
   }
 
-  PlaybackState state;
   PlayList tracks;
   PlayList announcements;
-  TestSettings settings;
+  // Saved settings were loaded; no break before a test asks for one.
+  ScheduleSettings settings{.TracksBetweenBreaks = 1000, .ConfigLoaded = 1};
   NullStrip strip;
+  NowPlaying nowPlaying{strip};
   RecordingDevice recorder;
   std::mt19937 generator;
   Scheduler scheduler;

@@ -45,8 +45,8 @@ TEST(WithoutAnySoundOutput, TheOwnerIsWarnedOnceAndTheProgrammeAdvances) {
   ProgrammeRig rig(device);
   ProgrammeRig::Add(rig.tracks, {folder / "t0.wav", folder / "t1.mp3"});
   ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
-  rig.settings.n = 2;
-  rig.settings.m = 1;
+  rig.settings.TracksBetweenBreaks = 2;
+  rig.settings.AnnouncementsPerBreak = 1;
   ASSERT_TRUE(rig.scheduler.Play());
 
   // The silent sink runs in real time: a 1 s file is still playing right

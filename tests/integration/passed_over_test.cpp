@@ -42,8 +42,8 @@ TEST(PassedOver, AMissingTrackDoesNotBringTwoBreaksBackToBack) {
   ProgrammeRig rig(device);
   ProgrammeRig::Add(rig.tracks, {folder / "la440.wav", folder / "missing.wav", folder / "do550.mp3"});
   ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
-  rig.settings.n = 1;
-  rig.settings.m = 1;
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.settings.AnnouncementsPerBreak = 1;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(RunTicks(rig, device, 10), ElementsAre("la440.wav", "spot.wav", "!", "do550.mp3", "spot.wav",
                                                 "la440.wav", "spot.wav", "-", "do550.mp3", "spot.wav"));
@@ -65,13 +65,13 @@ TEST(PassedOver, AListInWhichNoTrackOpensStopsAfterOnePassWithOneMessage) {
     ProgrammeRig rig(device, 5);
     ProgrammeRig::Add(rig.tracks, {folder / "missing.wav", folder / "folder.wav", folder / "empty.mp3"});
     ProgrammeRig::Add(rig.announcements, {folder / "spot.wav"});
-    rig.settings.n = 1;
-    rig.settings.random = random;
+    rig.settings.TracksBetweenBreaks = 1;
+    rig.settings.RandomOrder = random;
     ASSERT_TRUE(rig.scheduler.Play());
     EXPECT_THAT(RunTicks(rig, device, 8), ElementsAre("!", "!", "!", "!", "-", "-", "-", "-"));
     ASSERT_EQ(rig.errors.size(), 4u);
     EXPECT_EQ(rig.errors[3], NoTrackPlayableText);
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
     EXPECT_FALSE(rig.recorder.Mode() == MediaMode::Playing);
   }
 }

@@ -61,14 +61,14 @@ SoakRun RunProgramme(MediaDevice& device, const std::vector<std::string>& tracks
   ProgrammeRig rig(device, kSeed);
   ProgrammeRig::Add(rig.tracks, tracks);
   ProgrammeRig::Add(rig.announcements, announcements);
-  rig.settings.n = 3;
-  rig.settings.m = 2;
+  rig.settings.TracksBetweenBreaks = 3;
+  rig.settings.AnnouncementsPerBreak = 2;
   SoakRun run;
   if (!rig.scheduler.Play()) return run;
   if (sampleMemory) run.residentKb.push_back(ResidentKb());
   bool ok = true;
   for (int item = 0; item < kItems && ok; ++item) {
-    rig.settings.random = item >= kRandomFrom && item < kRandomUntil;
+    rig.settings.RandomOrder = item >= kRandomFrom && item < kRandomUntil;
     if (item == kRestartAt) {
       rig.scheduler.Stop();
       rig.scheduler.Play();

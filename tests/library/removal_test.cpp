@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "playback/core/markers.h"
+#include "playback/scheduler_test_rig.h"
+#include "support/scheduler_test_access.h"
+
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -20,10 +24,10 @@ ListEntry Numbered(std::size_t i, std::string caption) {
 // Every row is marked: played, or the duration of row 3.
 std::string MarkerOf(std::size_t i) { return i == 3 ? "03:25" : PlayedMarker; }
 
-PlayList MarkedList(std::size_t count) {
+void AppendMarkedRows(PlayList& list, std::size_t count) {
   std::vector<ListEntry> rows;
   for (std::size_t i = 0; i < count; ++i) rows.push_back(Numbered(i, MarkerOf(i)));
-  return PlayList(std::move(rows));
+  list.Append(std::move(rows));
 }
 
 class CountingListener : public PlayListListener {
@@ -69,17 +73,20 @@ TEST(RemoveSelectedRows, TableOfCases) {
       {"as many appended as removed", 3, 1, {0}, 2, 2, {1, 2, 3}, false, 2, 2},
   };
   for (const auto& c : cases) {
-    PlayList list = MarkedList(c.rowsAtQuestion);
+    SchedulerRig rig;
+    PlayList& list = rig.tracks;
+    AppendMarkedRows(list, c.rowsAtQuestion);
     const std::size_t countBefore = list.RowCount();
     for (std::size_t i = 0; i < c.appendedMeanwhile; ++i)
       list.Append(Numbered(c.rowsAtQuestion + i, MarkerOf(c.rowsAtQuestion + i)));
     std::vector<bool> selected(list.RowCount(), false);
     for (std::size_t i : c.selected) selected[i] = true;
-    std::uint16_t next = c.next, shown = c.shown;
+    SchedulerTestAccess::SetTrackRows(rig.scheduler, c.next, c.shown);
     CountingListener listener;
     list.AddListener(&listener);
 
-    RemoveSelectedRows(list, selected, countBefore, next, shown);
+    RemoveSelectedRows(list, selected, countBefore, rig.scheduler);
+    const std::uint16_t next = rig.scheduler.NextTrack(), shown = rig.scheduler.ShownTrackRow();
 
     std::vector<std::string> paths, expectedPaths;
     for (const ListEntry& row : list.Rows()) paths.push_back(row.SubItems[0]);
@@ -97,7 +104,9 @@ TEST(RemoveSelectedRows, TableOfCases) {
 }
 
 TEST(RemoveSelectedRows, SixtyThousandOfAFullList) {
-  PlayList list = MarkedList(MaxListRows);
+  SchedulerRig rig;
+  PlayList& list = rig.announcements;
+  AppendMarkedRows(list, MaxListRows);
   ASSERT_EQ(list.RowCount(), MaxListRows);
   // Keep every twelfth row and the tail; take out the rest.
   std::vector<bool> selected(MaxListRows, false);
@@ -114,9 +123,10 @@ TEST(RemoveSelectedRows, SixtyThousandOfAFullList) {
   ASSERT_EQ(removed, 60000u);
   CountingListener listener;
   list.AddListener(&listener);
-  std::uint16_t next = 40000, shown = 5534;
+  SchedulerTestAccess::SetAnnouncementRows(rig.scheduler, 40000, 5534);
 
-  RemoveSelectedRows(list, selected, MaxListRows, next, shown);
+  RemoveSelectedRows(list, selected, MaxListRows, rig.scheduler);
+  const std::uint16_t next = rig.scheduler.NextAnnouncement(), shown = rig.scheduler.ShownAnnouncementRow();
 
   ASSERT_EQ(list.RowCount(), MaxListRows - 60000);
   for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(list.Row(k).SubItems[0], kept[k]) << k;

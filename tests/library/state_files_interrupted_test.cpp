@@ -19,7 +19,6 @@
 namespace {
 
 using statetest::Folder;
-using statetest::LoggingSettings;
 using statetest::ReadBytes;
 using statetest::Row;
 using statetest::WriteBytes;
@@ -49,14 +48,14 @@ int WaitBounded(pid_t pid, std::chrono::seconds limit) {
 struct Snapshot {
   Snapshot(char tag, std::int32_t n);
 
-  LoggingSettings settings;
+  ScheduleSettings settings;
   PlayList tracks, announcements;
   std::string config, trackBytes, announcementBytes;  // what a save of it writes
 };
 
 Snapshot::Snapshot(char tag, std::int32_t n) {
-  settings.n = n;
-  settings.m = n + 1;
+  settings.TracksBetweenBreaks = n;
+  settings.AnnouncementsPerBreak = n + 1;
   std::vector<ListEntry> rows;
   rows.reserve(MaxListRows);
   const std::string folder = "/m\xFAsica/" + std::string(180, tag) + "/";
@@ -156,10 +155,9 @@ TEST(InterruptedSave, KilledHalfWayLeavesEachFileOldOrNewWhole) {
   RecordProperty("KillsBetweenFiles", cutBetweenFiles);
 
   // A load after a kill sees one whole list.
-  PlaybackState state;
-  LoggingSettings settings;
+  ScheduleSettings settings;
   PlayList loadedTracks, loadedSpots;
-  LoadState(folder.Path(), state, settings, loadedTracks, loadedSpots);
+  LoadState(folder.Path(), settings, loadedTracks, loadedSpots);
   EXPECT_EQ(loadedTracks.RowCount(), MaxListRows);
 
   // The next save removes what the kills left.
@@ -186,8 +184,8 @@ TEST(InterruptedSave, WriteFailingMidFileKeepsTheOldFile) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    LoggingSettings settings;
-    settings.n = 9;
+    ScheduleSettings settings;
+    settings.TracksBetweenBreaks = 9;
     std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
     PlayList tracks;
     tracks.Append(std::move(rows));

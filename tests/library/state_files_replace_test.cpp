@@ -22,7 +22,6 @@ namespace {
 
 using statetest::Folder;
 using statetest::ListOf;
-using statetest::LoggingSettings;
 using statetest::ReadBytes;
 using statetest::Row;
 using statetest::WriteBytes;
@@ -33,7 +32,7 @@ const std::string NewTracks = "\r\n/nuevo/tema.mp3\r\n";
 const std::string NewConfig = "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n";
 
 void SaveOneTrack(const std::string& directory) {
-  SaveState(directory, LoggingSettings{}, ListOf({Row("", "/nuevo/tema.mp3")}), PlayList{});
+  SaveState(directory, ScheduleSettings{}, ListOf({Row("", "/nuevo/tema.mp3")}), PlayList{});
 }
 
 // The save's error text, or "" when it saved.
@@ -216,8 +215,8 @@ TEST(SavingInAReadOnlyFolder, WritableFilesAreWrittenInPlace) {
   const ino_t before = Stat(folder / TrackListFileName).st_ino;
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
-  LoggingSettings settings;
-  settings.n = 5;
+  ScheduleSettings settings;
+  settings.TracksBetweenBreaks = 5;
   SaveState(folder.Path(), settings, ListOf({Row("", "/nuevo/tema.mp3")}), ListOf({Row(" ", "/nuevo.wav")}));
 
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n5\r\n1\r\n0\r\n");
@@ -251,7 +250,7 @@ TEST(SavingInAReadOnlyFolder, AFileThatCannotGrowKeepsItsOldContent) {
     std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
     std::string message = "no error";
     try {
-      SaveState(folder.Path(), LoggingSettings{}, ListOf(std::move(rows)), PlayList{});
+      SaveState(folder.Path(), ScheduleSettings{}, ListOf(std::move(rows)), PlayList{});
     } catch (const StateFileError& e) {
       message = e.what();
     }

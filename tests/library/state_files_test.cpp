@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "playback/core/markers.h"
 #include "state_test_support.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using statetest::Flat;
 using statetest::Folder;
 using statetest::ListOf;
-using statetest::LoggingSettings;
 using statetest::ReadBytes;
 using statetest::Row;
 using statetest::WriteBytes;
@@ -28,14 +28,15 @@ using ::testing::IsEmpty;
 struct Loaded {
   explicit Loaded(const Folder& folder) {
     try {
-      report = LoadState(folder.Path(), state, settings, tracks, announcements);
+      report = LoadState(folder.Path(), settings, tracks, announcements);
     } catch (const ConversionError& e) {
       error = e.what();
     }
+    log = statetest::TakeWrittenSettings(settings);
   }
 
-  PlaybackState state;
-  LoggingSettings settings;
+  ScheduleSettings settings = statetest::UnwrittenSettings();
+  std::vector<std::string> log;  // what the load wrote into the settings
   PlayList tracks, announcements;
   LoadReport report;
   std::string error;  // the ConversionError's text, if one was thrown
@@ -57,10 +58,10 @@ TEST(SaveState, ConfigLinesAreWrittenUnclampedWithCrLf) {
   };
   for (const auto& c : cases) {
     Folder folder;
-    LoggingSettings settings;
-    settings.n = c.n;
-    settings.m = c.m;
-    settings.random = c.random;
+    ScheduleSettings settings;
+    settings.TracksBetweenBreaks = c.n;
+    settings.AnnouncementsPerBreak = c.m;
+    settings.RandomOrder = c.random;
     SaveState(folder.Path(), settings, PlayList{}, PlayList{});
     EXPECT_EQ(ReadBytes(folder / ConfigFileName), c.bytes) << c.n;
   }
@@ -70,7 +71,7 @@ TEST(SaveState, ListRowsAreCaptionThenPathLines) {
   Folder folder;
   const PlayList tracks = ListOf({Row(PlayedMarker, "/music/uno.mp3"), Row("", "/music/dos.wav")});
   const PlayList announcements = ListOf({Row("00:12", "/spots/oferta.wma")});
-  SaveState(folder.Path(), LoggingSettings{}, tracks, announcements);
+  SaveState(folder.Path(), ScheduleSettings{}, tracks, announcements);
   EXPECT_EQ(ReadBytes(folder / TrackListFileName), " \r\n/music/uno.mp3\r\n\r\n/music/dos.wav\r\n");
   EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), "00:12\r\n/spots/oferta.wma\r\n");
   EXPECT_THAT(folder.Strays(), IsEmpty());
@@ -83,7 +84,7 @@ TEST(SaveState, ListWithoutRowsLeavesItsFileAsItWas) {
   struct stat before {};
   ASSERT_EQ(stat((folder / TrackListFileName).c_str(), &before), 0);
 
-  SaveState(folder.Path(), LoggingSettings{}, PlayList{}, PlayList{});
+  SaveState(folder.Path(), ScheduleSettings{}, PlayList{}, PlayList{});
 
   struct stat after {};
   ASSERT_EQ(stat((folder / TrackListFileName).c_str(), &after), 0);
@@ -106,17 +107,17 @@ TEST(SaveState, RoundTripKeepsEveryByte) {
       Row("03:25", accented), Row(PlayedMarker, longPath), Row("", "/con\rretorno.wav"),
       Row("100:00", "/x"),   Row("", ""),
   };
-  LoggingSettings settings;
-  settings.n = 7;
-  settings.m = 3;
-  settings.random = true;
+  ScheduleSettings settings;
+  settings.TracksBetweenBreaks = 7;
+  settings.AnnouncementsPerBreak = 3;
+  settings.RandomOrder = true;
   SaveState(folder.Path(), settings, ListOf(trackRows), ListOf({Row(" ", "/spots/\xC1guila.wav")}));
   const std::string savedTracks = *ReadBytes(folder / TrackListFileName);
 
   const Loaded loaded = Load(folder);
   ASSERT_EQ(loaded.error, "");
-  EXPECT_EQ(loaded.state.ConfigLoaded, 1);
-  EXPECT_THAT(loaded.settings.log, ElementsAre("N=7", "M=3", "R=1"));
+  EXPECT_EQ(loaded.settings.ConfigLoaded, 1);
+  EXPECT_THAT(loaded.log, ElementsAre("N=7", "M=3", "R=1"));
   ASSERT_EQ(loaded.tracks.RowCount(), trackRows.size());
   for (std::size_t i = 0; i < trackRows.size(); ++i) {
     EXPECT_EQ(loaded.tracks.Row(i).Caption, trackRows[i].Caption) << i;
@@ -141,7 +142,7 @@ TEST(SaveState, DirectoryThatCannotExistFails) {
   };
   for (const auto& c : cases) {
     try {
-      SaveState(c.directory, LoggingSettings{}, ListOf({Row("", "/a")}), PlayList{});
+      SaveState(c.directory, ScheduleSettings{}, ListOf({Row("", "/a")}), PlayList{});
       ADD_FAILURE() << "no error for " << c.directory;
     } catch (const StateFileError& e) {
       EXPECT_EQ(std::string(e.what()), c.directory + "/config.ini: " + c.systemText);
@@ -158,8 +159,8 @@ TEST(SaveState, FailureOnTheSecondFileKeepsTheFirstAndWritesNoLater) {
   ASSERT_EQ(mkdir((folder / TrackListFileName).c_str(), 0755), 0);
   WriteBytes(folder / TrackListFileName + "/keep", "x");
 
-  LoggingSettings settings;
-  settings.n = 4;
+  ScheduleSettings settings;
+  settings.TracksBetweenBreaks = 4;
   try {
     SaveState(folder.Path(), settings, ListOf({Row("", "/t.mp3")}), ListOf({Row("", "/new.wav")}));
     FAIL() << "no error";
@@ -181,7 +182,7 @@ TEST(SaveState, ReadOnlyFolderCannotTakeANewFile) {
   WriteBytes(folder / AnnouncementListFileName, "old spots");
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
   try {
-    SaveState(folder.Path(), LoggingSettings{}, ListOf({Row("", "/t.mp3")}), ListOf({Row("", "/s.wav")}));
+    SaveState(folder.Path(), ScheduleSettings{}, ListOf({Row("", "/t.mp3")}), ListOf({Row("", "/s.wav")}));
     FAIL() << "no error";
   } catch (const StateFileError& e) {
     EXPECT_EQ(std::string(e.what()), folder / TrackListFileName + ": Permission denied");
@@ -196,7 +197,7 @@ TEST(SaveState, LeftoverTemporariesAreRemovedByTheNextSave) {
   WriteBytes(folder / ".config.ini.saving-123-456", "half a config");
   WriteBytes(folder / ".lista_1.dat.saving-9-9", "half a list");
   WriteBytes(folder / "notes.txt", "the user's own file");
-  SaveState(folder.Path(), LoggingSettings{}, ListOf({Row("", "/t.mp3")}), PlayList{});
+  SaveState(folder.Path(), ScheduleSettings{}, ListOf({Row("", "/t.mp3")}), PlayList{});
   EXPECT_THAT(folder.Strays(), ElementsAre("notes.txt"));
 }
 
@@ -212,7 +213,7 @@ TEST(LoadState, ConfigLines) {
       {"saved example", "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n", {"N=5", "M=2", "R=1"}, ""},
       {"LF endings, no last line end", "1\n1\n1\n5\n2\n1", {"N=5", "M=2", "R=1"}, ""},
       {"lines 1-3 are ignored", "x\r\n\r\nzz\r\n5\r\n2\r\n1\r\n", {"N=5", "M=2", "R=1"}, ""},
-      {"setter gets the raw value (0)", "1\r\n1\r\n1\r\n0\r\n5000\r\n0\r\n", {"N=0", "M=5000", "R=0"}, ""},
+      {"the raw value is written (0)", "1\r\n1\r\n1\r\n0\r\n5000\r\n0\r\n", {"N=0", "M=5000", "R=0"}, ""},
       {"negative", "1\r\n1\r\n1\r\n-3\r\n-2147483648\r\n0\r\n", {"N=-3", "M=-2147483648", "R=0"}, ""},
       {"blanks, sign and hex", "1\r\n1\r\n1\r\n  +12\r\n$1F\r\n1\r\n", {"N=12", "M=31", "R=1"}, ""},
       {"line 6 empty", "1\r\n1\r\n1\r\n5\r\n2\r\n\r\n", {"N=5", "M=2", "R=0"}, ""},
@@ -236,8 +237,8 @@ TEST(LoadState, ConfigLines) {
     Folder folder;
     WriteBytes(folder / ConfigFileName, c.bytes);
     const Loaded loaded = Load(folder);
-    EXPECT_EQ(loaded.state.ConfigLoaded, 1) << c.name;
-    EXPECT_EQ(loaded.settings.log, c.log) << c.name;
+    EXPECT_EQ(loaded.settings.ConfigLoaded, 1) << c.name;
+    EXPECT_EQ(loaded.log, c.log) << c.name;
     EXPECT_EQ(loaded.error, c.error) << c.name;
   }
 }
@@ -252,7 +253,7 @@ TEST(LoadState, AfterAConversionErrorNoListIsRead) {
 
   const Loaded loaded = Load(folder);
   EXPECT_EQ(loaded.error, "'abc' is not a valid integer value");
-  EXPECT_EQ(loaded.state.ConfigLoaded, 1);
+  EXPECT_EQ(loaded.settings.ConfigLoaded, 1);
   EXPECT_TRUE(loaded.tracks.Empty());
   EXPECT_TRUE(loaded.announcements.Empty());
   EXPECT_EQ(ReadBytes(folder / TrackListFileName), tracks);
@@ -282,9 +283,9 @@ TEST(LoadState, FilesThatCannotBeOpenedAreSkipped) {
     if (c.spots) WriteBytes(folder / AnnouncementListFileName, "\r\n/s.wav\r\n");
     const Loaded loaded = Load(folder);
     EXPECT_EQ(loaded.error, "") << c.name;
-    EXPECT_EQ(loaded.state.ConfigLoaded, c.config ? 1 : 0) << c.name;
+    EXPECT_EQ(loaded.settings.ConfigLoaded, c.config ? 1 : 0) << c.name;
     const std::vector<std::string> applied = {"N=3", "M=4", "R=1"};
-    EXPECT_EQ(loaded.settings.log, c.config ? applied : std::vector<std::string>()) << c.name;
+    EXPECT_EQ(loaded.log, c.config ? applied : std::vector<std::string>()) << c.name;
     EXPECT_EQ(loaded.tracks.RowCount(), c.tracks ? 1u : 0u) << c.name;
     EXPECT_EQ(loaded.announcements.RowCount(), c.spots ? 1u : 0u) << c.name;
   }
@@ -296,8 +297,8 @@ TEST(LoadState, UnreadableConfigIsSkipped) {
   WriteBytes(folder / ConfigFileName, "1\r\n1\r\n1\r\n3\r\n4\r\n1\r\n");
   ASSERT_EQ(chmod((folder / ConfigFileName).c_str(), 0), 0);
   const Loaded loaded = Load(folder);
-  EXPECT_EQ(loaded.state.ConfigLoaded, 0);
-  EXPECT_THAT(loaded.settings.log, IsEmpty());
+  EXPECT_EQ(loaded.settings.ConfigLoaded, 0);
+  EXPECT_THAT(loaded.log, IsEmpty());
 }
 
 TEST(LoadState, ListLines) {
@@ -364,15 +365,14 @@ TEST(LoadState, RowsArriveInOneBatchAndStopAtTheLimit) {
   for (const auto& c : cases) {
     Folder folder;
     WriteBytes(folder / TrackListFileName, ListFileOf(c.inFile));
-    PlaybackState state;
-    LoggingSettings settings;
+    ScheduleSettings settings;
     PlayList tracks, announcements;
     std::vector<ListEntry> existing(c.already, Row(" ", "/old.mp3"));
     tracks.Append(std::move(existing));
     CountingListener listener;
     tracks.AddListener(&listener);
 
-    const LoadReport report = LoadState(folder.Path(), state, settings, tracks, announcements);
+    const LoadReport report = LoadState(folder.Path(), settings, tracks, announcements);
     EXPECT_EQ(tracks.RowCount(), c.expected) << c.already << "+" << c.inFile;
     EXPECT_EQ(report.listTruncated, c.truncated) << c.already << "+" << c.inFile;
     EXPECT_EQ(listener.appends, 1) << "one notification per file";
@@ -518,7 +518,7 @@ TEST(StateFilesLeftAsTheyWere, AStateFileThatCouldNotBeReadIsNotReplacedByTheSav
     ASSERT_EQ(loaded.report.unreadable.size(), 1u);
     EXPECT_EQ(loaded.report.unreadable[0].name, name);
     EXPECT_EQ(loaded.report.unreadable[0].reason, std::system_category().message(EISDIR));
-    loaded.settings.n = 9;
+    loaded.settings.TracksBetweenBreaks = 9;
     loaded.tracks.Append(Row("", "/nueva.mp3"));
     loaded.announcements.Append(Row("", "/nueva.wav"));
 
@@ -551,7 +551,7 @@ TEST(StateFilesLeftAsTheyWere, AnUnreadableConfigKeepsTheUsersSettings) {
   WriteBytes(folder / ConfigFileName, settings);
   ASSERT_EQ(chmod((folder / ConfigFileName).c_str(), 0), 0);
   Loaded loaded = Load(folder);
-  EXPECT_EQ(loaded.state.ConfigLoaded, 0);
+  EXPECT_EQ(loaded.settings.ConfigLoaded, 0);
   ASSERT_EQ(loaded.report.unreadable.size(), 1u);
   EXPECT_EQ(loaded.report.unreadable[0].reason, std::system_category().message(EACCES));
 

@@ -1,5 +1,5 @@
-// Helpers of the state-file tests: a private folder, raw file bytes, and
-// settings that log what the loader hands them.
+// Helpers of the state-file tests: a private folder, raw file bytes, and a log
+// of what the loader wrote into the settings.
 #pragma once
 
 #include <sys/stat.h>
@@ -73,31 +73,37 @@ inline std::optional<std::string> ReadBytes(const std::string& path) {
   return std::move(bytes).str();
 }
 
-// Settings as the settings window holds them; every setter call is logged
-// with the raw value it got ("N=5", "M=2", "R=1"), since clamping is the
-// setter's job and not the loader's.
-class LoggingSettings : public EditableSettings {
- public:
-  std::int32_t n = 1, m = 1;
-  bool random = false;
-  std::vector<std::string> log;
+// What a load wrote into the settings, read back as "N=5", "M=2", "R=1" with
+// the raw values, in the order the load writes them: the bounding to 1..999
+// is the settings window's business, not the load's. Load into
+// UnwrittenSettings(); a number still holding Unwritten was not written, and
+// the random flag is written straight after M, so it was written when M was.
+inline constexpr std::int32_t Unwritten = -123456789;
 
-  std::int32_t TracksBetweenBreaks() const override { return n; }
-  std::int32_t AnnouncementsPerBreak() const override { return m; }
-  bool RandomOrder() const override { return random; }
-  void SetTracksBetweenBreaks(std::int32_t v) override {
-    log.push_back("N=" + std::to_string(v));
-    n = v;
+inline ScheduleSettings UnwrittenSettings() {
+  ScheduleSettings settings;
+  settings.TracksBetweenBreaks = Unwritten;
+  settings.AnnouncementsPerBreak = Unwritten;
+  return settings;
+}
+
+// The log of what the load wrote; the numbers it did not write go back to the
+// settings' first values.
+inline std::vector<std::string> TakeWrittenSettings(ScheduleSettings& settings) {
+  std::vector<std::string> log;
+  const ScheduleSettings first;
+  if (settings.TracksBetweenBreaks != Unwritten)
+    log.push_back("N=" + std::to_string(settings.TracksBetweenBreaks));
+  else
+    settings.TracksBetweenBreaks = first.TracksBetweenBreaks;
+  if (settings.AnnouncementsPerBreak != Unwritten) {
+    log.push_back("M=" + std::to_string(settings.AnnouncementsPerBreak));
+    log.push_back(settings.RandomOrder ? "R=1" : "R=0");
+  } else {
+    settings.AnnouncementsPerBreak = first.AnnouncementsPerBreak;
   }
-  void SetAnnouncementsPerBreak(std::int32_t v) override {
-    log.push_back("M=" + std::to_string(v));
-    m = v;
-  }
-  void SetRandomOrder(bool on) override {
-    log.push_back(on ? "R=1" : "R=0");
-    random = on;
-  }
-};
+  return log;
+}
 
 inline ListEntry Row(std::string caption, std::string path) {
   ListEntry row;

@@ -37,7 +37,7 @@ TEST(Markers, ClearMarkersEmptiesEveryCaption) {
   EXPECT_EQ(list.Row(3).SubItems[0], "/music/3.mp3");
 }
 
-TEST(Markers, RetireShownRowsRetiresOnlyMarkedExistingRows) {
+TEST(Markers, RetireShownRowRetiresOnlyMarkedExistingRows) {
   const struct {
     const char* name;
     std::uint16_t shownTrack;
@@ -54,13 +54,11 @@ TEST(Markers, RetireShownRowsRetiresOnlyMarkedExistingRows) {
   for (const auto& c : cases) {
     PlayList tracks = ListOf({"", "03:25", ""});
     PlayList announcements = ListOf({"00:30"});
-    PlaybackState state;
-    state.ShownTrackRow = c.shownTrack;
-    state.ShownAnnouncementRow = c.shownAnnouncement;
-    RetireShownRows(state, tracks, announcements);
+    const std::uint16_t trackAfter = RetireShownRow(c.shownTrack, tracks);
+    const std::uint16_t announcementAfter = RetireShownRow(c.shownAnnouncement, announcements);
     EXPECT_EQ(tracks.Row(1).Caption, c.trackCaption) << c.name;
-    EXPECT_EQ(state.ShownTrackRow, c.trackAfter) << c.name;
-    EXPECT_EQ(state.ShownAnnouncementRow, c.announcementAfter) << c.name;
+    EXPECT_EQ(trackAfter, c.trackAfter) << c.name;
+    EXPECT_EQ(announcementAfter, c.announcementAfter) << c.name;
     if (c.shownAnnouncement == 0) EXPECT_EQ(announcements.Row(0).Caption, PlayedMarker) << c.name;
   }
 }

@@ -49,8 +49,8 @@ TEST_F(SchedulerLogTest, AProgrammeWithABreakFailuresAJumpAndAStop) {
   rig.Missing("t1");
   rig.Missing("a0");
   rig.device.lengths["t2"] = 5000;
-  rig.settings.n = 2;
-  rig.settings.m = 1;
+  rig.settings.TracksBetweenBreaks = 2;
+  rig.settings.AnnouncementsPerBreak = 1;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_TRUE(sink.lines.empty()) << "Play itself starts nothing";
 
@@ -129,7 +129,7 @@ TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem)
   row.SubItems[0] = path.string();
   rig.tracks.Append(row);
   rig.AddAnnouncements(1);
-  rig.settings.n = 1;
+  rig.settings.TracksBetweenBreaks = 1;
   rig.device.lengths[path.string()] = 5000;
   rig.scheduler.Play();
   rig.Step();

@@ -38,9 +38,9 @@ void Prepare(SchedulerRig& rig, const Programme& p) {
   rig.AddTracks(p.tracks);
   rig.AddAnnouncements(p.announcements);
   for (const auto& path : p.missing) rig.Missing(path);
-  rig.settings.n = p.n;
-  rig.settings.m = p.m;
-  rig.settings.random = p.random;
+  rig.settings.TracksBetweenBreaks = p.n;
+  rig.settings.AnnouncementsPerBreak = p.m;
+  rig.settings.RandomOrder = p.random;
 }
 
 TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
@@ -117,7 +117,7 @@ TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
   SchedulerRig rig;
   rig.AddTracks(2);
   rig.AddAnnouncements(1);
-  rig.settings.n = 1;
+  rig.settings.TracksBetweenBreaks = 1;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.device.calls, ElementsAre("TimeFormat"));
 
@@ -137,7 +137,7 @@ TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
   rig.Step(false);
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   EXPECT_EQ(rig.strip.fills, fillsBefore + 1);
 
   // Stopped: the tick reads the mode and does nothing else.
@@ -163,12 +163,12 @@ TEST(Scheduler, TrackStartReadsTheTagOfItsRow) {
   row.SubItems[0] = path.string();
   rig.tracks.Append(row);
   rig.scheduler.Play();
-  rig.state.MarqueeX = 40;
+  ASSERT_TRUE(rig.MoveStripTo(40));
   rig.Step();
-  EXPECT_EQ(std::string(rig.state.TagRecord.begin(), rig.state.TagRecord.end()), trailer);
-  EXPECT_NE(rig.state.NowPlayingText.find("Solea"), std::string::npos);
-  EXPECT_NE(rig.state.NowPlayingText.find("Nina"), std::string::npos);
-  EXPECT_EQ(rig.state.MarqueeX, 0);
+  EXPECT_EQ(std::string(rig.nowPlaying.TagRecord().begin(), rig.nowPlaying.TagRecord().end()), trailer);
+  EXPECT_NE(rig.nowPlaying.NowPlayingText().find("Solea"), std::string::npos);
+  EXPECT_NE(rig.nowPlaying.NowPlayingText().find("Nina"), std::string::npos);
+  EXPECT_EQ(rig.nowPlaying.MarqueeX(), 0);
   std::filesystem::remove(path);
 }
 
@@ -177,7 +177,7 @@ TEST(Scheduler, PlayWithAnEmptyTrackListDoesNothing) {
   rig.AddAnnouncements(1);
   rig.announcements.SetCaption(0, "00:30");
   EXPECT_FALSE(rig.scheduler.Play());
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
   EXPECT_TRUE(rig.device.calls.empty());
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:30");
   EXPECT_EQ(rig.Step(), "-");
@@ -217,7 +217,7 @@ TEST(SchedulerMarkers, OneRowListShowsPlayedMarkerFromItsSecondStart) {
     SchedulerRig rig;
     rig.AddTracks(1);
     rig.AddAnnouncements(c.announcements);
-    if (c.announcements > 0) rig.settings.n = 1;
+    if (c.announcements > 0) rig.settings.TracksBetweenBreaks = 1;
     rig.scheduler.Play();
     EXPECT_EQ(rig.Step(), "t0");
     EXPECT_EQ(rig.tracks.Row(0).Caption, "00:01");
@@ -233,7 +233,7 @@ TEST(SchedulerJump, JumpWhileTheSecondTrackSinceABreakPlays) {
   SchedulerRig rig;
   rig.AddTracks(5);
   rig.AddAnnouncements(2);
-  rig.settings.n = 3;
+  rig.settings.TracksBetweenBreaks = 3;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "t1", "t2", "a0"));
   EXPECT_EQ(rig.Step(), "t3");
@@ -259,14 +259,14 @@ TEST(SchedulerJump, JumpCancelsABreakThatIsDueOrRunning) {
     SchedulerRig rig;
     rig.AddTracks(4);
     rig.AddAnnouncements(3);
-    rig.settings.n = 2;
-    rig.settings.m = 2;
+    rig.settings.TracksBetweenBreaks = 2;
+    rig.settings.AnnouncementsPerBreak = 2;
     rig.scheduler.Play();
     Tokens before = rig.Run(static_cast<int>(c.before.size()) - 1);
     before.push_back(rig.Step(false));
     EXPECT_THAT(before, ElementsAreArray(c.before));
     rig.scheduler.Jump(2);
-    EXPECT_EQ(rig.state.InBreak, 0);
+    EXPECT_EQ(rig.scheduler.InBreak(), 0);
     EXPECT_THAT(rig.Run(static_cast<int>(c.after.size())), ElementsAreArray(c.after));
   }
 }
@@ -297,17 +297,17 @@ TEST(SchedulerJump, JumpThatNamesNoRowOrComesWhileStoppedDoesNothing) {
     SCOPED_TRACE(c.name);
     SchedulerRig rig;
     rig.AddTracks(3);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     rig.AddAnnouncements(1);
     rig.scheduler.Play();
     EXPECT_EQ(rig.Step(false), "t0");  // a break is now due
     if (!c.playing) rig.scheduler.Stop();
     rig.device.ClearCalls();
-    const PlaybackState before = rig.state;
+    const std::uint16_t nextBefore = rig.scheduler.NextTrack();
     EXPECT_NO_THROW(rig.scheduler.Jump(c.itemIndex));
     EXPECT_TRUE(rig.device.calls.empty());
-    EXPECT_EQ(rig.state.NextTrack, before.NextTrack);
-    EXPECT_EQ(rig.state.InBreak, 1);
+    EXPECT_EQ(rig.scheduler.NextTrack(), nextBefore);
+    EXPECT_EQ(rig.scheduler.InBreak(), 1);
   }
 }
 
@@ -328,8 +328,8 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
   SchedulerRig rig;
   rig.AddTracks(3);
   rig.AddAnnouncements(3);
-  rig.settings.n = 2;
-  rig.settings.m = 2;
+  rig.settings.TracksBetweenBreaks = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
   EXPECT_EQ(rig.Step(false), "a0");  // the break has one more to play
@@ -337,15 +337,15 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
   rig.device.ClearCalls();
   EXPECT_TRUE(rig.scheduler.Stop());
   EXPECT_THAT(rig.device.calls, ElementsAre("Stop", "Close", "FileName="));
-  EXPECT_EQ(rig.state.InBreak, 1);  // Stop leaves the break; Play clears it
+  EXPECT_EQ(rig.scheduler.InBreak(), 1);  // Stop leaves the break; Play clears it
   EXPECT_THAT(rig.Run(2), ElementsAre("-", "-"));
   EXPECT_FALSE(rig.scheduler.Stop());
 
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Captions(rig.tracks), ElementsAre("", "", ""));
   EXPECT_THAT(rig.Captions(rig.announcements), ElementsAre("", "", ""));
-  EXPECT_EQ(rig.state.ShownTrackRow, NoRow);
-  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(rig.scheduler.ShownTrackRow(), NoRow);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
   EXPECT_THAT(rig.Run(6), ElementsAre("t0", "t1", "a0", "a1", "t2", "t0"));
 }
 
@@ -358,7 +358,7 @@ TEST(SchedulerStop, StopNeverThrowsAndAFailingStepSkipsTheRest) {
   EXPECT_NO_THROW(stopped = rig.scheduler.Stop());  // nothing open yet
   EXPECT_TRUE(stopped);
   EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
 TEST(SchedulerRows, RowsAddedWhilePlayingJoinThePass) {
@@ -377,8 +377,7 @@ TEST(SchedulerRows, EmptiedTrackListStartsNothingUntilRowsAreAdded) {
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
   // The removal keeps the indices in bounds: NextTrack back to 0.
   rig.tracks.RemoveRows({true, true, true});
-  rig.state.NextTrack = 0;
-  rig.state.ShownTrackRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.tracks);
   EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "-"));
   rig.AddTracks(2, 7);
   EXPECT_THAT(rig.Run(3), ElementsAre("t7", "t8", "t7"));
@@ -388,14 +387,45 @@ TEST(SchedulerRows, AnnouncementListEmptiedDuringABreakEndsIt) {
   SchedulerRig rig;
   rig.AddTracks(2);
   rig.AddAnnouncements(2);
-  rig.settings.n = 1;
-  rig.settings.m = 2;
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a0"));
   rig.announcements.RemoveRows({true, true});
-  rig.state.NextAnnouncement = 0;
-  rig.state.ShownAnnouncementRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.announcements);
   EXPECT_THAT(rig.Run(4), ElementsAre("-", "t1", "-", "t0"));
+}
+
+// A removal bounds the row numbers of its own list only, and never shifts them.
+TEST(SchedulerRows, RowsRemovedBoundsTheRowNumbersOfItsListOnly) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.AddAnnouncements(3);
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "a0", "t1", "a1"));
+  ASSERT_EQ(rig.scheduler.NextTrack(), 2);
+  ASSERT_EQ(rig.scheduler.ShownTrackRow(), NoRow);  // the break retired it
+  ASSERT_EQ(rig.scheduler.NextAnnouncement(), 2);
+  ASSERT_EQ(rig.scheduler.ShownAnnouncementRow(), 1);
+
+  rig.tracks.RemoveRows({false, true, true});
+  rig.scheduler.RowsRemoved(rig.tracks);
+  EXPECT_EQ(rig.scheduler.NextTrack(), 0);
+  EXPECT_EQ(rig.scheduler.NextAnnouncement(), 2);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), 1);
+
+  rig.announcements.RemoveRows({true, false, true});
+  rig.scheduler.RowsRemoved(rig.announcements);
+  EXPECT_EQ(rig.scheduler.NextAnnouncement(), 0);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
+
+  // A list the scheduler does not play changes nothing.
+  const std::string before = rig.Snapshot();
+  PlayList other;
+  rig.scheduler.RowsRemoved(other);
+  EXPECT_EQ(rig.Snapshot(), before);
+  EXPECT_THAT(rig.Run(2), ElementsAre("t0", "a1"));
 }
 
 // Splits a run into cycles of `size` starts and checks each is a permutation.
@@ -416,7 +446,7 @@ TEST(SchedulerRandom, EachRowPlaysOncePerCycleAndACycleMayBeginWithTheRowJustPla
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
       SchedulerRig rig(true, 3, seed);
       rig.AddTracks(size);
-      rig.settings.random = true;
+      rig.settings.RandomOrder = true;
       rig.scheduler.Play();
       const Tokens run = rig.Run(size * 4);
       ExpectCyclesWithoutRepeats(run, size, seed);
@@ -440,7 +470,7 @@ TEST(SchedulerRandom, SwitchingRandomOrderTakesEffectAtTheNextChoice) {
     EXPECT_EQ(rig.Step(), "t0");
     // t1 was chosen in list order when t0 started; the choices after it are
     // drawn from the rows not played in this pass, the rest of the cycle.
-    rig.settings.random = true;
+    rig.settings.RandomOrder = true;
     Tokens run = rig.Run(9);
     EXPECT_EQ(run[0], "t1");
     EXPECT_THAT(std::set<std::string>(run.begin() + 1, run.end()),
@@ -448,7 +478,7 @@ TEST(SchedulerRandom, SwitchingRandomOrderTakesEffectAtTheNextChoice) {
     if (!std::is_sorted(run.begin() + 1, run.end())) drawnOutOfListOrder = true;
 
     // Back to list order: the row already drawn starts, then its successors.
-    rig.settings.random = false;
+    rig.settings.RandomOrder = false;
     run = rig.Run(3);
     const int drawn = std::stoi(run[0].substr(1));
     EXPECT_EQ(run[1], "t" + std::to_string((drawn + 1) % 10));
@@ -477,9 +507,9 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     SchedulerRig rig(true, 3, 7);
     rig.AddTracks(3);
     rig.AddAnnouncements(1);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     for (int i = 0; i < 3; ++i) rig.Missing("t" + std::to_string(i));
-    rig.settings.random = random;
+    rig.settings.RandomOrder = random;
     rig.scheduler.Play();
     Tokens run;
     for (int tick = 0; tick < 12; ++tick) {
@@ -494,7 +524,7 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
                 ElementsAre("!t0", "!t1", "!t2"));
     EXPECT_EQ(run[3], stopped);
     EXPECT_THAT(Tokens(run.begin() + 4, run.end()), ::testing::Each("-"));
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
     EXPECT_FALSE(rig.scheduler.Stop()) << "already stopped";
 
     // Play tries them again, and reports them again.
@@ -504,7 +534,7 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     EXPECT_EQ(std::count_if(run.begin(), run.end(),
                             [](const std::string& t) { return t.rfind("!t", 0) == 0; }),
               3);
-    EXPECT_EQ(rig.state.Playing, 0);
+    EXPECT_EQ(rig.scheduler.Playing(), 0);
   }
 }
 
@@ -518,7 +548,7 @@ TEST(SchedulerFailures, StopAfterAFailedPassStopsAndClosesTheDevice) {
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
   // As Stop: its failures (nothing open) are ignored and skip the rest.
   EXPECT_THAT(rig.device.CallsWithoutMode(), ElementsAre("Stop"));
-  EXPECT_EQ(rig.state.Playing, 0);
+  EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
 TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
@@ -528,10 +558,10 @@ TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
       SchedulerRig rig(true, 3, seed);
       rig.AddTracks(4);
       for (const char* path : {"t0", "t1", "t3"}) rig.Missing(path);
-      rig.settings.random = random;
+      rig.settings.RandomOrder = random;
       rig.scheduler.Play();
       const Tokens run = rig.Run(40);
-      EXPECT_EQ(rig.state.Playing, 1);
+      EXPECT_EQ(rig.scheduler.Playing(), 1);
       EXPECT_EQ(std::count(run.begin(), run.end(), "t2"), 10) << "seed " << seed;
       EXPECT_EQ(std::count(run.begin(), run.end(), std::string("!") + NoTrackPlayableText), 0);
     }
@@ -559,8 +589,8 @@ TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
     SchedulerRig rig;
     rig.AddTracks(1);
     rig.AddAnnouncements(1);
-    rig.settings.n = c.n;
-    rig.settings.m = c.m;
+    rig.settings.TracksBetweenBreaks = c.n;
+    rig.settings.AnnouncementsPerBreak = c.m;
     rig.scheduler.Play();
     const int period = c.tracksPerBreak + c.announcementsPerBreak;
     const Tokens run = rig.Run(2 * period);
@@ -590,7 +620,7 @@ TEST(SchedulerEndTicks, AnEndTickWhileSomethingPlaysOrWhileStoppedDoesNothing) {
     SchedulerRig rig;
     rig.AddTracks(2);
     rig.AddAnnouncements(2);
-    rig.settings.n = 1;
+    rig.settings.TracksBetweenBreaks = 1;
     rig.scheduler.Play();
     rig.Run(c.ticks - 1);
     rig.Step(false);

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "display/core/now_playing.h"
+#include "playback/core/markers.h"
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_device.h"
-#include "tests/support/fake_schedule_settings.h"
+#include "tests/support/strip_position.h"
 
 
 class CountingStrip : public StripSurface {
@@ -27,12 +29,12 @@ class SchedulerRig {
   explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3,
                         std::uint32_t seed = 1)
       : generator(seed),
-        scheduler(state, tracks, announcements, device, settings, strip,
+        scheduler(tracks, announcements, device, settings, nowPlaying,
                   [this](std::uint32_t n) {
                     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
                   },
                   interruptTicks) {
-    state.ConfigLoaded = configLoaded ? 1 : 0;
+    settings.ConfigLoaded = configLoaded ? 1 : 0;
   }
 
   // Rows named prefix0, prefix1, ... with empty Captions.
@@ -126,15 +128,15 @@ class SchedulerRig {
 
   // The play state that the scheduler's rules decide, as one line.
   std::string Snapshot() const {
-    std::string out = "playing " + std::to_string(state.Playing) + " break " +
-                      std::to_string(state.InBreak) + " next " + std::to_string(state.NextTrack) +
-                      "/" + std::to_string(state.NextAnnouncement) + " counts " +
-                      std::to_string(state.TracksSinceBreak) + "/" +
-                      std::to_string(state.AnnouncementsInBreak) + " cycle " +
-                      std::to_string(state.CycleDone) + " shown " +
-                      std::to_string(state.ShownTrackRow) + "/" +
-                      std::to_string(state.ShownAnnouncementRow) + " resume " + state.ResumePath +
-                      "@" + std::to_string(state.ResumePosition) + " captions";
+    std::string out = "playing " + std::to_string(scheduler.Playing()) + " break " +
+                      std::to_string(scheduler.InBreak()) + " next " + std::to_string(scheduler.NextTrack()) +
+                      "/" + std::to_string(scheduler.NextAnnouncement()) + " counts " +
+                      std::to_string(scheduler.TracksSinceBreak()) + "/" +
+                      std::to_string(scheduler.AnnouncementsInBreak()) + " cycle " +
+                      std::to_string(scheduler.CycleDone()) + " shown " +
+                      std::to_string(scheduler.ShownTrackRow()) + "/" +
+                      std::to_string(scheduler.ShownAnnouncementRow()) + " resume " + scheduler.ResumePath() +
+                      "@" + std::to_string(scheduler.ResumePosition()) + " captions";
     for (const PlayList* list : {&tracks, &announcements}) {
       out += " [";
       for (const ListEntry& row : list->Rows()) out += row.Caption + ",";
@@ -149,18 +151,23 @@ class SchedulerRig {
     return tokens;
   }
 
+  // The strip's display ticks move the text to `x` (0 to 211), as they do
+  // while a narrow text plays.
+  bool MoveStripTo(std::int32_t x) { return MoveStrip(nowPlaying, 0, x, +1); }
+
   std::vector<std::string> Captions(const PlayList& list) const {
     std::vector<std::string> out;
     for (const ListEntry& row : list.Rows()) out.push_back(row.Caption);
     return out;
   }
 
-  PlaybackState state;
   PlayList tracks;
   PlayList announcements;
   FakeMediaDevice device;
-  FakeScheduleSettings settings;
+  // No break before a test asks for one.
+  ScheduleSettings settings{.TracksBetweenBreaks = 1000};
   CountingStrip strip;
+  NowPlaying nowPlaying{strip};
   std::mt19937 generator;
   Scheduler scheduler;
   // Every item end runs the scheduler's end tick at once, and the device may

@@ -39,7 +39,7 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   for (int i = 0; i < p.tracks; ++i) rig.device.lengths["t" + std::to_string(i)] = p.trackMs;
   for (const auto& path : p.missing) rig.Missing(path);
   rig.AddAnnouncements(p.announcements);
-  rig.settings.m = p.m;
+  rig.settings.AnnouncementsPerBreak = p.m;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
@@ -89,22 +89,22 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.Step(), "t0");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Play", "Length"));
-  EXPECT_EQ(rig.state.ResumePath, "t0");
-  const std::string trackText = rig.state.NowPlayingText;
-  EXPECT_EQ(rig.state.ResumeText, trackText);
+  EXPECT_EQ(rig.scheduler.ResumePath(), "t0");
+  const std::string trackText = rig.nowPlaying.NowPlayingText();
+  EXPECT_EQ(rig.scheduler.ResumeText(), trackText);
   rig.Run(2);
 
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "cut");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Position", "Stop"));
-  EXPECT_EQ(rig.state.ResumePosition, 3000);
-  EXPECT_EQ(rig.state.InBreak, 1);
+  EXPECT_EQ(rig.scheduler.ResumePosition(), 3000);
+  EXPECT_EQ(rig.scheduler.InBreak(), 1);
 
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "a0");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, AnnouncementPlayingText);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   // The interrupted track keeps its duration while the break plays.
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:01");
@@ -113,12 +113,12 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.Step(), "t0@3000");
   EXPECT_THAT(rig.device.calls,
               ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
-  EXPECT_EQ(rig.state.NowPlayingText, trackText);
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
-  EXPECT_EQ(rig.state.ShownTrackRow, 0);
+  EXPECT_EQ(rig.scheduler.ShownTrackRow(), 0);
   EXPECT_EQ(rig.announcements.Row(0).Caption, PlayedMarker);
-  EXPECT_EQ(rig.state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
 
   // Only the next track start retires it.
   rig.device.position = 10'000;
@@ -144,12 +144,12 @@ TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStri
     rig.AddAnnouncements(c.announcements);
     rig.scheduler.Play();
     rig.Run(4 + c.announcements);  // start, two ticks, cut, the announcements
-    const std::string trackText = rig.state.ResumeText;
-    rig.state.MarqueeX = 55;
+    const std::string trackText = rig.scheduler.ResumeText();
+    ASSERT_TRUE(rig.MoveStripTo(55));
     const int fills = rig.strip.fills;
     EXPECT_EQ(rig.Step(), "t0@3000");
-    EXPECT_EQ(rig.state.NowPlayingText, trackText);
-    EXPECT_EQ(rig.state.MarqueeX, c.marqueeAfterResume);
+    EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
+    EXPECT_EQ(rig.nowPlaying.MarqueeX(), c.marqueeAfterResume);
     EXPECT_EQ(rig.strip.fills, fills + c.announcements);
   }
 }
@@ -159,7 +159,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   rig.AddTracks(3);
   for (const char* t : {"t0", "t1", "t2"}) rig.device.lengths[t] = 10'000;
   rig.AddAnnouncements(2);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
   EXPECT_EQ(rig.Step(false), "a0");
@@ -173,7 +173,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   EXPECT_EQ(rig.Step(), "t2 cut");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t2", "Open", "Rewind", "Play",
                                             "Length", "Position", "Stop"));
-  EXPECT_EQ(rig.state.ResumePath, "t2");
+  EXPECT_EQ(rig.scheduler.ResumePath(), "t2");
   EXPECT_THAT(rig.Run(3), ElementsAre("a1", "a0", "t2@0"));
 }
 
@@ -182,17 +182,17 @@ TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTi
   rig.AddTracks(2);
   rig.device.lengths["t0"] = 10'000;
   rig.AddAnnouncements(3);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
   EXPECT_EQ(rig.Step(false), "a0");
   EXPECT_TRUE(rig.scheduler.Stop());
   EXPECT_EQ(rig.Step(), "-");
-  EXPECT_EQ(rig.state.TicksPlaying, 5);  // stopped ticks do not count
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 5);  // stopped ticks do not count
 
   ASSERT_TRUE(rig.scheduler.Play());
-  EXPECT_EQ(rig.state.TicksPlaying, 5);
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 5);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
   // Row 0 from its beginning, cut at once since the count is past due; the
   // announcements begin again from row 0.
   EXPECT_THAT(rig.Run(4), ElementsAre("t0 cut", "a0", "a1", "t0@0"));
@@ -207,8 +207,8 @@ TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
   rig.Missing("t0");
   EXPECT_EQ(rig.Step(), "!t0");
-  EXPECT_EQ(rig.state.InBreak, 0);
-  EXPECT_EQ(rig.state.TicksPlaying, 0);  // the failure ended the tick before its count
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 0);  // the failure ended the tick before its count
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "t1");
   EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play",
@@ -221,11 +221,11 @@ TEST(SchedulerWithoutSettings, TrackListEmptiedBeforeTheFirstStartInterruptsNoth
   rig.AddTracks(1);
   rig.scheduler.Play();
   rig.tracks.RemoveRows({true});
-  rig.state.NextTrack = 0;
+  rig.scheduler.RowsRemoved(rig.tracks);
   rig.device.ClearCalls();
   EXPECT_THAT(rig.Run(6), ElementsAre("-", "-", "-", "-", "-", "-"));
   EXPECT_THAT(rig.device.calls, ::testing::Each("Mode"));
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
   // Rows added later start, and the overdue break falls on that start.
   rig.AddTracks(1, 4);
   rig.device.lengths["t4"] = 10'000;
@@ -238,12 +238,11 @@ TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.AddTracks(1);
   rig.device.lengths["t0"] = 10'000;
   rig.AddAnnouncements(2);
-  rig.settings.m = 2;
+  rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
   rig.announcements.RemoveRows({true, true});
-  rig.state.NextAnnouncement = 0;
-  rig.state.ShownAnnouncementRow = NoRow;
+  rig.scheduler.RowsRemoved(rig.announcements);
   EXPECT_THAT(rig.Run(2), ElementsAre("t0@3000", "-"));
 }
 
@@ -260,7 +259,7 @@ TEST(SchedulerWithoutSettings, MIsUsedWithinOneTo999) {
     rig.AddTracks(1);
     rig.device.lengths["t0"] = 20'000;
     rig.AddAnnouncements(1);
-    rig.settings.m = c.m;
+    rig.settings.AnnouncementsPerBreak = c.m;
     rig.scheduler.Play();
     Tokens expected = {"t0", "-", "-", "cut"};
     expected.insert(expected.end(), c.announcementsPerBreak, "a0");
@@ -296,7 +295,7 @@ TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
       rig.AddAnnouncements(c.announcements);
       for (int i = 0; i < c.announcements; ++i)
         rig.device.lengths["a" + std::to_string(i)] = c.announcementMs;
-      rig.settings.m = c.m;
+      rig.settings.AnnouncementsPerBreak = c.m;
       rig.scheduler.Play();
       const Tokens run = rig.Run(30);
       for (int tick = 0; tick < static_cast<int>(run.size()); ++tick)
@@ -334,12 +333,12 @@ TEST(SchedulerWithoutSettings, AnEndTickWhileSomethingPlaysDoesNothingEvenWithAB
     rig.Run(c.ticks);
     ASSERT_TRUE(rig.device.playing);
     const std::string before = rig.Snapshot();
-    const std::int32_t ticksPlaying = rig.state.TicksPlaying;
+    const std::int32_t ticksPlaying = rig.scheduler.TicksPlaying();
     rig.device.ClearCalls();
     EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
     EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
     EXPECT_EQ(rig.Snapshot(), before);
-    EXPECT_EQ(rig.state.TicksPlaying, ticksPlaying);
+    EXPECT_EQ(rig.scheduler.TicksPlaying(), ticksPlaying);
   }
 }
 
@@ -348,14 +347,14 @@ TEST(SchedulerWithoutSettings, AnEndTickStartsTheNextItemWithoutCountingASecond)
   rig.AddTracks(2);
   rig.scheduler.Play();
   EXPECT_EQ(rig.Step(false), "t0");
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   rig.device.Finish();
   for (const char* next : {"t1", "t0", "t1"}) {
     EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), next);
     rig.device.Finish();
   }
-  EXPECT_EQ(rig.state.TicksPlaying, 1);
-  EXPECT_EQ(rig.state.InBreak, 0);
+  EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
+  EXPECT_EQ(rig.scheduler.InBreak(), 0);
 }
 
 }  // namespace

@@ -21,8 +21,10 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
+#include "shell/settings_window.h"
 #include "shell/shutdown_signals.h"
 #include "shell/spin_edit.h"
+#include "support/scheduler_test_access.h"
 #include "widgets/main_window_support.h"
 
 namespace {
@@ -64,7 +66,6 @@ class MainWindowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   FakePlayer fake;
-  PlaybackState& state = fake.player.State;
   RecordingErrors errors;
   RecordingLauncher launcher;
   TForm1 form{fake.player, errors, launcher};
@@ -75,14 +76,14 @@ TEST_F(MainWindowTest, PlayWithAnEmptyListChangesNeitherButton) {
   form.SpeedButton4->click();
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
-  EXPECT_EQ(state.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(fake.device->calls.empty());
 }
 
 TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheDevice) {
   AddRows(fake.player.Tracks, 3);
   form.SpeedButton4->click();
-  EXPECT_EQ(state.Playing, 1);
+  EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
   EXPECT_EQ(fake.device->calls, std::vector<std::string>{"TimeFormat"});
@@ -93,7 +94,7 @@ TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheDevice) {
 
   fake.device->ClearCalls();
   form.SpeedButton6->click();
-  EXPECT_EQ(state.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
   EXPECT_EQ(fake.device->calls, (std::vector<std::string>{"Stop", "Close", "FileName="}));
@@ -168,7 +169,7 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
   bool stopped = false, closed = false;
   BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
     QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);  // PARAR
-    stopped = fake.player.State.Playing == 0 && form.SpeedButton4->isEnabled();
+    stopped = form.Schedule().Playing() == 0 && form.SpeedButton4->isEnabled();
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // X
     closed = quits == 1 && !form.isVisible();
   });
@@ -217,7 +218,7 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   form.Timer1Timer();
   SelectRows(form.ListView1, {4, 2});
   form.ListView1DblClick();
-  EXPECT_EQ(state.NextTrack, 2);
+  EXPECT_EQ(form.Schedule().NextTrack(), 2);
   EXPECT_FALSE(fake.device->playing);
   EXPECT_TRUE(errors.texts.empty());
 
@@ -225,7 +226,7 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   const QRect row3 = form.ListView1->visualRect(form.ListView1->model()->index(3, 1));
   QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
   QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
-  EXPECT_EQ(state.NextTrack, 3);
+  EXPECT_EQ(form.Schedule().NextTrack(), 3);
 }
 
 TEST_F(MainWindowTest, JumpBeforeAnyFileOpenedIsReported) {
@@ -235,13 +236,12 @@ TEST_F(MainWindowTest, JumpBeforeAnyFileOpenedIsReported) {
   form.ListView1DblClick();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], NoDeviceOpenText);
-  EXPECT_EQ(state.NextTrack, 1) << "the jump still takes effect";
+  EXPECT_EQ(form.Schedule().NextTrack(), 1) << "the jump still takes effect";
 }
 
 TEST_F(MainWindowTest, RemovalAsksFirstAndNoChangesNothing) {
   AddRows(fake.player.Tracks, 5);
-  state.NextTrack = 4;
-  state.ShownTrackRow = 3;
+  SchedulerTestAccess::SetTrackRows(form.Schedule(), 4, 3);
   SelectRows(form.ListView1, {1, 3});
   BoxAnswerer answerer({"No"});
   form.SpeedButton5->click();
@@ -256,17 +256,15 @@ TEST_F(MainWindowTest, RemovalAsksFirstAndNoChangesNothing) {
   EXPECT_EQ(box.defaultButton, QStringLiteral("Sí"));
   EXPECT_EQ(fake.player.Tracks.RowCount(), 5u);
   EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "01:00");
-  EXPECT_EQ(state.NextTrack, 4);
-  EXPECT_EQ(state.ShownTrackRow, 3);
+  EXPECT_EQ(form.Schedule().NextTrack(), 4);
+  EXPECT_EQ(form.Schedule().ShownTrackRow(), 3);
 }
 
 TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   AddRows(fake.player.Tracks, 5);
   AddRows(fake.player.Announcements, 5);
-  state.NextTrack = 4;
-  state.ShownTrackRow = 3;
-  state.NextAnnouncement = 4;
-  state.ShownAnnouncementRow = 4;
+  SchedulerTestAccess::SetTrackRows(form.Schedule(), 4, 3);
+  SchedulerTestAccess::SetAnnouncementRows(form.Schedule(), 4, 4);
   SelectRows(form.ListView1, {1, 3});
   SelectRows(form.ListView2, {0});
 
@@ -278,8 +276,8 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   for (const ListEntry& r : fake.player.Tracks.Rows()) left.push_back(r.SubItems[0]);
   EXPECT_EQ(left, (std::vector<std::string>{"/m/0.mp3", "/m/2.mp3", "/m/4.mp3"}));
   EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "") << "a removal clears the markers";
-  EXPECT_EQ(state.NextTrack, 0);
-  EXPECT_EQ(state.ShownTrackRow, NoRow);
+  EXPECT_EQ(form.Schedule().NextTrack(), 0);
+  EXPECT_EQ(form.Schedule().ShownTrackRow(), NoRow);
   EXPECT_EQ(fake.player.Announcements.RowCount(), 5u) << "the other list is untouched";
 
   {
@@ -288,19 +286,18 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   }
   EXPECT_EQ(fake.player.Announcements.RowCount(), 4u);
   EXPECT_EQ(fake.player.Announcements.Row(0).SubItems[0], "/m/1.mp3");
-  EXPECT_EQ(state.NextAnnouncement, 0);
-  EXPECT_EQ(state.ShownAnnouncementRow, NoRow);
+  EXPECT_EQ(form.Schedule().NextAnnouncement(), 0);
+  EXPECT_EQ(form.Schedule().ShownAnnouncementRow(), NoRow);
   EXPECT_EQ(fake.player.Tracks.RowCount(), 3u);
 }
 
 TEST_F(MainWindowTest, RemovalFromAnEmptyListStillAsksAndBoundsTheIndices) {
-  state.NextTrack = 2;
-  state.ShownTrackRow = 0;
+  SchedulerTestAccess::SetTrackRows(form.Schedule(), 2, 0);
   BoxAnswerer answerer({"Sí"});
   form.SpeedButton5->click();
   EXPECT_EQ(answerer.seen.size(), 1u);
-  EXPECT_EQ(state.NextTrack, 0);
-  EXPECT_EQ(state.ShownTrackRow, NoRow);
+  EXPECT_EQ(form.Schedule().NextTrack(), 0);
+  EXPECT_EQ(form.Schedule().ShownTrackRow(), NoRow);
 }
 
 // Delete in a list view is that list's "Quitar" button: the same question, and
@@ -386,8 +383,11 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
 }
 
 TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
-  SpinEdit n, m;
-  fake.player.Settings.AttachSpinEdits(&n, &m);
+  std::uint8_t settingsReady = 0;
+  TForm3 settingsWindow(settingsReady, fake.player.Settings, nullptr);
+  QObject::connect(&form, &TForm1::SettingsLoaded, &settingsWindow, &TForm3::ShowSettings);
+  SpinEdit& n = *settingsWindow.SpinEdit3;
+  SpinEdit& m = *settingsWindow.SpinEdit4;
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), " \r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
 
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
   fake.player.FormsReady = 3;
   form.Timer2Timer();
   EXPECT_EQ(fake.player.FormsReady, 0);
-  EXPECT_EQ(state.ConfigLoaded, 1);
+  EXPECT_EQ(fake.player.Settings.ConfigLoaded, 1);
   EXPECT_EQ(n.Value(), 5);
   EXPECT_EQ(m.Value(), 2);
   EXPECT_TRUE(form.CheckBox1->isChecked());
@@ -452,7 +452,7 @@ TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) 
   form.Timer2Timer();
   QCoreApplication::processEvents();
   EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
-  EXPECT_EQ(state.ConfigLoaded, 0);
+  EXPECT_EQ(fake.player.Settings.ConfigLoaded, 0);
   AddRows(fake.player.Tracks, 1);
   form.show();
   form.SpeedButton1->click();
@@ -494,7 +494,7 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   EXPECT_NE(errors.texts[0].find("gone"), std::string::npos);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(state.Playing, 1);
+  EXPECT_EQ(form.Schedule().Playing(), 1);
 
   BoxAnswerer quitAnswer({"Sí"});
   form.SpeedButton1->click();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/main_window.h"
@@ -52,7 +53,7 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) 
   EXPECT_EQ(errors.texts[0], "No se encuentra a");
   EXPECT_EQ(errors.texts[1], "No se encuentra b");
   EXPECT_EQ(errors.texts[2], "No se ha podido reproducir ningún tema de la lista.");
-  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
 
@@ -76,7 +77,7 @@ TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra a"});
-  EXPECT_EQ(fake.player.State.Playing, 1);
+  EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
 }
@@ -109,7 +110,7 @@ TEST_F(MainWindowTicksTest, ItemEndedThatStopsPlaybackLeavesTheButtonsAsStopDoes
   form.ItemEnded();
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts.size(), 2u);
-  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
 }

@@ -19,7 +19,8 @@ namespace {
 
 TEST(SettingsWindowTest, TextsAndPlaces) {
   std::uint8_t ready = 2;
-  TForm3 form(ready, nullptr);
+  ScheduleSettings settings;
+  TForm3 form(ready, settings, nullptr);
   EXPECT_EQ(ready, 3);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
@@ -233,10 +234,11 @@ void ShowWithFocusInFirstField(TForm3& form) {
 class SettingsFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm3>(ready, nullptr);
+    form = std::make_unique<TForm3>(ready, settings, nullptr);
     ShowWithFocusInFirstField(*form);
   }
   std::uint8_t ready = 0;
+  ScheduleSettings settings;
   std::unique_ptr<TForm3> form;
 };
 
@@ -249,7 +251,8 @@ TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     std::uint8_t ready = 0;
-    TForm3 form(ready, nullptr);
+    ScheduleSettings settings;
+    TForm3 form(ready, settings, nullptr);
     ShowWithFocusInFirstField(form);
     form.SpinEdit3->setText(QString::fromLatin1(c.typed));
     // Read as typed while the focus stays.
@@ -284,6 +287,34 @@ TEST_F(SettingsFocusTest, ClosingByTheCloseBoxOrGoingToAnotherWindowKeepsTheType
   form->close();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->SpinEdit3->Value(), 5000);
+}
+
+// The fields are bound to the settings that the scheduler and the saves read:
+// a typed number reaches them as typed, and is bounded there when the focus
+// moves on; the settings a load wrote are bounded as the fields take them.
+TEST_F(SettingsFocusTest, TheSettingsHoldWhatTheFieldsRead) {
+  form->SpinEdit3->setText("0");
+  form->SpinEdit4->setText("5000");
+  EXPECT_EQ(settings.TracksBetweenBreaks, 0);
+  EXPECT_EQ(settings.AnnouncementsPerBreak, 5000);
+  form->SpinEdit4->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(settings.TracksBetweenBreaks, 1);
+  EXPECT_EQ(settings.AnnouncementsPerBreak, 5000);
+  QTest::keyClick(form->SpinEdit4, Qt::Key_Down);
+  EXPECT_EQ(settings.AnnouncementsPerBreak, 999);  // 4999, bounded
+
+  const struct {
+    std::int32_t loaded, shown;
+  } cases[] = {{5, 5}, {0, 1}, {1, 1}, {5000, 999}, {-3, 1}, {INT32_MIN, 1}};
+  for (const auto& c : cases) {
+    settings.TracksBetweenBreaks = c.loaded;
+    settings.AnnouncementsPerBreak = c.loaded;
+    form->ShowSettings();
+    EXPECT_EQ(form->SpinEdit3->Value(), c.shown) << c.loaded;
+    EXPECT_EQ(form->SpinEdit4->Value(), c.shown) << c.loaded;
+    EXPECT_EQ(settings.TracksBetweenBreaks, c.shown) << c.loaded;
+    EXPECT_EQ(settings.AnnouncementsPerBreak, c.shown) << c.loaded;
+  }
 }
 
 }  // namespace

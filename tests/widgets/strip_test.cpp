@@ -9,10 +9,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "display/core/now_playing.h"
 #include "display/core/strip_surface.h"
+#include "support/strip_position.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ class StripOverBanner : public ::testing::Test {
     strip_->move(StripArea.topLeft());
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-    state_.Playing = 1;
+    nowPlaying_ = std::make_unique<NowPlaying>(*strip_);
   }
+
+  void DrawFrame() { strip_->DrawFrame(*nowPlaying_, playing_); }
 
   // What the screen shows of the window.
   QImage Screen() const {
@@ -67,7 +71,8 @@ class StripOverBanner : public ::testing::Test {
 
   QWidget window_;
   NowPlayingStrip* strip_ = nullptr;
-  PlaybackState state_;
+  std::unique_ptr<NowPlaying> nowPlaying_;
+  bool playing_ = true;
 };
 
 TEST_F(StripOverBanner, TheBannerShowsThroughBeforeTheFirstFrame) {
@@ -75,8 +80,8 @@ TEST_F(StripOverBanner, TheBannerShowsThroughBeforeTheFirstFrame) {
 }
 
 TEST_F(StripOverBanner, AFrameFillsTheStripAndDrawsTheTextInBlack) {
-  state_.NowPlayingText = "T\xEDtulo: Ma\xF1" "ana";
-  strip_->DrawFrame(state_);
+  nowPlaying_->PutBackNowPlayingText("T\xEDtulo: Ma\xF1" "ana");
+  DrawFrame();
   const QImage img = Screen();
   EXPECT_EQ(CountOf(img, StripArea, BannerColour), 0);
   EXPECT_GT(CountOf(img, StripArea, NowPlayingStrip::StripQColor()), StripArea.width() * 10);
@@ -94,29 +99,29 @@ TEST_F(StripOverBanner, AFrameFillsTheStripAndDrawsTheTextInBlack) {
 }
 
 TEST_F(StripOverBanner, TheTextMovesOnePixelPerFrame) {
-  state_.NowPlayingText = "Texto";
-  state_.MarqueeStep = 1;
-  strip_->DrawFrame(state_);
+  nowPlaying_->PutBackNowPlayingText("Texto");
+  ASSERT_TRUE(MoveStrip(*nowPlaying_, 0, 0, 1));
+  DrawFrame();
   // The glyphs' own side bearing is the font's business; the motion is ours.
   const int bearing = FirstInkColumn(Screen());
   ASSERT_GE(bearing, 0);
   for (int frame = 1; frame < 6; ++frame) {
-    const std::int32_t before = state_.MarqueeX;
-    strip_->DrawFrame(state_);
+    const std::int32_t before = nowPlaying_->MarqueeX();
+    DrawFrame();
     EXPECT_EQ(FirstInkColumn(Screen()), before + bearing) << frame;
-    EXPECT_EQ(state_.MarqueeX, before + 1);
+    EXPECT_EQ(nowPlaying_->MarqueeX(), before + 1);
   }
 }
 
 TEST_F(StripOverBanner, WhileStoppedNothingIsDrawnAndTheMotionKeeps) {
-  state_.NowPlayingText = "Texto";
-  state_.MarqueeStep = 1;
-  strip_->DrawFrame(state_);
+  nowPlaying_->PutBackNowPlayingText("Texto");
+  ASSERT_TRUE(MoveStrip(*nowPlaying_, 0, 0, 1));
+  DrawFrame();
   const QImage lastFrame = Screen();
-  state_.Playing = 0;
-  for (int i = 0; i < 3; ++i) strip_->DrawFrame(state_);
-  EXPECT_EQ(state_.MarqueeX, 1);
-  EXPECT_EQ(state_.MarqueeStep, 1);
+  playing_ = false;
+  for (int i = 0; i < 3; ++i) DrawFrame();
+  EXPECT_EQ(nowPlaying_->MarqueeX(), 1);
+  EXPECT_EQ(nowPlaying_->MarqueeStep(), 1);
   EXPECT_EQ(Screen(), lastFrame) << "the last frame stays";
   // A repaint that the strip did not ask for shows the banner again.
   window_.update();
@@ -125,10 +130,9 @@ TEST_F(StripOverBanner, WhileStoppedNothingIsDrawnAndTheMotionKeeps) {
 }
 
 TEST_F(StripOverBanner, TheTextIsCutAtTheStripsEdges) {
-  state_.NowPlayingText = std::string(120, 'W');
-  state_.MarqueeX = -40;
-  state_.MarqueeStep = -1;
-  strip_->DrawFrame(state_);
+  nowPlaying_->PutBackNowPlayingText(std::string(120, 'W'));
+  ASSERT_TRUE(MoveStrip(*nowPlaying_, 2000, -40, -1));
+  DrawFrame();
   const QImage img = Screen();
   EXPECT_GT(InkCount(img, StripArea), 200);
   EXPECT_EQ(FirstInkColumn(img), 0) << "the part left of the strip is cut";
@@ -139,12 +143,12 @@ TEST_F(StripOverBanner, TheTextIsCutAtTheStripsEdges) {
 }
 
 TEST_F(StripOverBanner, SettingATextClearsTheStripUntilTheNextFrame) {
-  state_.NowPlayingText = "Texto";
-  strip_->DrawFrame(state_);
-  SetNowPlayingText(state_, *strip_, AnnouncementPlayingText);
+  nowPlaying_->PutBackNowPlayingText("Texto");
+  DrawFrame();
+  nowPlaying_->SetNowPlayingText(AnnouncementPlayingText);
   const QImage img = Screen();
   EXPECT_EQ(CountOf(img, StripArea, NowPlayingStrip::StripQColor()), StripArea.width() * StripArea.height());
-  strip_->DrawFrame(state_);
+  DrawFrame();
   EXPECT_GT(InkCount(Screen(), StripArea), 20);
 }
 
@@ -162,8 +166,8 @@ TEST(NowPlayingStripFont, IsAHeavySansAtElevenPixels) {
 TEST_F(StripOverBanner, TheFirstFrameMeasuresInTheWindowFontAndDrawsInTheStripFont) {
   const QString text = QString::fromUtf8("Título: Tema - Artista: Grupo");
   EXPECT_EQ(strip_->MeasureText(text), QFontMetrics(window_.font()).horizontalAdvance(text));
-  state_.NowPlayingText = "x";
-  strip_->DrawFrame(state_);
+  nowPlaying_->PutBackNowPlayingText("x");
+  DrawFrame();
   EXPECT_EQ(strip_->MeasureText(text), QFontMetrics(NowPlayingStrip::DrawingFont()).horizontalAdvance(text));
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "playback/core/scheduler.h"
 #include "shell/main_window.h"
 #include "widgets/main_window_support.h"
 
@@ -33,12 +34,12 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
   form.SetPlayWhenLoaded(true);
   fake.player.FormsReady = 2;
   form.Timer2Timer();
-  EXPECT_EQ(fake.player.State.Playing, 0) << "not before the lists are loaded";
+  EXPECT_EQ(form.Schedule().Playing(), 0) << "not before the lists are loaded";
 
   fake.player.FormsReady = 3;
   form.Timer2Timer();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u);
-  EXPECT_EQ(fake.player.State.Playing, 1);
+  EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
 
@@ -46,7 +47,7 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
   form.SpeedButton6Click();
   form.Timer2Timer();
   form.Timer2Timer();
-  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(errors.texts.empty());
 }
 
@@ -55,7 +56,7 @@ TEST_F(UnattendedStartTest, AnEmptyTrackListLeavesTheButtonsAsTheyWere) {
   form.SetPlayWhenLoaded(true);
   fake.player.FormsReady = 3;
   form.Timer2Timer();
-  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
 }
@@ -65,7 +66,7 @@ TEST_F(UnattendedStartTest, WithoutTheOptionTheLoadPlaysNothing) {
   fake.player.FormsReady = 3;
   form.Timer2Timer();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 1u);
-  EXPECT_EQ(fake.player.State.Playing, 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Puts a scheduler's row numbers where a test of a removal needs them, which
+// playing would reach slowly or, for some pairs, never.
+#pragma once
+
+#include <cstdint>
+
+#include "playback/core/scheduler.h"
+
+class SchedulerTestAccess {
+ public:
+  static void SetTrackRows(Scheduler& scheduler, std::uint16_t next, std::uint16_t shown) {
+    scheduler.state_.NextTrack = next;
+    scheduler.state_.ShownTrackRow = shown;
+  }
+  static void SetAnnouncementRows(Scheduler& scheduler, std::uint16_t next, std::uint16_t shown) {
+    scheduler.state_.NextAnnouncement = next;
+    scheduler.state_.ShownAnnouncementRow = shown;
+  }
+};
