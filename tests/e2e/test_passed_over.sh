@@ -38,7 +38,9 @@ cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
 heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=550 a1=880 a2=1100) ||
   e2e_fail "the recording could not be analysed"
 e2e_log "heard: $heard"
-expected=(t1 a1 t2 a2 t1 a1 t2 a2 t1 a1)
+# The next item follows the end of the one before at once: up to some twenty
+# items fit in the recording.
+expected=(t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2)
 read -r -a got <<<"$heard"
 [ "${#got[@]}" -ge 6 ] || e2e_fail "only ${#got[@]} items were heard in 22 s: '$heard' (expected ${expected[*]})"
 for i in "${!got[@]}"; do

@@ -65,7 +65,10 @@ heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=620 t3=820 
   e2e_fail "the recording could not be analysed"
 e2e_log "heard: $heard"
 
-expected=(t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2)
+# The programme repeats every 18 items; the next item follows the end of the
+# one before at once, so more than one round may be heard.
+round=(t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2 t3 t1 a1 t2 t3 a2)
+expected=("${round[@]}" "${round[@]}")
 read -r -a got <<<"$heard"
 [ "${#got[@]}" -ge 7 ] || e2e_fail "only ${#got[@]} items were heard in about 24 s: '$heard' (expected ${expected[*]})"
 for i in "${!got[@]}"; do
