@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The silences between items in a recording of the sink's monitor.
 
-    gaps.py RECORDING.wav [THRESHOLD_DBFS]
+    gaps.py RECORDING.wav [THRESHOLD_DBFS [ITEMS]]
 
 Cuts the recording into 10 ms windows; a window is silent when its RMS is
 below the threshold (default -40 dBFS). The silences between two stretches of
 sound are the gaps between items (leading and trailing silence are not gaps;
-a stretch of sound shorter than 50 ms is not an item). Prints one line:
+a stretch of sound shorter than 50 ms is not an item). With ITEMS, only the
+first ITEMS stretches of sound count, and the gaps between them. Prints one
+line:
     gaps COUNT MEDIAN_MS MAX_MS SOUND_STRETCHES
 """
 import sys
@@ -18,6 +20,7 @@ import numpy as np
 def main():
     path = sys.argv[1]
     threshold = 10 ** (float(sys.argv[2] if len(sys.argv) > 2 else -40) / 20)
+    items = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     with wave.open(path, "rb") as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
         data = w.readframes(w.getnframes())
@@ -48,6 +51,13 @@ def main():
             merged.append([value, length])
     while merged and not merged[0][0]:
         merged.pop(0)
+    if items:
+        loud_seen = 0
+        for i, (value, _) in enumerate(merged):
+            loud_seen += value
+            if loud_seen == items:
+                merged = merged[: i + 1]
+                break
     while merged and not merged[-1][0]:
         merged.pop()
     gaps = [length * 10 for value, length in merged if not value]

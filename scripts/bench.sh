@@ -22,7 +22,7 @@ bash scripts/setup.sh --bench --no-build
 echo "== build (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tandemia bench_lists bench_lists_ui bench_track_start \
-  bare_window map_wait >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+  bench_start_freeze bare_window map_wait >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -89,6 +89,9 @@ bash bench/play_cpu.sh "$build/tandemia" 30 2>"$out/play_cpu.log" | tee -a "$res
 echo "== the silence between items"
 bash bench/silence.sh "$build/tandemia" 2>"$out/silence.log" | tee -a "$results" >/dev/null ||
   failed "Silence between two items" "reported" "$out/silence.log"
+
+echo "== MIDI: the window's freeze at a start, and the memory while one plays"
+bash bench/midi.sh "$build/tandemia" "$build/bench/bench_start_freeze" 2>"$out/midi.log" | tee -a "$results" >/dev/null
 
 echo
 "$py" bench/summary.py "$results" | tee "$out/summary.txt"

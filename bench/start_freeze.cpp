@@ -1,0 +1,152 @@
+// How long the window freezes while an item starts: the main window, with the
+// program's own media device (the system's sound output), plays 1 s files
+// of two formats in turn, while a thread of the bench posts a call to the
+// main thread's event loop, waits for it to run and posts the next 1 ms
+// later. How late each call runs is how long the main thread was away from
+// its event loop; a call that finds the device given a new file measures
+// that file's start.
+//
+//   bench_start_freeze FIRST SECOND ROUNDS
+//     FIRST and SECOND are files (e.g. tone.mp3 and tone.mid of 1 s); ROUNDS
+//     starts of each, in turn. Prints, for each file's extension:
+//       freeze EXT MEDIAN_MS MAX_MS STARTS
+//     then the longest stretch without a start, and the main thread's VmRSS
+//     sampled 0.5 s into each start of SECOND (its largest):
+//       freeze other MAX_MS
+//       memory EXT MAX_KB
+//
+// Runs under the display and the sound server of its environment (bench/midi.sh
+// gives it Xvfb and a private PulseAudio). Without saved settings the
+// scheduler plays the track list in order, with no break for ten minutes.
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playback/gst/gst_media_device.h"
+#include "shell/error_report.h"
+#include "shell/player.h"
+#include "shell/tform1.h"
+#include "shell/url_launcher.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PrintedErrors : ErrorReporter {
+  void Report(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+};
+
+struct NoLauncher : UrlLauncher {
+  void Open(const QUrl&) override {}
+};
+
+long VmRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Extension(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  return ext.empty() ? "?" : ext.substr(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s FIRST SECOND ROUNDS\n", argv[0]);
+    return 2;
+  }
+  const std::string files[2] = {argv[1], argv[2]};
+  const int rounds = std::atoi(argv[3]);
+  QApplication app(argc, argv);
+
+  auto owned = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
+  GstMediaDevice& device = *owned;
+  Player player(std::move(owned));
+  std::vector<ListEntry> rows;
+  for (int i = 0; i < rounds; ++i) {
+    for (const std::string& file : files) {
+      ListEntry row;
+      row.SubItems[0] = file;
+      rows.push_back(row);
+    }
+  }
+  player.Tracks.Append(std::move(rows));
+  PrintedErrors errors;
+  NoLauncher launcher;
+  TForm1 form(player, errors, launcher);
+  form.show();
+
+  std::map<std::string, std::vector<double>> starts;
+  double otherMax = 0;
+  long secondRssKb = 0;
+  int started = 0;
+  std::string lastFile = device.FileName();
+  // Runs on the main thread, `late` ms after it was posted.
+  const auto arrived = [&](double late) {
+    if (device.FileName() == lastFile) {
+      otherMax = std::max(otherMax, late);
+      return;
+    }
+    lastFile = device.FileName();
+    starts[Extension(lastFile)].push_back(late);
+    if (lastFile == files[1])
+      QTimer::singleShot(500, [&] { secondRssKb = std::max(secondRssKb, VmRssKb()); });
+    if (++started == 2 * rounds) QTimer::singleShot(1500, &app, &QApplication::quit);
+  };
+  std::atomic<bool> quitting{false};
+  std::thread pinger([&] {
+    while (!quitting) {
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      const Clock::time_point posted = Clock::now();
+      QMetaObject::invokeMethod(
+          &app,
+          [&arrived, done, posted] {
+            arrived(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+            *done = true;
+          },
+          Qt::QueuedConnection);
+      while (!*done && !quitting) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  // Pressed once the window is up, as a user would.
+  QTimer::singleShot(1000, [&] { form.SpeedButton4->click(); });
+  // A bound on the whole run: ROUNDS pairs of 1 s files, with room to spare.
+  QTimer::singleShot((rounds * 2 * 3 + 10) * 1000, &app, &QApplication::quit);
+  app.exec();
+  quitting = true;
+  pinger.join();
+
+  for (const std::string& file : files) {
+    const std::vector<double>& times = starts[Extension(file)];
+    const double max = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    std::printf("freeze %s %.1f %.1f %zu\n", Extension(file).c_str(), Median(times), max, times.size());
+  }
+  std::printf("freeze other %.1f\n", otherMax);
+  std::printf("memory %s %ld\n", Extension(files[1]).c_str(), secondRssKb);
+  return started == 2 * rounds ? 0 : 1;
+}
