@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "display/core/now_playing.h"
 #include "library/core/removal.h"
+#include "playback/core/media_device.h"
+#include "playback/core/scheduler.h"
 #include "library/core/state_files.h"
 #include "playback/core/markers.h"
 #include "playback/core/play_list.h"
@@ -102,6 +105,33 @@ void BM_ClearMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearMarkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The removal bounds the scheduler's row numbers; a scheduler that never plays
+// needs a device that does nothing.
+class IdleDevice : public MediaDevice {
+ public:
+  void SetTimeFormatMilliseconds() override {}
+  void Close() noexcept override {}
+  void SetFileName(const std::string& path) override { name_ = path; }
+  const std::string& FileName() const override { return name_; }
+  void Open() override {}
+  void Rewind() override {}
+  std::int32_t Length() override { return 0; }
+  void Play() override {}
+  MediaMode Mode() noexcept override { return MediaMode::Stopped; }
+  void Stop() override {}
+  std::int32_t Position() override { return 0; }
+  void SetPosition(std::int32_t) override {}
+  void SetEndHandler(std::function<void()>) override {}
+
+ private:
+  std::string name_;
+};
+
+class NoStrip : public StripSurface {
+ public:
+  void FillStrip() override {}
+};
+
 void BM_RemoveSelectedRows(benchmark::State& state) {
   const PlayList full = FullList("Temas");
   // 60,000 of the 65,535 rows selected, the 5,535 kept spread over the list.
@@ -113,9 +143,14 @@ void BM_RemoveSelectedRows(benchmark::State& state) {
     state.PauseTiming();
     {
       PlayList list(full.Rows());
-      std::uint16_t next = 40000, shown = 50000;
+      PlayList announcements;
+      IdleDevice device;
+      ScheduleSettings settings;
+      NoStrip strip;
+      NowPlaying nowPlaying(strip);
+      Scheduler scheduler(list, announcements, device, settings, nowPlaying, [](std::uint32_t) { return 0u; }, 600);
       state.ResumeTiming();
-      RemoveSelectedRows(list, selected, MaxListRows, next, shown);
+      RemoveSelectedRows(list, selected, MaxListRows, scheduler);
       state.PauseTiming();
       if (list.RowCount() != Kept) {
         state.SkipWithError("the removal did not keep the unselected rows");

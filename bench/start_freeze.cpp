@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "playback/gst/gst_media_device.h"
-#include "shell/error_report.h"
+#include "common/ui/error_report.h"
 #include "shell/player.h"
-#include "shell/tform1.h"
+#include "shell/main_window.h"
 #include "shell/url_launcher.h"
 
 namespace {
