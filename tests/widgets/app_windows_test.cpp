@@ -46,8 +46,10 @@ TEST(AppWindowsTest, TheSettingsWindowsFieldsAreTheBreakSettings) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   AppWindows windows(fake.player, errors, launcher);
-  fake.player.Settings.SetTracksBetweenBreaks(7);
-  fake.player.Settings.SetAnnouncementsPerBreak(3);
+  // The load writes the settings and says so; the fields then show them.
+  fake.player.Settings.TracksBetweenBreaks = 7;
+  fake.player.Settings.AnnouncementsPerBreak = 3;
+  emit windows.Main().SettingsLoaded();
   EXPECT_EQ(windows.Settings().SpinEdit3->Value(), 7);
   EXPECT_EQ(windows.Settings().SpinEdit4->Value(), 3);
 }
