@@ -74,5 +74,9 @@ bool IsUtf8(const std::string& bytes) {
 }
 
 std::string PathToUtf8(const std::string& bytes) {
-  return IsUtf8(bytes) ? bytes : Windows1252ToUtf8(bytes);
+  std::string shown = IsUtf8(bytes) ? bytes : Windows1252ToUtf8(bytes);
+  // A NUL byte would end the text wherever it goes next.
+  for (std::size_t nul = shown.find('\0'); nul != std::string::npos; nul = shown.find('\0', nul + 3))
+    shown.replace(nul, 1, "\xEF\xBF\xBD");
+  return shown;
 }

@@ -11,5 +11,5 @@ std::string Windows1252ToUtf8(const std::string& bytes);
 bool IsUtf8(const std::string& bytes);
 
 // A path's bytes as a person reads them: as they are when they are UTF-8,
-// else decoded from Windows-1252.
+// else decoded from Windows-1252; a NUL byte shows as U+FFFD.
 std::string PathToUtf8(const std::string& bytes);

@@ -64,4 +64,11 @@ TEST(PathToUtf8, UTF8AsItIsAnythingElseAsWindows1252) {
   }
 }
 
+// A NUL byte (a damaged list file) would end the text wherever it goes next
+// (a box, a line of the log): it shows as U+FFFD, with what follows it.
+TEST(PathToUtf8, ANulByteShowsAsTheReplacementCharacter) {
+  EXPECT_EQ(PathToUtf8(std::string("/m/a.wav\0junk", 13)), "/m/a.wav\uFFFDjunk");
+  EXPECT_EQ(PathToUtf8(std::string("/m\xFA\0\0", 5)), "/m\u00FA\uFFFD\uFFFD");
+}
+
 }  // namespace

@@ -3,8 +3,8 @@
 # while the application object is made, and that object sets up Qt's state and
 # the process's locale without a lock. They must share nothing with it: under
 # valgrind's helgrind, from the launch to the main window on the screen, no
-# possible data race involves either of them. (A race there once made the
-# platform set-up fail now and then, about one start in a hundred.)
+# possible data race involves either of them. (Such races are the suspected
+# cause of a platform set-up that failed about once in a hundred starts.)
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
