@@ -508,3 +508,19 @@ e2e_close_main() {
   e2e_wait_exit 10 || e2e_fail "the player did not end within 10 s of a click on \"X\""
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "the player ended with status $E2E_STATUS after \"X\""
 }
+
+# e2e_expect_heard HEARD MIN-COUNT EXPECTED...: fails unless the items HEARD
+# (as heard_order.py prints them) are at least MIN-COUNT, no more than the
+# expected programme holds, and each the item expected at its place.
+e2e_expect_heard() {
+  local heard=$1 least=$2 i
+  shift 2
+  local expected=("$@") got
+  read -r -a got <<<"$heard"
+  [ "${#got[@]}" -ge "$least" ] || e2e_fail "only ${#got[@]} items were heard: '$heard' (expected ${expected[*]})"
+  [ "${#got[@]}" -le "${#expected[@]}" ] || e2e_fail "more items were heard than the programme holds: '$heard'"
+  for i in "${!got[@]}"; do
+    [ "${got[$i]}" = "${expected[$i]}" ] ||
+      e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
+  done
+}

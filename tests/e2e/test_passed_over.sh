@@ -39,14 +39,7 @@ heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=550 a1=880 
   e2e_fail "the recording could not be analysed"
 e2e_log "heard: $heard"
 # With no dead air between items, 22 s hold up to about 16 of them.
-expected=(t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2)
-read -r -a got <<<"$heard"
-[ "${#got[@]}" -ge 6 ] || e2e_fail "only ${#got[@]} items were heard in 22 s: '$heard' (expected ${expected[*]})"
-[ "${#got[@]}" -le "${#expected[@]}" ] || e2e_fail "more items were heard than a programme of 22 s holds: '$heard'"
-for i in "${!got[@]}"; do
-  [ "${got[$i]}" = "${expected[$i]}" ] ||
-    e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
-done
+e2e_expect_heard "$heard" 6 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2 t1 a1 t2 a2
 box=$(e2e_windows "Tandemia" | head -n 1)
 [ -n "$box" ] || e2e_fail "the missing track was not reported"
 e2e_key "$box" Return

@@ -66,14 +66,7 @@ heard=$(python3 "$E2E_LIB_DIR/heard_order.py" "$recording" t1=440 t2=620 t3=820 
 e2e_log "heard: $heard"
 
 # With no dead air between items, about 24 s hold up to about 16 of them.
-expected=(t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2 t3 t1 a1 t2 t3 a2 t1 t2 a1)
-read -r -a got <<<"$heard"
-[ "${#got[@]}" -ge 7 ] || e2e_fail "only ${#got[@]} items were heard in about 24 s: '$heard' (expected ${expected[*]})"
-[ "${#got[@]}" -le "${#expected[@]}" ] || e2e_fail "more items were heard than a programme of 24 s holds: '$heard'"
-for i in "${!got[@]}"; do
-  [ "${got[$i]}" = "${expected[$i]}" ] ||
-    e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
-done
+e2e_expect_heard "$heard" 7 t1 t2 a1 t3 t1 a2 t2 t3 a1 t1 t2 a2 t3 t1 a1 t2 t3 a2 t1 t2 a1
 
 e2e_close_main "$main"
 exit 0
