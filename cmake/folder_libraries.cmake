@@ -34,8 +34,8 @@ endfunction()
 # tandemia_folder_library(<target> <folder> [EXCLUDE <file>...]
 #                         [PUBLIC <dep>...] [PRIVATE <dep>...])
 # The .cpp and .h files of <folder> (not of its sub-folders, nor the EXCLUDE
-# files) as a static library. A <dep> is another folder library, a header
-# library, or an outside target (Qt6::Widgets, PkgConfig::GST, ...).
+# files) as a static library. A <dep> is another folder library or an
+# outside target (Qt6::Widgets, PkgConfig::GST, ...).
 function(tandemia_folder_library target folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE;EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
@@ -51,17 +51,8 @@ function(tandemia_folder_library target folder)
   set_property(GLOBAL PROPERTY TANDEMIA_DEPENDS_OF_${folder} ${arg_PUBLIC} ${arg_PRIVATE})
 endfunction()
 
-# tandemia_header_library(<target> <header>...): single headers of a folder
-# that another folder may include without linking that folder's library.
-function(tandemia_header_library target)
-  tandemia_include_root(${target} ${ARGN})
-  add_library(${target} INTERFACE)
-  target_include_directories(${target} INTERFACE ${${target}_ROOT})
-  set_property(GLOBAL PROPERTY TANDEMIA_PATHS_OF_${target} ${ARGN})
-endfunction()
-
 # tandemia_write_include_rules(): include_rules.txt, one line per folder: the
-# folder, then every folder or header it may include, as declared above.
+# folder, then every folder it may include, as declared above.
 function(tandemia_write_include_rules)
   get_property(folders GLOBAL PROPERTY TANDEMIA_FOLDERS)
   set(text "")
