@@ -25,7 +25,7 @@ testing=(
   "${bench[@]}"
   libgtest-dev libgmock-dev imagemagick openbox wmctrl
   libsox-fmt-mp3 id3v2 fluid-soundfont-gm
-  clang libclang-rt-14-dev python3
+  clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind
 )
 
