@@ -11,11 +11,11 @@
 
 #include "display/core/now_playing.h"
 #include "library/core/removal.h"
-#include "playback/core/media_device.h"
-#include "playback/core/scheduler.h"
 #include "library/core/state_files.h"
 #include "playback/core/markers.h"
+#include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
+#include "playback/core/scheduler.h"
 
 namespace {
 
@@ -60,17 +60,15 @@ void BM_SaveStateBothLists(benchmark::State& state) {
   const PlayList announcements = FullList("Locuciones");
   const ScheduleSettings settings = BenchSettings();
   for (auto _ : state) SaveState(folder.Path(), settings, tracks, announcements);
-  state.counters["bytes"] = static_cast<double>(
-      std::filesystem::file_size(folder.Path() + "/" + TrackListFileName) +
-      std::filesystem::file_size(folder.Path() + "/" + AnnouncementListFileName));
+  state.counters["bytes"] =
+      static_cast<double>(std::filesystem::file_size(folder.Path() + "/" + TrackListFileName) +
+                          std::filesystem::file_size(folder.Path() + "/" + AnnouncementListFileName));
 }
 BENCHMARK(BM_SaveStateBothLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadStateBothLists(benchmark::State& state) {
   Folder folder;
-  {
-    SaveState(folder.Path(), BenchSettings(), FullList("Temas"), FullList("Locuciones"));
-  }
+  { SaveState(folder.Path(), BenchSettings(), FullList("Temas"), FullList("Locuciones")); }
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -148,7 +146,8 @@ void BM_RemoveSelectedRows(benchmark::State& state) {
       ScheduleSettings settings;
       NoStrip strip;
       NowPlaying nowPlaying(strip);
-      Scheduler scheduler(list, announcements, device, settings, nowPlaying, [](std::uint32_t) { return 0u; }, 600);
+      Scheduler scheduler(
+          list, announcements, device, settings, nowPlaying, [](std::uint32_t) { return 0u; }, 600);
       state.ResumeTiming();
       RemoveSelectedRows(list, selected, MaxListRows, scheduler);
       state.PauseTiming();

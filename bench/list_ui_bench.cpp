@@ -121,8 +121,7 @@ struct TwoLists {
 void BM_LoadStateAndShowBothLists(benchmark::State& state) {
   Folder folder;
   {
-    std::ofstream(folder.Path() + "/" + ConfigFileName, std::ios::binary)
-        << "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n";
+    std::ofstream(folder.Path() + "/" + ConfigFileName, std::ios::binary) << "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n";
     WriteList(folder.Path() + "/" + TrackListFileName, "Temas");
     WriteList(folder.Path() + "/" + AnnouncementListFileName, "Locuciones");
   }

@@ -39,8 +39,8 @@ std::string WindowName(Display* display, Window window) {
     unsigned long items, after;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, property, 0, 1024, False,
-                           property == netName ? utf8 : AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
+                           property == netName ? utf8 : AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
         data) {
       std::string name(reinterpret_cast<char*>(data), items);
       XFree(data);

@@ -33,10 +33,10 @@
 #include <thread>
 #include <vector>
 
-#include "playback/gst/gst_media_device.h"
 #include "common/ui/error_report.h"
-#include "shell/player.h"
+#include "playback/gst/gst_media_device.h"
 #include "shell/main_window.h"
+#include "shell/player.h"
 #include "shell/url_launcher.h"
 
 namespace {

@@ -6,9 +6,9 @@
 //       start FORMAT DEVICE_MEDIAN_MS BARE_MEDIAN_MS RATIO device_length=MS bare_length=MS
 //   bench_track_start memory device|bare|fresh DIR STARTS [FORMAT...]
 //     VmRSS before and after STARTS starts on one device (or one bare
-//     playbin reused, or a new bare playbin for each start), cycling over the given formats (all four by default), after a
-//     warm-up of 40 starts; one kind per process, so that neither inherits the
-//     other's heap:
+//     playbin reused, or a new bare playbin for each start), cycling over the given formats (all four by
+//     default), after a warm-up of 40 starts; one kind per process, so that neither inherits the other's
+//     heap:
 //       memory KIND BEFORE_KB AFTER_KB GROWTH_KB trimmed_growth=KB
 //     (the last: the growth left after malloc_trim)
 //
@@ -76,8 +76,7 @@ class BarePlaybin {
     gst_element_set_state(playbin_, GST_STATE_PAUSED);
     for (;;) {
       GstMessage* message = gst_bus_timed_pop_filtered(
-          bus_, 5 * GST_SECOND,
-          static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+          bus_, 5 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
       if (!message) throw std::runtime_error("bare playbin: no preroll within 5 s: " + path);
       const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
       gst_message_unref(message);
@@ -184,15 +183,16 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s start DIR RUNS [nosync|sync] | memory device|bare|fresh DIR STARTS [FORMAT...]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s start DIR RUNS [nosync|sync] | memory device|bare|fresh DIR STARTS [FORMAT...]\n",
+                 argv[0]);
     return 2;
   }
   try {
     if (std::strcmp(argv[1], "start") == 0)
       return RunStarts(argv[2], std::atoi(argv[3]), argc > 4 && std::strcmp(argv[4], "sync") == 0);
     if (std::strcmp(argv[1], "memory") == 0 && argc > 4)
-      return RunMemory(argv[2], argv[3], std::atoi(argv[4]),
-                       std::vector<std::string>(argv + 5, argv + argc));
+      return RunMemory(argv[2], argv[3], std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_track_start: %s\n", e.what());
     return 1;

@@ -46,6 +46,6 @@ class DeferredMediaDevice : public MediaDevice {
   std::unique_ptr<MediaDevice> device_;
   bool tried_ = false;
   std::string failure_;
-  std::string fileName_;  // until the device is made
+  std::string fileName_;              // until the device is made
   std::function<void()> endHandler_;  // until the device is made
 };

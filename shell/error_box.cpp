@@ -109,8 +109,8 @@ std::string ErrorBox::TakeGathered() {
 }
 
 bool ErrorBox::ShowAndWait(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tandemia"),
-                  WithBreaks(QString::fromStdString(text)), QMessageBox::NoButton, owner_.data());
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tandemia"), WithBreaks(QString::fromStdString(text)),
+                  QMessageBox::NoButton, owner_.data());
   box.setTextFormat(Qt::PlainText);  // a file name is never read as markup
   // Modal to no window: the player stays usable (PARAR, "X") while the box
   // waits, and the box stays above the player's windows.

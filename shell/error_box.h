@@ -67,8 +67,8 @@ class ErrorBox : public ErrorReporter {
   QPointer<QWidget> owner_;
   QPointer<QMessageBox> box_;
   std::string showing_;
-  std::vector<std::string> gathered_;      // the first GatheredShown, cut
-  std::size_t gatheredMore_ = 0;           // how many more came
-  std::unordered_set<std::size_t> seen_;   // hashes of everything gathered
+  std::vector<std::string> gathered_;     // the first GatheredShown, cut
+  std::size_t gatheredMore_ = 0;          // how many more came
+  std::unordered_set<std::size_t> seen_;  // hashes of everything gathered
   int shown_ = 0;
 };

@@ -23,8 +23,8 @@ const QColor Sky(185, 255, 255);
 QFont LabelFont(bool tahoma, int pixels) {
   QFont font;
   if (tahoma)
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
   else
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
@@ -86,9 +86,11 @@ TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
 
   Label1 = MakeLabel(this, "Label1", QString(), {80, 8, 425, 33}, Qt::white, false, 27);
   Label4 = MakeLabel(this, "Label4", QStringLiteral("Ref: "), {24, 8, 57, 33}, Gold, false, 27);
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("Información Tandemia"), {56, 40, 420, 42}, Sky, true, 35);
+  Label2 =
+      MakeLabel(this, "Label2", QStringLiteral("Información Tandemia"), {56, 40, 420, 42}, Sky, true, 35);
   Label3 = MakeLabel(this, "Label3", phone, {56, 80, 238, 45}, Gold, true, 37);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("Ver Horarios"), {184, 120, 193, 33}, Qt::white, false, 27);
+  Label5 =
+      MakeLabel(this, "Label5", QStringLiteral("Ver Horarios"), {184, 120, 193, 33}, Qt::white, false, 27);
   Label6 = MakeLabel(this, "Label6", QStringLiteral("Pedidos Por Internet"), {24, 160, 353, 32}, Qt::white,
                      true, 32);
   Image1 = MakePicture(this, "Image1", {376, 112, 130, 40});

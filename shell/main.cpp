@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   // Qt's own Spanish texts for the standard dialogs, where installed; the
   // program's boxes name their buttons themselves.
   QTranslator qtSpanish;
-  if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtSpanish);
 
   // Qt has taken its own options out of argv.
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   Player player(std::move(device));
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler([&errors](const std::string& text) {
-    QMetaObject::invokeMethod(qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
   });
 
   const AppWindows windows(player, errors, launcher);

@@ -35,9 +35,7 @@
 
 namespace {
 
-QString FromWindows1252(const char* bytes) {
-  return QString::fromStdString(Windows1252ToUtf8(bytes));
-}
+QString FromWindows1252(const char* bytes) { return QString::fromStdString(Windows1252ToUtf8(bytes)); }
 
 enum class DefaultAnswer { Yes, No };
 
@@ -78,7 +76,10 @@ std::string FindManual(const std::string& startDirectory, const std::string& dat
 }
 
 TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
-    : QWidget(parent), player_(player), errors_(errors), launcher_(launcher),
+    : QWidget(parent),
+      player_(player),
+      errors_(errors),
+      launcher_(launcher),
       quit_([] { QCoreApplication::quit(); }) {
   BuildControls();
   // The check box writes the random flag at every change.
@@ -86,9 +87,8 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
   nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
   scheduler_ = std::make_unique<Scheduler>(
-      player_.Tracks, player_.Announcements, player_.Device(), player_.Settings,
-      *nowPlaying_, [this](std::uint32_t n) { return player_.Random(n); },
-      tandemia::build::InterruptTicks);
+      player_.Tracks, player_.Announcements, player_.Device(), player_.Settings, *nowPlaying_,
+      [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
   // The device says from a thread of its own that an item has ended; the
@@ -160,14 +160,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Image1MouseMove(at.x(), at.y());
         return true;
       }
-      case QEvent::MouseButtonRelease:
-        Image1MouseUp(static_cast<QMouseEvent*>(event)->button());
-        return true;
-      default:
-        break;
+      case QEvent::MouseButtonRelease: Image1MouseUp(static_cast<QMouseEvent*>(event)->button()); return true;
+      default: break;
     }
-  } else if (ListView1 && watched == ListView1->viewport() &&
-             event->type() == QEvent::MouseButtonDblClick) {
+  } else if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     ListView1DblClick();
   }
   return QWidget::eventFilter(watched, event);
@@ -246,8 +242,8 @@ void TForm1::ListView1DblClick() {
 }
 
 bool TForm1::AskRemoval() {
-  return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion),
-                  QMessageBox::NoIcon, DefaultAnswer::Yes);
+  return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion), QMessageBox::NoIcon,
+                  DefaultAnswer::Yes);
 }
 
 void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
@@ -308,7 +304,8 @@ void TForm1::Timer2Timer() {
 bool TForm1::LoadSavedState() {
   bool loaded = false;
   try {
-    player_.Loaded = LoadState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
+    player_.Loaded =
+        LoadState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
     const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
     if (!hidden.empty()) ReportLater(errors_, hidden);
     loaded = true;

@@ -55,33 +55,33 @@ class TForm1 : public QWidget {
   void SaveAndQuit();
 
   // Controls, in creation order; later ones lie on top.
-  QFrame* Bevel1 = nullptr;                 // frame around the whole window
-  QLabel* Image1 = nullptr;                 // banner; dragging it moves the window
-  QLabel* Label1 = nullptr;                 // "Tandemia v 2.50"
-  QToolButton* SpeedButton1 = nullptr;      // "X": closes (and saves)
-  QLabel* Label2 = nullptr;                 // "Listado de temas principales"
-  QToolButton* SpeedButton2 = nullptr;      // "_": minimises every window
-  QLabel* Label3 = nullptr;                 // "Listado de locuciones"
-  QToolButton* SpeedButton3 = nullptr;      // AGREGAR TEMAS: shows the track browser
-  QToolButton* SpeedButton4 = nullptr;      // REPRODUCIR
-  QToolButton* SpeedButton5 = nullptr;      // "Quitar temas"
-  QToolButton* SpeedButton6 = nullptr;      // PARAR
-  QToolButton* SpeedButton7 = nullptr;      // CONFIGURACIÓN: shows the settings window
-  NowPlayingStrip* PaintBox1 = nullptr;     // the now-playing strip
-  QLabel* Label4 = nullptr;                 // "Ref: "
-  QLabel* Label5 = nullptr;                 // the reference text of this copy
-  QLabel* Label6 = nullptr;                 // "Estas escuchando"
-  QFrame* Bevel2 = nullptr;                 // frame around the strip
-  QToolButton* SpeedButton8 = nullptr;      // AGREGAR LOCUCION: shows the announcement browser
-  QToolButton* SpeedButton9 = nullptr;      // "Quitar locuciones"
-  QLabel* Label7 = nullptr;                 // "¿Cómo informarse y contratar locuciones?"
-  QToolButton* SpeedButton10 = nullptr;     // "Pulse Aquí para mas información": information window
-  QToolButton* SpeedButton11 = nullptr;     // AYUDA: the help page
-  PlayListView* ListView1 = nullptr;        // the track list; a double-click jumps to a track
-  PlayListView* ListView2 = nullptr;        // the announcement list
-  QCheckBox* CheckBox1 = nullptr;           // "Reproducir aleatóriamente"
-  QTimer* Timer1 = nullptr;                 // every 1 s: the scheduler's tick
-  QTimer* Timer2 = nullptr;                 // every 100 ms: the one-time load, then the strip
+  QFrame* Bevel1 = nullptr;              // frame around the whole window
+  QLabel* Image1 = nullptr;              // banner; dragging it moves the window
+  QLabel* Label1 = nullptr;              // "Tandemia v 2.50"
+  QToolButton* SpeedButton1 = nullptr;   // "X": closes (and saves)
+  QLabel* Label2 = nullptr;              // "Listado de temas principales"
+  QToolButton* SpeedButton2 = nullptr;   // "_": minimises every window
+  QLabel* Label3 = nullptr;              // "Listado de locuciones"
+  QToolButton* SpeedButton3 = nullptr;   // AGREGAR TEMAS: shows the track browser
+  QToolButton* SpeedButton4 = nullptr;   // REPRODUCIR
+  QToolButton* SpeedButton5 = nullptr;   // "Quitar temas"
+  QToolButton* SpeedButton6 = nullptr;   // PARAR
+  QToolButton* SpeedButton7 = nullptr;   // CONFIGURACIÓN: shows the settings window
+  NowPlayingStrip* PaintBox1 = nullptr;  // the now-playing strip
+  QLabel* Label4 = nullptr;              // "Ref: "
+  QLabel* Label5 = nullptr;              // the reference text of this copy
+  QLabel* Label6 = nullptr;              // "Estas escuchando"
+  QFrame* Bevel2 = nullptr;              // frame around the strip
+  QToolButton* SpeedButton8 = nullptr;   // AGREGAR LOCUCION: shows the announcement browser
+  QToolButton* SpeedButton9 = nullptr;   // "Quitar locuciones"
+  QLabel* Label7 = nullptr;              // "¿Cómo informarse y contratar locuciones?"
+  QToolButton* SpeedButton10 = nullptr;  // "Pulse Aquí para mas información": information window
+  QToolButton* SpeedButton11 = nullptr;  // AYUDA: the help page
+  PlayListView* ListView1 = nullptr;     // the track list; a double-click jumps to a track
+  PlayListView* ListView2 = nullptr;     // the announcement list
+  QCheckBox* CheckBox1 = nullptr;        // "Reproducir aleatóriamente"
+  QTimer* Timer1 = nullptr;              // every 1 s: the scheduler's tick
+  QTimer* Timer2 = nullptr;              // every 100 ms: the one-time load, then the strip
 
  public slots:
   void SpeedButton1Click();

@@ -68,8 +68,8 @@ void SetTextColour(QWidget* w, const QColor& colour) {
 
 // A label keeps its place; it grows to the right when the face that stands in
 // for the designed one draws its text wider than the designed width.
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const QString& text,
-                  const QColor& colour, const QFont& font) {
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const QString& text, const QColor& colour,
+                  const QFont& font) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setFont(font);
@@ -99,8 +99,8 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect place) {
   return button;
 }
 
-QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place,
-                               const QString& caption, const QColor& colour) {
+QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place, const QString& caption,
+                               const QColor& colour) {
   QToolButton* button = MakeSpeedButton(parent, name, place);
   button->setText(caption);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -111,8 +111,8 @@ QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place,
 // A picture button. `twoLooks`: the picture holds the enabled look in its left
 // half and the disabled look in its right half. Without the picture the button
 // shows `fallback` as its caption.
-QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place,
-                               const QString& picture, bool twoLooks, const QString& fallback) {
+QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place, const QString& picture,
+                               bool twoLooks, const QString& fallback) {
   QToolButton* button = MakeSpeedButton(parent, name, place);
   const QPixmap pixmap = Picture(picture);
   if (pixmap.isNull()) {
@@ -184,8 +184,8 @@ void TForm1::BuildControls() {
   Image1->setCursor(Qt::SizeAllCursor);
   Image1->installEventFilter(this);
 
-  Label1 = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"),
-                     Qt::white, ArialFont(13));
+  Label1 = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"), Qt::white,
+                     ArialFont(13));
 
   SpeedButton1 = MakeCaptionButton(this, "SpeedButton1", {472, 0, 23, 22}, "X", Qt::red);
   SpeedButton1->setFont(SansFont(13, true));
@@ -197,32 +197,30 @@ void TForm1::BuildControls() {
   SpeedButton2 = MakeCaptionButton(this, "SpeedButton2", {448, 0, 23, 22}, "_", QColor(0, 255, 255));
   SpeedButton2->setFont(SansFont(13, true));
 
-  Label3 = MakeLabel(this, "Label3", {256, 128, 103, 13}, QStringLiteral("Listado de locuciones"),
-                     Qt::white, SansFont(11));
+  Label3 = MakeLabel(this, "Label3", {256, 128, 103, 13}, QStringLiteral("Listado de locuciones"), Qt::white,
+                     SansFont(11));
 
-  SpeedButton3 = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33},
-                                   ":/pictures/agregar_temas.png", false, "Agregar Temas");
-  SpeedButton4 = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33},
-                                   ":/pictures/reproducir.png", true, "REPRODUCIR");
-  SpeedButton5 = MakeCaptionButton(this, "SpeedButton5", {168, 128, 81, 17},
-                                   QStringLiteral("Quitar temas"), Qt::white);
-  SpeedButton6 = MakePictureButton(this, "SpeedButton6", {280, 328, 137, 33},
-                                   ":/pictures/parar.png", true, "PARAR");
+  SpeedButton3 = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33}, ":/pictures/agregar_temas.png",
+                                   false, "Agregar Temas");
+  SpeedButton4 = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33}, ":/pictures/reproducir.png",
+                                   true, "REPRODUCIR");
+  SpeedButton5 =
+      MakeCaptionButton(this, "SpeedButton5", {168, 128, 81, 17}, QStringLiteral("Quitar temas"), Qt::white);
+  SpeedButton6 =
+      MakePictureButton(this, "SpeedButton6", {280, 328, 137, 33}, ":/pictures/parar.png", true, "PARAR");
   SpeedButton6->setEnabled(false);
-  SpeedButton7 = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33},
-                                   ":/pictures/configuracion.png", false,
-                                   QStringLiteral("Configuración"));
+  SpeedButton7 = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33}, ":/pictures/configuracion.png",
+                                   false, QStringLiteral("Configuración"));
 
   PaintBox1 = new NowPlayingStrip(this);
   PaintBox1->setObjectName("PaintBox1");
   PaintBox1->move(8, 48);
 
-  Label4 = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black,
-                     SansFont(11));
+  Label4 = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black, SansFont(11));
   // Fixed size: only what fits 249 pixels of the reference text shows.
   Label5 = MakeLabel(this, "Label5", {32, 432, 249, 13}, QString(), Qt::white, SansFont(11));
-  Label6 = MakeLabel(this, "Label6", {8, 32, 88, 13}, QStringLiteral("Estas escuchando"), Qt::black,
-                     SansFont(11));
+  Label6 =
+      MakeLabel(this, "Label6", {8, 32, 88, 13}, QStringLiteral("Estas escuchando"), Qt::black, SansFont(11));
 
   Bevel2 = MakeBevel(this, "Bevel2", {6, 46, 318, 22});
 
@@ -232,14 +230,12 @@ void TForm1::BuildControls() {
                                    QStringLiteral("Quitar locuciones"), Qt::white);
 
   Label7 = MakeLabel(this, "Label7", {16, 368, 249, 16},
-                     QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black,
-                     SansFont(13));
+                     QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black, SansFont(13));
 
-  SpeedButton10 = MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22},
-                                    ":/pictures/informacion.png", false,
-                                    QStringLiteral("Pulse Aquí para mas información"));
-  SpeedButton11 = MakePictureButton(this, "SpeedButton11", {304, 392, 113, 22},
-                                    ":/pictures/ayuda.png", false, "AYUDA");
+  SpeedButton10 = MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22}, ":/pictures/informacion.png",
+                                    false, QStringLiteral("Pulse Aquí para mas información"));
+  SpeedButton11 =
+      MakePictureButton(this, "SpeedButton11", {304, 392, 113, 22}, ":/pictures/ayuda.png", false, "AYUDA");
 
   trackModel_ = new PlayListModel(player_.Tracks, QStringLiteral("Título del tema"), this);
   ListView1 = MakeListView(this, "ListView1", {8, 144, 241, 153}, trackModel_);

@@ -10,7 +10,9 @@ class PlayListModel;
 class PlayEventRelay : public PlayLogSink {
  public:
   PlayEventRelay(PlayLogSink& log, PlayListModel& tracks, PlayListModel& announcements)
-      : log_(log), tracks_(tracks), announcements_(announcements) {}
+      : log_(log),
+        tracks_(tracks),
+        announcements_(announcements) {}
 
   // On the GUI thread, as the scheduler's ticks run.
   void Record(const PlayEvent& event) noexcept override;

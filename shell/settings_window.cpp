@@ -9,8 +9,8 @@ namespace {
 
 QFont WindowFont(bool bold) {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("DejaVu Sans")});
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   font.setBold(bold);
@@ -57,7 +57,8 @@ TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* ma
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   PageControl1->addTab(TabSheet2, QStringLiteral("Principal"));
 
-  Label4 = MakeLabel(TabSheet2, "Label4", QStringLiteral("Hacer un corte publicitario cada "), {8, 16, 188, 13});
+  Label4 =
+      MakeLabel(TabSheet2, "Label4", QStringLiteral("Hacer un corte publicitario cada "), {8, 16, 188, 13});
   SpinEdit3 = MakeSpinEdit(TabSheet2, "SpinEdit3", {200, 16, 49, 22});
   Label5 = MakeLabel(TabSheet2, "Label5", QStringLiteral("temas."), {256, 16, 38, 13});
   Label6 = MakeLabel(TabSheet2, "Label6", QStringLiteral("Serán reproducidas"), {8, 48, 111, 13});
@@ -74,10 +75,11 @@ TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* ma
   QPalette memoPal = Memo2->palette();
   memoPal.setColor(QPalette::Base, buttonFace);
   Memo2->setPalette(memoPal);
-  Memo2->setPlainText(QStringLiteral("Seleccione en este panel la frecuencia con la que se \n"
-                                     "reproducirán las locuciones. Elija en primer lugar cada cuantos \n"
-                                     "temas sonará una locución, seguidamente seleccione cuantas \n"
-                                     "locuciones sonarán en ese corte publicitario."));
+  Memo2->setPlainText(
+      QStringLiteral("Seleccione en este panel la frecuencia con la que se \n"
+                     "reproducirán las locuciones. Elija en primer lugar cada cuantos \n"
+                     "temas sonará una locución, seguidamente seleccione cuantas \n"
+                     "locuciones sonarán en ese corte publicitario."));
 
   Button1 = new QPushButton(QStringLiteral("Cerrar"), this);
   Button1->setObjectName(QStringLiteral("Button1"));

@@ -94,17 +94,15 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
       Refuse();
       event->accept();
       return;
-    default:
-      break;
+    default: break;
   }
   // Printable text is checked; control characters (Backspace, Delete),
   // shortcuts held with Ctrl (select all, the clipboard) and keys without text
   // (arrows, Home, End) edit as usual.
   const QString typed = event->text();
   const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-  const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
-    return c.isPrint();
-  });
+  const bool printable =
+      !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
   if (printable && !shortcut && !AllMayBeTyped(typed)) {
     Refuse();
     event->accept();

@@ -51,8 +51,9 @@ struct WarmUp {
     for (Decoding& d : decodings) {
       if (!d.pixels) continue;
       // The image takes the buffer and frees it when its last copy goes.
-      QImage image(d.pixels, d.width, d.height, static_cast<qsizetype>(d.width) * 4, QImage::Format_ARGB32,
-                   [](void* pixels) { std::free(pixels); }, d.pixels);
+      QImage image(
+          d.pixels, d.width, d.height, static_cast<qsizetype>(d.width) * 4, QImage::Format_ARGB32,
+          [](void* pixels) { std::free(pixels); }, d.pixels);
       d.pixels = nullptr;
       images.insert(QString::fromLatin1(d.path), std::move(image));
     }
@@ -65,12 +66,10 @@ WarmUp& State() {
 }
 
 const char* const PicturePaths[] = {
-    ":/pictures/banner.png",        ":/pictures/agregar_temas.png",
-    ":/pictures/reproducir.png",    ":/pictures/parar.png",
-    ":/pictures/configuracion.png", ":/pictures/agregar_locucion.png",
-    ":/pictures/informacion.png",   ":/pictures/ayuda.png",
-    ":/pictures/about.png",         ":/pictures/about_banner.png",
-    ":/pictures/entrar.png",        ":/pictures/icon.png",
+    ":/pictures/banner.png",       ":/pictures/agregar_temas.png", ":/pictures/reproducir.png",
+    ":/pictures/parar.png",        ":/pictures/configuracion.png", ":/pictures/agregar_locucion.png",
+    ":/pictures/informacion.png",  ":/pictures/ayuda.png",         ":/pictures/about.png",
+    ":/pictures/about_banner.png", ":/pictures/entrar.png",        ":/pictures/icon.png",
     ":/pictures/terminar.png",
 };
 

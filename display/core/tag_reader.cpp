@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 constexpr std::size_t TrailerSize = 128;
@@ -35,7 +34,8 @@ void FillUntagged(TagBytes& record) {
   FillField(record, 3);   // title
   FillField(record, 33);  // artist
   FillField(record, 63);  // album
-  std::memcpy(record.data() + 93, UntaggedMarker, 4);  // year: "no i", no terminator
+  // year: "no i", no terminator
+  std::memcpy(record.data() + 93, UntaggedMarker, 4);
   FillField(record, 97);  // comment
   record[127] = 0;        // genre
 }

@@ -22,8 +22,8 @@ NowPlayingStrip::NowPlayingStrip(QWidget* parent) : QWidget(parent) {
 
 QFont NowPlayingStrip::DrawingFont() {
   QFont f;
-  f.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"),
-                 QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+  f.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                 QStringLiteral("DejaVu Sans")});
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(FontPixelSize);
   // Arial Black is itself the black weight; a stand-in face gets its heaviest.

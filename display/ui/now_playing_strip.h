@@ -66,8 +66,8 @@ class NowPlayingStrip : public QWidget, public StripSurface {
   void Show(Frame frame);
 
   QPointer<QWindow> watched_;  // the window whose exposes repaint the strip
-  bool faceSet_ = false;  // the first frame switches the font to DrawingFont
-  bool painting_ = false;  // inside a repaint that DrawFrame or FillStrip asked for
+  bool faceSet_ = false;       // the first frame switches the font to DrawingFont
+  bool painting_ = false;      // inside a repaint that DrawFrame or FillStrip asked for
   Frame frame_ = Frame::Fill;
   QString text_;
   int x_ = 0;

@@ -12,9 +12,9 @@ inline constexpr const char* LockFileName = ".tandemia.lock";
 class FolderLock {
  public:
   enum class State {
-    Held,         // this copy holds the folder
-    TakenByOther, // another copy runs in this folder
-    Unavailable,  // no lock could be had (a file system without locks): run unguarded
+    Held,          // this copy holds the folder
+    TakenByOther,  // another copy runs in this folder
+    Unavailable,   // no lock could be had (a file system without locks): run unguarded
   };
 
   // Tries once, without waiting: the lock file is opened (made when missing),

@@ -10,7 +10,8 @@
 
 // The question asked before a removal (Windows-1252 bytes), and its title.
 inline constexpr const char* RemovalQuestion =
-    "Se van a eliminar de la lista los elementos seleccionados \xBF" "desea continuar?";
+    "Se van a eliminar de la lista los elementos seleccionados \xBF"
+    "desea continuar?";
 inline constexpr const char* RemovalTitle = "Atenci\xF3n";
 
 // Runs after the user answered Yes. `list` is one of the two lists that

@@ -79,7 +79,8 @@ void RemoveLeftoverTemporaries(const std::string& folder, const std::string& nam
   if (!dir) return;  // the replace itself will report what is wrong with the folder
   std::vector<std::string> leftovers;
   while (const dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) leftovers.emplace_back(entry->d_name);
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+      leftovers.emplace_back(entry->d_name);
   }
   closedir(dir);
   for (const std::string& leftover : leftovers) unlink(Join(folder, leftover).c_str());

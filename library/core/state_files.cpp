@@ -88,7 +88,8 @@ StateFileData ReadStateFile(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     close(fd);
     // A folder, a pipe or a device of that name: not a state file.
-    return {std::nullopt, S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
+    return {std::nullopt,
+            S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
   }
   std::string data;
   data.reserve(static_cast<std::size_t>(info.st_size));
@@ -194,7 +195,8 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
     ReplaceFile(directory, AnnouncementListFileName, ListText(announcements, loaded.hiddenAnnouncements));
 }
 
-std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks, const PlayList& announcements) {
+std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks,
+                              const PlayList& announcements) {
   std::string text;
   if (!loaded.hiddenTracks.empty()) text = HiddenRowsLine(TrackListFileName, tracks, loaded.hiddenTracks);
   if (!loaded.hiddenAnnouncements.empty()) {

@@ -35,7 +35,8 @@ class ConversionError : public std::runtime_error {
 // bytes, like the other texts of the core; buttons Yes and No, "No" the
 // default). Yes closes the program without saving.
 inline constexpr const char* QuitWithoutSavingQuestion =
-    "No se han podido guardar las listas y la configuraci\xF3n. \xBF" "Desea salir sin guardar?";
+    "No se han podido guardar las listas y la configuraci\xF3n. \xBF"
+    "Desea salir sin guardar?";
 
 // Whether a list file can hold `path` on one line that reads back as it was
 // written: a line feed or a carriage return would split the line or shift
@@ -47,8 +48,10 @@ bool ListFileCanHold(const std::string& path);
 // Why files were left out of what a browser adds (Windows-1252 bytes); the
 // names follow it, one a line.
 inline constexpr const char* UnstorableNamesText =
-    "No se han a\xF1" "adido estos archivos: su nombre lleva un salto de l\xEDnea, un retorno de carro "
-    "o el car\xE1" "cter 1A, y las listas no pueden guardarlo:";
+    "No se han a\xF1"
+    "adido estos archivos: su nombre lleva un salto de l\xEDnea, un retorno de carro "
+    "o el car\xE1"
+    "cter 1A, y las listas no pueden guardarlo:";
 
 // A state file that was there at start-up but could not be read.
 struct UnreadableFile {
@@ -83,9 +86,8 @@ struct LoadReport {
 // place. Throws StateFileError at the first failing step, after removing the
 // temporary file; the files completed before it stay written and no later
 // file is written.
-void SaveState(const std::string& directory, const ScheduleSettings& settings,
-               const PlayList& tracks, const PlayList& announcements,
-               const LoadReport& loaded = LoadReport());
+void SaveState(const std::string& directory, const ScheduleSettings& settings, const PlayList& tracks,
+               const PlayList& announcements, const LoadReport& loaded = LoadReport());
 
 // Reads the three files from `directory` once at start-up. A file that cannot
 // be opened or read is skipped without a message (a missing one) or noted in
@@ -102,7 +104,8 @@ LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, P
 
 // What the load tells about rows kept hidden, one line a list file; empty
 // when none were. UTF-8, for the error box.
-std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks, const PlayList& announcements);
+std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks,
+                              const PlayList& announcements);
 
 // What the close tells about files it left as they were, one line a file,
 // with the system's text; empty when there are none. UTF-8, for the error box.

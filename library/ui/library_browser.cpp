@@ -65,14 +65,12 @@ bool EndsWithFolded(const char* name, std::size_t length, const QByteArray& suff
   return true;
 }
 
-QString CleanAbsolute(const QString& directory) {
-  return QDir::cleanPath(QDir(directory).absolutePath());
-}
+QString CleanAbsolute(const QString& directory) { return QDir::cleanPath(QDir(directory).absolutePath()); }
 
 QFont WindowFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("DejaVu Sans")});
+  font.setFamilies(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
@@ -116,7 +114,8 @@ class FolderListModel : public QAbstractListModel {
       path += '/' + part;
       rows_.push_back({QFile::decodeName(part), path, ++depth, true});
     }
-    for (const FolderEntry& sub : subFolders) rows_.push_back({sub.name, JoinDirectoryAndName(directory, sub.bytes), depth + 1, false});
+    for (const FolderEntry& sub : subFolders)
+      rows_.push_back({sub.name, JoinDirectoryAndName(directory, sub.bytes), depth + 1, false});
     currentRow_ = depth;
     endResetModel();
   }
@@ -132,19 +131,15 @@ class FolderListModel : public QAbstractListModel {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-      case Qt::DisplayRole:
-        return QString(row.depth * 2, QLatin1Char(' ')) + row.name;
+      case Qt::DisplayRole: return QString(row.depth * 2, QLatin1Char(' ')) + row.name;
       case Qt::DecorationRole: {
         static const QIcon open = QIcon::fromTheme(QStringLiteral("folder-open"));
         static const QIcon closed = QIcon::fromTheme(QStringLiteral("folder"));
         return row.opened ? open : closed;
       }
-      case PathRole:
-        return QFile::decodeName(row.path);
-      case BytesRole:
-        return row.path;
-      default:
-        return {};
+      case PathRole: return QFile::decodeName(row.path);
+      case BytesRole: return row.path;
+      default: return {};
     }
   }
 
@@ -193,9 +188,8 @@ std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::
       file = S_ISREG(target.st_mode);
     }
     const std::size_t length = std::strlen(name);
-    if (file && std::none_of(suffixes.begin(), suffixes.end(), [&](const QByteArray& suffix) {
-          return EndsWithFolded(name, length, suffix);
-        }))
+    if (file && std::none_of(suffixes.begin(), suffixes.end(),
+                             [&](const QByteArray& suffix) { return EndsWithFolded(name, length, suffix); }))
       continue;
     if (!folder && !file) continue;  // devices, pipes, sockets
     QByteArray bytes(name, static_cast<qsizetype>(length));
@@ -210,7 +204,7 @@ std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::
 LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
                                const QString& caption, const QString& addCaption)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
       errors_(errors),
       suffixes_(std::move(suffixes)) {
@@ -381,7 +375,8 @@ void LibraryBrowser::AddSelectedFiles() {
   for (int row : rows) {
     if (row < 0 || static_cast<std::size_t>(row) >= fileBytes_.size()) continue;
     ListEntry entry;
-    entry.SubItems[0] = JoinDirectoryAndName(directoryBytes_, fileBytes_[static_cast<std::size_t>(row)]).toStdString();
+    entry.SubItems[0] =
+        JoinDirectoryAndName(directoryBytes_, fileBytes_[static_cast<std::size_t>(row)]).toStdString();
     if (!ListFileCanHold(entry.SubItems[0])) {
       leftOut.push_back(std::move(entry.SubItems[0]));
       continue;
@@ -402,8 +397,7 @@ void LibraryBrowser::AddSelectedFiles() {
 void LibraryBrowser::BitBtn1Click() { hide(); }
 
 TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady)
-    : LibraryBrowser(tracks, errors,
-                     {".wav", ".mp3", ".mid", ".wma"},
+    : LibraryBrowser(tracks, errors, {".wav", ".mp3", ".mid", ".wma"},
                      QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas")) {
   setObjectName(QStringLiteral("TForm2"));
   SpeedButton1 = AddButton;
@@ -417,9 +411,9 @@ void TForm2::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
 void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
 
 TForm6::TForm6(PlayList& announcements, ErrorReporter& errors)
-    : LibraryBrowser(announcements, errors,
-                     {".wav", ".mp3", ".wma"},
-                     QStringLiteral("Acceso a librerias de locuciones"), QStringLiteral("Cargar locuciones")) {
+    : LibraryBrowser(announcements, errors, {".wav", ".mp3", ".wma"},
+                     QStringLiteral("Acceso a librerias de locuciones"),
+                     QStringLiteral("Cargar locuciones")) {
   setObjectName(QStringLiteral("TForm6"));
   SpeedButton2 = AddButton;
   SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));

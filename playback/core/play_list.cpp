@@ -39,7 +39,10 @@ std::size_t PlayList::RemoveRows(const std::vector<bool>& selected) {
   std::size_t kept = 0;
   bool any = false;
   for (std::size_t i = 0; i < rows_.size() && i < selected.size(); ++i) {
-    if (selected[i]) { any = true; break; }
+    if (selected[i]) {
+      any = true;
+      break;
+    }
   }
   if (!any) return 0;
   for (PlayListListener* l : listeners_) l->AboutToReset();

@@ -78,8 +78,7 @@ PlayLog::~PlayLog() {
     std::unique_lock lock(shared_->mutex);
     shared_->ending = true;
     shared_->wake.notify_all();
-    shared_->written.wait_for(lock, FinalWait,
-                              [&] { return shared_->waiting.empty() && !shared_->writing; });
+    shared_->written.wait_for(lock, FinalWait, [&] { return shared_->waiting.empty() && !shared_->writing; });
     // Whatever the writer still does, it reports to nobody from now on.
     shared_->onFailure = nullptr;
     shared_->waiting.clear();
@@ -116,8 +115,9 @@ void PlayLog::Record(const PlayEvent& event) noexcept {
     Line line{std::string(), PlayLogFileName(local), PlayLogLine(local, event)};
     std::lock_guard lock(shared_->mutex);
     if (shared_->writing && std::chrono::steady_clock::now() - shared_->writeStarted > shared_->stuckAfter)
-      shared_->ReportOnce(PathToUtf8(shared_->folder.empty() ? line.name : shared_->folder + "/" + line.name) +
-                          ": la carpeta no responde");
+      shared_->ReportOnce(
+          PathToUtf8(shared_->folder.empty() ? line.name : shared_->folder + "/" + line.name) +
+          ": la carpeta no responde");
     if (shared_->waiting.size() >= MaxWaitingLines) return;
     line.folder = shared_->folder;
     shared_->waiting.push_back(std::move(line));

@@ -25,27 +25,21 @@ std::string Field(const std::string& utf8) {
 
 const char* ListText(PlayEventList list) {
   switch (list) {
-    case PlayEventList::Track:
-      return "tema";
-    case PlayEventList::Announcement:
-      return "locuci\xC3\xB3n";
-    case PlayEventList::None:
-      break;
+    case PlayEventList::Track: return "tema";
+    case PlayEventList::Announcement: return "locuci\xC3\xB3n";
+    case PlayEventList::None: break;
   }
   return "";
 }
 
 std::string ResultText(const PlayEvent& event) {
   switch (event.result) {
-    case PlayEventResult::Played:
-      return "emitido";
+    case PlayEventResult::Played: return "emitido";
     case PlayEventResult::OpenFailed:
       // The device's text is UTF-8; a stray byte is shown, not lost.
       return "no se pudo abrir: " + PathToUtf8(event.error);
-    case PlayEventResult::Stopped:
-      return "parado";
-    case PlayEventResult::Jumped:
-      return "salto";
+    case PlayEventResult::Stopped: return "parado";
+    case PlayEventResult::Jumped: return "salto";
   }
   return "";
 }
@@ -97,7 +91,8 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
 
 std::string AppendPlayLogLine(const std::string& folder, const std::string& name, const std::string& line,
                               bool mendCutLine) {
-  const std::string path = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+  const std::string path =
+      folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
   // 0666 under the umask, as any new file. Read too, for the last byte.
   constexpr int Flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
   int fd = ::open(path.c_str(), (mendCutLine ? O_RDWR : O_WRONLY) | Flags, 0666);

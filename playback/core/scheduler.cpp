@@ -182,8 +182,7 @@ std::int32_t Scheduler::AnnouncementsPerBreak() const {
 }
 
 std::string Scheduler::BeginTrackStart() {
-  const bool newPass =
-      settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
+  const bool newPass = settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
   if (newPass && failures_.WholePassFailed(tracks_.RowCount())) {
     Stop();
     throw NoTrackPlayableError();
@@ -197,8 +196,7 @@ std::string Scheduler::BeginTrackStart() {
   return path;
 }
 
-bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure,
-                         std::string& errorText) {
+bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure, std::string& errorText) {
   trackOpen_ = false;
   sounding_ = PlayEvent{};
   device_.Close();
@@ -239,8 +237,7 @@ void Scheduler::CountTrack() {
   }
 }
 
-bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire,
-                                    std::exception_ptr& failure) {
+bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire, std::exception_ptr& failure) {
   std::string errorText;
   if (!OpenFile(path, failure, errorText)) {
     RecordAnnouncement(PlayEventResult::OpenFailed, path, std::move(errorText));
@@ -280,8 +277,7 @@ void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std
   Record(std::move(event));
 }
 
-void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path,
-                                   std::string errorText) {
+void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path, std::string errorText) {
   PlayEvent event = PlayEvent::ForAnnouncement(result, path, std::move(errorText));
   event.row = state_.NextAnnouncement;
   Record(std::move(event));

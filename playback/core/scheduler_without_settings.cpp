@@ -90,8 +90,7 @@ void Scheduler::ResumeTrack() {
   // The track's row still shows its duration: the break retired only the
   // announcements' rows.
   if (!OpenFile(state_.ResumePath, failure, errorText)) {
-    RecordTrack(PlayEventResult::OpenFailed, state_.ResumePath, state_.ShownTrackRow,
-                std::move(errorText));
+    RecordTrack(PlayEventResult::OpenFailed, state_.ResumePath, state_.ShownTrackRow, std::move(errorText));
     // The break is over already: the interrupted track is given up and the
     // next tick starts row NextTrack.
     if (failure) std::rethrow_exception(failure);

@@ -6,9 +6,7 @@ void StartFailures::Clear() {
   BeginBreak();
 }
 
-bool StartFailures::FirstFailureOf(const std::string& path) {
-  return reportedPaths_.insert(path).second;
-}
+bool StartFailures::FirstFailureOf(const std::string& path) { return reportedPaths_.insert(path).second; }
 
 void StartFailures::BeginPass() {
   tracksStarted_ = 0;

@@ -13,8 +13,7 @@
 
 // The text of the stop after a whole pass or cycle in which no track could be
 // opened (Windows-1252).
-inline constexpr const char* NoTrackPlayableText =
-    "No se ha podido reproducir ning\xFAn tema de la lista.";
+inline constexpr const char* NoTrackPlayableText = "No se ha podido reproducir ning\xFAn tema de la lista.";
 
 // Thrown by the tick that stops playback for that reason; its text is
 // NoTrackPlayableText, in Windows-1252 like the other interface texts.

@@ -165,9 +165,9 @@ std::int64_t ScanLength(const std::string& path, Clock::time_point deadline) {
   if (gst_element_set_state(scan.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     GstBus* bus = gst_element_get_bus(scan.pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)),
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)),
+                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     if (message) {
       complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
       gst_message_unref(message);
@@ -185,7 +185,8 @@ std::int32_t QueryLength(GstElement* playbin, const std::string& path, Clock::ti
     return ToMilliseconds(duration);
   // An MP3 whose first frame counts its frames, or whose bitrate is constant,
   // tells its length from a few reads; only the others are read to the end.
-  if (std::optional<std::int64_t> length = mpeg_audio::LengthFromHeaders(path)) return ToMilliseconds(*length);
+  if (std::optional<std::int64_t> length = mpeg_audio::LengthFromHeaders(path))
+    return ToMilliseconds(*length);
   return ToMilliseconds(ScanLength(path, deadline));
 }
 
@@ -217,8 +218,8 @@ std::int64_t MidiSongLength(GstElement* playbin) {
 
 // Waits for the preroll as WaitForPreroll does; with `midiEarly`, a MIDI song
 // whose length is known counts as ready, and its length is in `midiLength`.
-Playbin::Wait WaitForFile(Playbin& playbin, std::uint64_t prerolls, Clock::time_point deadline, bool midiEarly,
-                          std::int64_t& midiLength) {
+Playbin::Wait WaitForFile(Playbin& playbin, std::uint64_t prerolls, Clock::time_point deadline,
+                          bool midiEarly, std::int64_t& midiLength) {
   if (!midiEarly) return playbin.WaitForPreroll(prerolls, deadline);
   for (;;) {
     const auto step = std::min(deadline, Clock::now() + std::chrono::milliseconds(2));
@@ -262,7 +263,8 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
   const GstStateChangeReturn change = gst_element_set_state(playbin.Element(), GST_STATE_PAUSED);
   Playbin::Wait wait = Playbin::Wait::Done;
   std::int64_t midiLength = 0;
-  if (change == GST_STATE_CHANGE_ASYNC) wait = WaitForFile(playbin, prerolls, deadline, midiEarly, midiLength);
+  if (change == GST_STATE_CHANGE_ASYNC)
+    wait = WaitForFile(playbin, prerolls, deadline, midiEarly, midiLength);
   // A refused state change has posted its ERROR, whose text says why.
   if (change == GST_STATE_CHANGE_FAILURE || playbin.Failed()) wait = Playbin::Wait::Failed;
   if (wait == Playbin::Wait::TimedOut) {
@@ -278,7 +280,8 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
     return;
   }
   result.prerolling = midiLength > 0;
-  result.length = result.prerolling ? ToMilliseconds(midiLength) : QueryLength(playbin.Element(), path, deadline);
+  result.length =
+      result.prerolling ? ToMilliseconds(midiLength) : QueryLength(playbin.Element(), path, deadline);
   result.outcome = Clock::now() < deadline ? Opening::Outcome::Done : Opening::Outcome::TimedOut;
 }
 
@@ -421,11 +424,9 @@ void GstMediaDevice::Open() {
   Playbin& playbin = Pipeline();
   const auto deadline = After(MediaOpenWaitMilliseconds);
   auto result = std::make_shared<Opening>();
-  const bool ran = playbin.Run(
-      [&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(), result] {
-        OpenFile(playbin, path, deadline, midiEarly, *result);
-      },
-      deadline + JobMargin);
+  const bool ran = playbin.Run([&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(),
+                                result] { OpenFile(playbin, path, deadline, midiEarly, *result); },
+                               deadline + JobMargin);
   if (!ran || result->outcome != Opening::Outcome::Done) {
     // A job that has not come back may still write its result.
     std::string text = ran ? result->text : std::string();
@@ -469,9 +470,7 @@ void GstMediaDevice::CheckSoundOutput() {
         gst_iterator_resync(children);
         silent = false;
         break;
-      default:
-        done = true;
-        break;
+      default: done = true; break;
     }
   }
   g_value_unset(&item);
@@ -531,7 +530,8 @@ void GstMediaDevice::Stop() {
           return;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() > 0)
-          gst_element_get_state(playbin->Element(), nullptr, nullptr, static_cast<GstClockTime>(left.count()));
+          gst_element_get_state(playbin->Element(), nullptr, nullptr,
+                                static_cast<GstClockTime>(left.count()));
       },
       deadline + JobMargin);
 }
@@ -539,7 +539,8 @@ void GstMediaDevice::Stop() {
 std::int32_t GstMediaDevice::Position() {
   if (!open_) return 0;
   gint64 position = 0;
-  if (Usable() && gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) && position >= 0)
+  if (Usable() && gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) &&
+      position >= 0)
     lastPosition_ = ToMilliseconds(position);
   // Past the end (a seek there, or the last frame's rounding) reads as the end.
   if (length_ > 0) lastPosition_ = std::min(lastPosition_, length_);
@@ -568,7 +569,8 @@ void GstMediaDevice::Seek(std::int64_t nanoseconds) {
         GstState state = GST_STATE_VOID_PENDING;
         if (gst_element_get_state(element, &state, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
           const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-          gst_element_get_state(element, &state, nullptr, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)));
+          gst_element_get_state(element, &state, nullptr,
+                                static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)));
         }
         // While paused the end of the new stretch is not posted before the
         // next Play, so the end seen until the seek returns is the old one.

@@ -42,7 +42,8 @@ class File {
     bytes.resize(static_cast<std::size_t>(std::min(count, size_ - offset)));
     std::size_t got = 0;
     while (got < bytes.size()) {
-      const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
@@ -161,7 +162,8 @@ std::optional<std::uint32_t> CountedFrames(const std::vector<unsigned char>& byt
   const std::int64_t end = std::min<std::int64_t>(at + frame.bytes, static_cast<std::int64_t>(bytes.size()));
   const int sideInfo = frame.version == 1 ? (frame.mono ? 17 : 32) : (frame.mono ? 9 : 17);
   const std::int64_t xing = at + 4 + sideInfo;
-  if (xing + 12 <= end && (std::memcmp(&bytes[xing], "Xing", 4) == 0 || std::memcmp(&bytes[xing], "Info", 4) == 0)) {
+  if (xing + 12 <= end &&
+      (std::memcmp(&bytes[xing], "Xing", 4) == 0 || std::memcmp(&bytes[xing], "Info", 4) == 0)) {
     const std::uint32_t flags = BigEndian32(&bytes[xing + 4]);
     if (flags & 1) return BigEndian32(&bytes[xing + 8]);
     return std::nullopt;
@@ -197,7 +199,7 @@ std::optional<std::int64_t> LengthFromHeaders(const std::string& path) {
   if (end - start >= 32) {
     const std::vector<unsigned char> footer = file.Read(end - 32, 32);
     if (footer.size() == 32 && std::memcmp(footer.data(), "APETAGEX", 8) == 0) {
-      std::int64_t size = LittleEndian32(&footer[12]);  // items and footer
+      std::int64_t size = LittleEndian32(&footer[12]);            // items and footer
       if (LittleEndian32(&footer[20]) & 0x80000000u) size += 32;  // header
       if (size <= end - start) end -= size;
     }

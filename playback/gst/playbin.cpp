@@ -208,8 +208,7 @@ void Playbin::OnMessage(GstMessage* message) {
         ++prerolls_;
         busChanged_.notify_all();
         break;
-      default:
-        break;
+      default: break;
     }
     endCalled_ = endCalled_ || ending;
   }

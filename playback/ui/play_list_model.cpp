@@ -25,11 +25,12 @@ QString ShownCaption(const std::string& windows1252) {
                                 Windows1252ToUtf8(windows1252.substr(windows1252.size() - keep)));
 }
 
-
 }  // namespace
 
 PlayListModel::PlayListModel(PlayList& list, QString titleHeading, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), titleHeading_(std::move(titleHeading)) {
+    : QAbstractTableModel(parent),
+      list_(list),
+      titleHeading_(std::move(titleHeading)) {
   list_.AddListener(this);
   // The answers come on the queue's thread and are applied on this model's.
   // The queue drops its handler before the model goes, and an event posted to
@@ -72,8 +73,7 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
       }
       if (RowFileMissing(r)) return QString::fromUtf8(MissingFileText);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -146,8 +146,7 @@ bool PlayListModel::WaitForFileChecks(int boundMs) {
 }
 
 void PlayListModel::CaptionsChanged(std::size_t first, std::size_t last) {
-  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), 0),
-                   {Qt::DisplayRole});
+  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), 0), {Qt::DisplayRole});
 }
 
 void PlayListModel::AboutToReset() { beginResetModel(); }

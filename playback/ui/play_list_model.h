@@ -39,8 +39,7 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   // Tooltips: the whole path over the path, and "No se encuentra el archivo"
   // over either cell of a row without its file (under the path in its cell).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   // Selectable, never editable.
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 

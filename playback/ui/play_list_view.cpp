@@ -18,8 +18,7 @@ class PathDelegate : public QStyledItemDelegate {
  public:
   PathDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem shown = option;
     const int left = std::max(shown.rect.left(), 0);
     const int right = std::min(shown.rect.right(), view_->viewport()->width() - 1);

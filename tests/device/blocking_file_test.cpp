@@ -159,7 +159,8 @@ TEST_F(ABlockingFile, WhatWasGivenUpOnEndsOnceTheReadReturns) {
   }
   ReleaseBlockingFiles();
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ThreadCount() > before && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  while (ThreadCount() > before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
   EXPECT_LE(ThreadCount(), before) << "threads left waiting after the read returned";
 }
 

@@ -38,7 +38,8 @@ class EachFormat : public ::testing::TestWithParam<const char*> {
   void SetUp() override { REQUIRE_MEDIA_FILES(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, EachFormat, ::testing::Values("tone.wav", "tone.mp3", "tone.wma", "tone.mid"),
+INSTANTIATE_TEST_SUITE_P(Formats, EachFormat,
+                         ::testing::Values("tone.wav", "tone.mp3", "tone.wma", "tone.mid"),
                          [](const auto& info) {
                            std::string name = info.param;
                            return name.substr(name.find('.') + 1);

@@ -85,15 +85,14 @@ class MediaFiles {
 
 // Skips the test when a tool is genuinely missing; fails it on any other
 // problem with the files.
-#define REQUIRE_MEDIA_FILES()                                                          \
-  do {                                                                                 \
-    const auto& files_ = ::media_test::MediaFiles::Get();                              \
-    if (files_.Folder().empty()) {                                                     \
+#define REQUIRE_MEDIA_FILES()                                                                    \
+  do {                                                                                           \
+    const auto& files_ = ::media_test::MediaFiles::Get();                                        \
+    if (files_.Folder().empty()) {                                                               \
       if (files_.Problem().rfind("a tool is missing", 0) == 0) GTEST_SKIP() << files_.Problem(); \
-      FAIL() << files_.Problem();                                                      \
-    }                                                                                  \
+      FAIL() << files_.Problem();                                                                \
+    }                                                                                            \
   } while (0)
-
 
 // Polls Mode until the device no longer plays; false when it still plays after
 // `limit`.

@@ -20,12 +20,12 @@ std::string MakeVariableBitrateMp3(std::string* problem) {
   const std::string folder = MediaFiles::Get().Folder();
   const std::string path = folder + "/variable.mp3";
   if (std::filesystem::exists(path)) return path;
-  const std::string command =
-      "cd '" + folder + "' && sox -q -n -r 44100 -c 2 -b 16 v-noise.wav synth 2 whitenoise vol 0.3 && "
-      "sox -q -n -r 44100 -c 2 -b 16 v-sine.wav synth 2 sine 440 vol 0.5 && "
-      "sox v-noise.wav v-sine.wav v-both.wav && "
-      "gst-launch-1.0 -q filesrc location=v-both.wav ! wavparse ! audioconvert ! "
-      "lamemp3enc target=quality quality=4 ! filesink location=variable.mp3 2>&1";
+  const std::string command = "cd '" + folder +
+                              "' && sox -q -n -r 44100 -c 2 -b 16 v-noise.wav synth 2 whitenoise vol 0.3 && "
+                              "sox -q -n -r 44100 -c 2 -b 16 v-sine.wav synth 2 sine 440 vol 0.5 && "
+                              "sox v-noise.wav v-sine.wav v-both.wav && "
+                              "gst-launch-1.0 -q filesrc location=v-both.wav ! wavparse ! audioconvert ! "
+                              "lamemp3enc target=quality quality=4 ! filesink location=variable.mp3 2>&1";
   if (RunShell(command, problem) != 0) return {};
   return path;
 }

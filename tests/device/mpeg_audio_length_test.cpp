@@ -31,9 +31,9 @@ constexpr std::int64_t FrameNs = 24'000'000;
 Bytes Frame(Rate rate) {
   Bytes frame(static_cast<std::size_t>(rate.bytes), 0);
   frame[0] = 0xFF;
-  frame[1] = 0xFB;  // MPEG-1, layer III, no CRC
+  frame[1] = 0xFB;                                                  // MPEG-1, layer III, no CRC
   frame[2] = static_cast<unsigned char>(rate.index << 4 | 1 << 2);  // 48 kHz
-  frame[3] = 0x00;  // stereo
+  frame[3] = 0x00;                                                  // stereo
   return frame;
 }
 
@@ -59,8 +59,9 @@ void Put32(Bytes& bytes, std::size_t at, std::uint32_t value, bool bigEndian = t
 
 // An ID3v2.3 tag of `body` bytes; with a footer when asked (ID3v2.4).
 Bytes Id3v2(std::uint32_t body, bool footer = false) {
-  Bytes tag = {'I', 'D', '3', static_cast<unsigned char>(footer ? 4 : 3), 0,
-               static_cast<unsigned char>(footer ? 0x10 : 0)};
+  Bytes tag = {'I', 'D',
+               '3', static_cast<unsigned char>(footer ? 4 : 3),
+               0,   static_cast<unsigned char>(footer ? 0x10 : 0)};
   for (int shift : {21, 14, 7, 0}) tag.push_back(static_cast<unsigned char>((body >> shift) & 0x7F));
   tag.resize(tag.size() + body, 'x');
   if (footer) {
@@ -165,6 +166,7 @@ TEST_P(LengthFromHeaders, MatchesTheAudioItHolds) {
   }
 }
 
+// clang-format off
 const Case Cases[] = {
     {"ConstantBitrate", [] { return Cbr(1000); }, 1000 * FrameNs},
     // Tags are not audio: 1 kB of ID3v2 alone would add 64 ms at 128 kbit/s.
@@ -191,6 +193,7 @@ const Case Cases[] = {
     {"LoneSyncWords", [] { Bytes b(20000, 0); for (std::size_t i = 0; i < b.size(); i += 700) b[i] = 0xFF, b[i + 1] = 0xFB, b[i + 2] = 0x94; return b; },
      std::nullopt},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Files, LengthFromHeaders, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });

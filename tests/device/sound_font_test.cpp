@@ -43,6 +43,7 @@ TEST_F(SoundFontChoice, TheSmallFontGoesBeforeTheSystemsDefaultAndAnyOther) {
     std::vector<std::string> first, second;
     const char* chosen;  // folder/file, or "" for none
   };
+  // clang-format off
   const Case cases[] = {
       {"both General MIDI fonts installed", {"FluidR3_GM.sf2", "default-GM.sf2"}, {"TimGM6mb.sf2"}, "second/TimGM6mb.sf2"},
       {"the default only", {"FluidR3_GM.sf2", "default-GM.sf2"}, {}, "first/default-GM.sf2"},
@@ -50,6 +51,7 @@ TEST_F(SoundFontChoice, TheSmallFontGoesBeforeTheSystemsDefaultAndAnyOther) {
       {"other fonts, by name", {"notes.txt"}, {"b.sf2", "a.sf3"}, "second/a.sf3"},
       {"none", {"notes.txt"}, {}, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path first = Folder(std::string(c.what) + "/first", c.first);

@@ -10,6 +10,7 @@ namespace {
 const std::string E = "\xE2\x80\xA6";  // "…"
 
 TEST(CutInTheMiddle, KeepsTheHeadAndTheTail) {
+  // clang-format off
   const struct {
     const char* name;
     std::string text;
@@ -30,6 +31,7 @@ TEST(CutInTheMiddle, KeepsTheHeadAndTheTail) {
       {"lines, then characters", "aaaa\nb\nc\nd\nzzzz", 7, 3, "aaa" + E + "zzz"},
       {"no line bound", std::string(50, '\n'), 100, std::string::npos, std::string(50, '\n')},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(CutInTheMiddle(c.text, c.maxCharacters, c.maxLines), c.cut) << c.name;
   }

@@ -26,6 +26,7 @@ std::string Text(const TagBytes& record) {
 TEST(BuildNowPlayingText, FieldRuleTable) {
   using namespace std::string_literals;
   const std::string thirty = "123456789012345678901234567890";
+  // clang-format off
   const struct {
     const char* name;
     TrailerBuilder record;
@@ -53,6 +54,7 @@ TEST(BuildNowPlayingText, FieldRuleTable) {
       {"comment and genre are not shown", TrailerBuilder().Year("1984").Comment("secret").Genre(5),
        "T\xEDtulo:  - Artista:  - Album:  - A\xF1o: 1984"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(Text(c.record.bytes), c.text) << c.name;
 }
 
@@ -67,9 +69,11 @@ TEST(BuildNowPlayingText, UntaggedAndMissingFilesReadNoIdentificado) {
 
 TEST(BuildNowPlayingText, AnEnyeInTheTitleIsDrawnAsEnye) {
   TempFolder dir;
-  const std::string file = dir.Write("x.mp3", std::string(300, '\0') + TrailerBuilder().Title("Ma\xF1" "ana").Str());
-  EXPECT_EQ(Windows1252ToUtf8(Text(ReadTagTrailer(file))),
-            "Título: Mañana - Artista:  - Album:  - Año: ");
+  const std::string manana =
+      "Ma\xF1"
+      "ana";
+  const std::string file = dir.Write("x.mp3", std::string(300, '\0') + TrailerBuilder().Title(manana).Str());
+  EXPECT_EQ(Windows1252ToUtf8(Text(ReadTagTrailer(file))), "Título: Mañana - Artista:  - Album:  - Año: ");
 }
 
 TEST(SetNowPlayingText, SetsTextRestartsAtZeroKeepsStepAndClearsTheStrip) {
@@ -77,7 +81,9 @@ TEST(SetNowPlayingText, SetsTextRestartsAtZeroKeepsStepAndClearsTheStrip) {
     CountingStrip strip;
     NowPlaying nowPlaying(strip);
     // A step of 0 stands only at 0: no narrower text has been drawn yet.
-    if (step != 0) ASSERT_TRUE(MoveStrip(nowPlaying, 300, -57, step)) << step;
+    if (step != 0) {
+      ASSERT_TRUE(MoveStrip(nowPlaying, 300, -57, step)) << step;
+    }
     nowPlaying.SetNowPlayingText(AnnouncementPlayingText);
     EXPECT_EQ(nowPlaying.NowPlayingText(), "Sonando locuci\xF3n...");
     EXPECT_EQ(nowPlaying.MarqueeX(), 0);

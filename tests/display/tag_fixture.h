@@ -38,8 +38,7 @@ struct TrailerBuilder {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tandemia-tags-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tandemia-tags-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
   ~TempFolder() {

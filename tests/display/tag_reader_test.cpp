@@ -130,12 +130,8 @@ class ToolTaggedMp3 : public ::testing::Test {
 TEST_F(ToolTaggedMp3, ReadsTheFieldsTheToolWrote) {
   ASSERT_EQ(Run("id3v2 -1 -t 'Mediterraneo' -a 'Joan Manuel' -A 'Grandes Exitos' -y 1971 '" + mp3_ + "'"), 0);
   const TagBytes got = ReadTagTrailer(mp3_);
-  const TagBytes want = TrailerBuilder()
-                            .Title("Mediterraneo")
-                            .Artist("Joan Manuel")
-                            .Album("Grandes Exitos")
-                            .Year("1971")
-                            .bytes;
+  const TagBytes want =
+      TrailerBuilder().Title("Mediterraneo").Artist("Joan Manuel").Album("Grandes Exitos").Year("1971").bytes;
   // The comment and genre are the tool's business; the shown fields are ours.
   for (std::size_t i = 0; i < 97; ++i) EXPECT_EQ(got[i], want[i]) << "byte " << i;
 }
@@ -146,7 +142,8 @@ TEST_F(ToolTaggedMp3, AnUntaggedMp3GetsTheFill) {
 
 TEST_F(ToolTaggedMp3, ThirtyByteFieldsComeBackWhole) {
   const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
-  ASSERT_EQ(Run("id3v2 -1 -t '" + thirty + "' -a '" + thirty + "' -A '" + thirty + "' -y 2024 '" + mp3_ + "'"), 0);
+  ASSERT_EQ(
+      Run("id3v2 -1 -t '" + thirty + "' -a '" + thirty + "' -A '" + thirty + "' -y 2024 '" + mp3_ + "'"), 0);
   const TagBytes got = ReadTagTrailer(mp3_);
   for (std::size_t offset : {3u, 33u, 63u})
     EXPECT_EQ(std::string(got.begin() + offset, got.begin() + offset + 30), thirty) << offset;
@@ -158,7 +155,10 @@ TEST_F(ToolTaggedMp3, AnEnyeIsStoredAsTheSingleByte241) {
   // Windows-1252 on letters such as ñ.
   ASSERT_EQ(Run("LANG=C.UTF-8 id3v2 -1 -t 'Mañana' -a 'Niño' '" + mp3_ + "'"), 0);
   const TagBytes got = ReadTagTrailer(mp3_);
-  EXPECT_EQ(std::string(got.begin() + 3, got.begin() + 10), std::string("Ma\xF1" "ana\0", 7));
+  const std::string manana =
+      "Ma\xF1"
+      "ana";
+  EXPECT_EQ(std::string(got.begin() + 3, got.begin() + 10), manana + '\0');
   EXPECT_EQ(std::string(got.begin() + 33, got.begin() + 38), std::string("Ni\xF1o\0", 5));
 }
 

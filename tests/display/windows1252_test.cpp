@@ -9,15 +9,15 @@ namespace {
 TEST(Windows1252ToUtf8, TheRangeThatDiffersFromLatin1) {
   // 0x80..0x9F in order; the five undefined bytes become their C1 controls.
   const char* expected[32] = {
-      "€", "\u0081", "‚", "ƒ", "„", "…", "†", "‡", "ˆ", "‰", "Š", "‹", "Œ", "\u008D", "Ž", "\u008F",
-      "\u0090", "‘", "’", "“", "”", "•", "–", "—", "˜", "™", "š", "›", "œ", "\u009D", "ž", "Ÿ",
+      "€",      "\u0081", "‚", "ƒ", "„", "…", "†", "‡", "ˆ", "‰", "Š", "‹", "Œ", "\u008D", "Ž", "\u008F",
+      "\u0090", "‘",      "’", "“", "”", "•", "–", "—", "˜", "™", "š", "›", "œ", "\u009D", "ž", "Ÿ",
   };
   for (int b = 0x80; b <= 0x9F; ++b)
-    EXPECT_EQ(Windows1252ToUtf8(std::string(1, static_cast<char>(b))), expected[b - 0x80])
-        << std::hex << b;
+    EXPECT_EQ(Windows1252ToUtf8(std::string(1, static_cast<char>(b))), expected[b - 0x80]) << std::hex << b;
 }
 
 TEST(Windows1252ToUtf8, AsciiAndTheLatin1Half) {
+  // clang-format off
   const struct {
     std::string bytes;
     const char* utf8;
@@ -28,6 +28,7 @@ TEST(Windows1252ToUtf8, AsciiAndTheLatin1Half) {
       {"\xA0\xA1\xA9\xBF\xC0\xFF", "\u00A0¡©¿Àÿ"},
       {"\x01\x7F", "\x01\x7F"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(Windows1252ToUtf8(c.bytes), c.utf8);
   EXPECT_EQ(Windows1252ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3)) << "a zero byte is kept";
 }
@@ -43,6 +44,7 @@ TEST(Windows1252ToUtf8, EveryByteDecodesToOneCodePoint) {
 }
 
 TEST(PathToUtf8, UTF8AsItIsAnythingElseAsWindows1252) {
+  // clang-format off
   const struct {
     std::string bytes;
     bool utf8;
@@ -58,6 +60,7 @@ TEST(PathToUtf8, UTF8AsItIsAnythingElseAsWindows1252) {
       {"/\xF4\x90\x80\x80", false, "/ô\u0090€€"},             // beyond U+10FFFF
       {"/\xE2\x82", false, "/â‚"},                              // a three-byte form cut short
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.shown;
     EXPECT_EQ(PathToUtf8(c.bytes), c.shown);

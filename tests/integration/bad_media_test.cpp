@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -71,19 +71,13 @@ class BadMediaAmongGoodFiles : public ::testing::TestWithParam<std::tuple<BadMed
   // Makes the bad file as it is when it is added to the list.
   void MakeBadFile(const BadMedia& bad, const std::string& path) {
     switch (bad.spoil) {
-      case Spoil::Empty:
-        std::ofstream(path, std::ios::binary).flush();
-        break;
+      case Spoil::Empty: std::ofstream(path, std::ios::binary).flush(); break;
       case Spoil::TextFile:
         std::ofstream(path, std::ios::binary) << "Esto no es un archivo de sonido.\nSolo texto.\n";
         break;
-      case Spoil::Folder:
-        ASSERT_TRUE(std::filesystem::create_directory(path));
-        break;
+      case Spoil::Folder: ASSERT_TRUE(std::filesystem::create_directory(path)); break;
       case Spoil::Deleted:
-      case Spoil::NulInRow:
-        ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), "");
-        break;
+      case Spoil::NulInRow: ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), ""); break;
       case Spoil::Unreadable:
         ASSERT_EQ(integration::MakeTone(path, kToneSeconds, 660), "");
         ASSERT_EQ(chmod(path.c_str(), 0), 0);
@@ -219,7 +213,8 @@ TEST_P(DamagedButOpenable, PlaysWhatItHoldsWithoutAReportAndTheProgrammeGoesOn) 
   ASSERT_TRUE(folder.Ok());
   ASSERT_EQ(integration::MakeTone(folder / damaged.whole, 2.0), "");
   ASSERT_EQ(integration::MakeTone(folder / "next.wav", kToneSeconds), "");
-  const std::string cut = folder / (std::string("cut") + std::filesystem::path(damaged.whole).extension().string());
+  const std::string cut =
+      folder / (std::string("cut") + std::filesystem::path(damaged.whole).extension().string());
   {
     const auto size = static_cast<long>(std::filesystem::file_size(folder / damaged.whole));
     std::ifstream whole(folder / damaged.whole, std::ios::binary);
@@ -268,7 +263,9 @@ TEST_P(DamagedButOpenable, PlaysWhatItHoldsWithoutAReportAndTheProgrammeGoesOn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedButOpenable, ::testing::ValuesIn(kDamaged),
-                         [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damaged>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -336,9 +333,11 @@ TEST_P(NamedPipeInAList, TheTickReturnsReportsItOnceAndGoesOn) {
   rig.scheduler.Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, NamedPipeInAList, ::testing::Values(Where::TrackList, Where::AnnouncementList),
+INSTANTIATE_TEST_SUITE_P(Lists, NamedPipeInAList,
+                         ::testing::Values(Where::TrackList, Where::AnnouncementList),
                          [](const ::testing::TestParamInfo<Where>& info) {
-                           return std::string(info.param == Where::TrackList ? "TrackList" : "AnnouncementList");
+                           return std::string(info.param == Where::TrackList ? "TrackList"
+                                                                             : "AnnouncementList");
                          });
 
 }  // namespace

@@ -87,11 +87,12 @@ inline std::string MakeTone(const std::string& path, double seconds, int frequen
                &log) != 0)
     return "sox failed: " + log;
   if (extension == ".wav") return "";
-  const std::string encoder = extension == ".mp3" ? "lamemp3enc target=bitrate bitrate=128 cbr=true"
-                                                  : "avenc_wmav2 ! asfmux";
-  const int status = RunShell("gst-launch-1.0 -q filesrc location='" + wav + "' ! wavparse ! audioconvert ! " +
-                                  encoder + " ! filesink location='" + path + "'",
-                              &log);
+  const std::string encoder =
+      extension == ".mp3" ? "lamemp3enc target=bitrate bitrate=128 cbr=true" : "avenc_wmav2 ! asfmux";
+  const int status =
+      RunShell("gst-launch-1.0 -q filesrc location='" + wav + "' ! wavparse ! audioconvert ! " + encoder +
+                   " ! filesink location='" + path + "'",
+               &log);
   std::remove(wav.c_str());
   return status == 0 ? "" : "gst-launch-1.0 failed: " + log;
 }
@@ -152,12 +153,12 @@ class ProgrammeRig {
   ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
       : recorder(device),
         generator(seed),
-        scheduler(tracks, announcements, recorder, settings, nowPlaying,
-                  [this](std::uint32_t n) {
-                    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
-                  },
-                  600) {
-  }
+        scheduler(
+            tracks, announcements, recorder, settings, nowPlaying,
+            [this](std::uint32_t n) {
+              return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
+            },
+            600) {}
 
   static void Add(PlayList& list, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {

@@ -55,8 +55,8 @@ class MidiSoak : public ::testing::Test {
     const char* scripts = std::getenv("TANDEMIA_TEST_SCRIPTS");
     ASSERT_TRUE(scripts) << "TANDEMIA_TEST_SCRIPTS is not set (ctest sets it to tests/support)";
     std::string log;
-    const int status =
-        integration::RunShell("bash '" + std::string(scripts) + "/make_media.sh' '" + folder_.Path() + "' 1 one", &log);
+    const int status = integration::RunShell(
+        "bash '" + std::string(scripts) + "/make_media.sh' '" + folder_.Path() + "' 1 one", &log);
     if (status == 77) GTEST_SKIP() << log;
     ASSERT_EQ(status, 0) << log;
   }
@@ -121,13 +121,16 @@ TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiStarts) {
   }
   const Sample after = WhileAWavPlays(real);
 
-  std::cout << "threads while a WAV plays: before any MIDI start " << beforeMidi.threads << ", after " << kWarmUpPairs << " "
-            << afterFirst.threads << ", after " << kWarmUpPairs + kPairsToTheEnd + kPairsCut << " " << after.threads
+  std::cout << "threads while a WAV plays: before any MIDI start " << beforeMidi.threads << ", after "
+            << kWarmUpPairs << " " << afterFirst.threads << ", after "
+            << kWarmUpPairs + kPairsToTheEnd + kPairsCut << " " << after.threads
             << "\nVmRSS kB: " << beforeMidi.residentKb << ", " << afterFirst.residentKb << ", "
             << after.residentKb << "\n";
-  RecordProperty("ResidentKb", std::to_string(beforeMidi.residentKb) + " " + std::to_string(afterFirst.residentKb) +
-                                   " " + std::to_string(after.residentKb));
-  EXPECT_LE(afterFirst.threads, beforeMidi.threads + kThreadNoise) << "the first MIDI starts left threads behind";
+  RecordProperty("ResidentKb", std::to_string(beforeMidi.residentKb) + " " +
+                                   std::to_string(afterFirst.residentKb) + " " +
+                                   std::to_string(after.residentKb));
+  EXPECT_LE(afterFirst.threads, beforeMidi.threads + kThreadNoise)
+      << "the first MIDI starts left threads behind";
   // The first MIDI start loads the synthesiser's libraries for good; the
   // starts after it keep nothing.
   EXPECT_LE(after.threads, beforeMidi.threads + kThreadNoise) << "the MIDI starts left threads behind";

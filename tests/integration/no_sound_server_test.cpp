@@ -23,7 +23,6 @@ using integration::TempFolder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-
 TEST(WithoutAnySoundOutput, TheOwnerIsWarnedOnceAndTheProgrammeAdvances) {
   TempFolder folder;
   ASSERT_TRUE(folder.Ok());

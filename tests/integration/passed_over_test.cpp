@@ -46,7 +46,7 @@ TEST(PassedOver, AMissingTrackDoesNotBringTwoBreaksBackToBack) {
   rig.settings.AnnouncementsPerBreak = 1;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(RunTicks(rig, device, 10), ElementsAre("la440.wav", "spot.wav", "!", "do550.mp3", "spot.wav",
-                                                "la440.wav", "spot.wav", "-", "do550.mp3", "spot.wav"));
+                                                     "la440.wav", "spot.wav", "-", "do550.mp3", "spot.wav"));
   ASSERT_EQ(rig.errors.size(), 1u);
   EXPECT_THAT(rig.errors[0], HasSubstr("missing.wav"));
   rig.scheduler.Stop();

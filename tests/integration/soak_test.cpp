@@ -56,8 +56,8 @@ struct SoakRun {
 
 // Runs the programme over `device`; `settle` lets the item just started play out.
 SoakRun RunProgramme(MediaDevice& device, const std::vector<std::string>& tracks,
-                 const std::vector<std::string>& announcements,
-                 const std::function<bool()>& settle, bool sampleMemory) {
+                     const std::vector<std::string>& announcements, const std::function<bool()>& settle,
+                     bool sampleMemory) {
   ProgrammeRig rig(device, kSeed);
   ProgrammeRig::Add(rig.tracks, tracks);
   ProgrammeRig::Add(rig.announcements, announcements);
@@ -95,7 +95,7 @@ class Soak : public ::testing::Test {
       const char* name;
       double seconds;
     };
-    const File trackFiles[] = {{"s0.wav", 0.2}, {"s1.mp3", 0.3}, {"s2.wav", 0.4},
+    const File trackFiles[] = {{"s0.wav", 0.2}, {"s1.mp3", 0.3},  {"s2.wav", 0.4},
                                {"s3.mp3", 0.5}, {"s4.wav", 0.25}, {"s5.mp3", 0.35}};
     const File announcementFiles[] = {{"a0.wav", 0.2}, {"a1.mp3", 0.3}, {"a2.wav", 0.2}};
     std::vector<std::string> tracks;
@@ -111,18 +111,22 @@ class Soak : public ::testing::Test {
     }
 
     FakeMediaDevice fake;
-    expected_ = new SoakRun(RunProgramme(fake, tracks, announcements, [&] {
-      fake.Finish();
-      return true;
-    }, false));
+    expected_ = new SoakRun(RunProgramme(
+        fake, tracks, announcements,
+        [&] {
+          fake.Finish();
+          return true;
+        },
+        false));
 
     GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
     const auto begin = std::chrono::steady_clock::now();
-    real_ = new SoakRun(RunProgramme(device, tracks, announcements,
-                                     [&] { return integration::WaitUntilNotPlaying(device, 5s); }, true));
+    real_ = new SoakRun(RunProgramme(
+        device, tracks, announcements, [&] { return integration::WaitUntilNotPlaying(device, 5s); }, true));
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     for (std::size_t i = 0; i < real_->residentKb.size(); ++i)
-      curve_ += (i ? " " : "") + std::to_string(i * kSampleEvery) + ":" + std::to_string(real_->residentKb[i]);
+      curve_ +=
+          (i ? " " : "") + std::to_string(i * kSampleEvery) + ":" + std::to_string(real_->residentKb[i]);
     std::cout << "VmRSS kB after items: " << curve_ << "\n" << kItems << " items in " << seconds << " s\n";
   }
   static void TearDownTestSuite() {
@@ -150,7 +154,8 @@ TEST_F(Soak, TwoThousandItemsRunTheScheduledProgrammeWithoutAnError) {
   // The programme holds what it is meant to exercise: breaks of M = 2 after
   // every N = 3 tracks, and tracks out of list order in the random stretch.
   const auto isAnnouncement = [](const std::string& path) { return integration::BaseName(path)[0] == 'a'; };
-  const auto announcements = std::count_if(expected_->started.begin(), expected_->started.end(), isAnnouncement);
+  const auto announcements =
+      std::count_if(expected_->started.begin(), expected_->started.end(), isAnnouncement);
   EXPECT_NEAR(announcements, kItems * 2 / 5, 4);
   int outOfOrder = 0;
   for (int i = kRandomFrom + 1; i < kRandomUntil; ++i) {
@@ -180,7 +185,8 @@ TEST_F(Soak, ResidentMemoryStaysFlatAfterTheWarmUp) {
   ASSERT_EQ(real_->residentKb.size(), static_cast<std::size_t>(kItems / kSampleEvery + 1));
   const long afterWarmUp = real_->residentKb[1];
   long highest = afterWarmUp;
-  for (std::size_t i = 1; i < real_->residentKb.size(); ++i) highest = std::max(highest, real_->residentKb[i]);
+  for (std::size_t i = 1; i < real_->residentKb.size(); ++i)
+    highest = std::max(highest, real_->residentKb[i]);
   EXPECT_LT(highest - afterWarmUp, kGrowthBoundKb)
       << "resident memory grew by " << highest - afterWarmUp << " kB after the warm-up; curve " << curve_;
 }

@@ -41,6 +41,7 @@ class CountingListener : public PlayListListener {
 };
 
 TEST(RemoveSelectedRows, TableOfCases) {
+  // clang-format off
   const struct {
     const char* name;
     std::size_t rowsAtQuestion;    // rows when the count was noted
@@ -72,6 +73,7 @@ TEST(RemoveSelectedRows, TableOfCases) {
       // the markers stay.
       {"as many appended as removed", 3, 1, {0}, 2, 2, {1, 2, 3}, false, 2, 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SchedulerRig rig;
     PlayList& list = rig.tracks;

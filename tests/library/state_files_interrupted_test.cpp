@@ -117,7 +117,8 @@ TEST(InterruptedSave, KilledHalfWayLeavesEachFileOldOrNewWhole) {
     kill(pid, SIGKILL);
     WaitBounded(pid, std::chrono::seconds(30));
 
-    const auto check = [&](const char* name, char& held, const std::string& bytesA, const std::string& bytesB) {
+    const auto check = [&](const char* name, char& held, const std::string& bytesA,
+                           const std::string& bytesB) {
       const std::string now = ReadBytes(folder / name).value_or("<missing>");
       const std::string& old = held == 'a' ? bytesA : bytesB;
       const std::string& fresh = nextTag == 'a' ? bytesA : bytesB;
@@ -204,7 +205,8 @@ TEST(InterruptedSave, WriteFailingMidFileKeepsTheOldFile) {
   std::string message;
   char buffer[512];
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    message.append(buffer, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   WaitBounded(pid, std::chrono::seconds(30));
 

@@ -66,6 +66,7 @@ std::string LinkText(const std::string& path) {
 // ---------------------------------------------------------------- links
 
 TEST(SavingThroughLinks, TheLinkStaysAndItsTargetIsReplaced) {
+  // clang-format off
   const struct {
     const char* what;
     bool targetThere;
@@ -80,6 +81,7 @@ TEST(SavingThroughLinks, TheLinkStaysAndItsTargetIsReplaced) {
       {"dangling", false, [](const std::string&, const std::string&) { return std::string("../compartido/temas.dat"); },
        false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Folder root;
@@ -261,7 +263,8 @@ TEST(SavingInAReadOnlyFolder, AFileThatCannotGrowKeepsItsOldContent) {
   std::string message;
   char buffer[512];
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    message.append(buffer, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -280,7 +283,8 @@ TEST(SavingInASharedFolder, AnotherUsersWritableFileIsWrittenInPlace) {
   ASSERT_EQ(chmod(folder.Path().c_str(), 01777), 0);
   WriteBytes(folder / ConfigFileName, "old config");
   WriteBytes(folder / TrackListFileName, "old tracks");
-  for (const char* name : {ConfigFileName, TrackListFileName}) ASSERT_EQ(chmod((folder / name).c_str(), 0666), 0);
+  for (const char* name : {ConfigFileName, TrackListFileName})
+    ASSERT_EQ(chmod((folder / name).c_str(), 0666), 0);
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -297,7 +301,8 @@ TEST(SavingInASharedFolder, AnotherUsersWritableFileIsWrittenInPlace) {
   std::string message;
   char buffer[512];
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    message.append(buffer, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -100,12 +100,17 @@ TEST(SaveState, ListWithoutRowsLeavesItsFileAsItWas) {
 
 TEST(SaveState, RoundTripKeepsEveryByte) {
   Folder folder;
-  const std::string accented = "/m\xFAsica/Canci\xF3n de a\xF1o nuevo \xBF" "d\xF3nde?.mp3";
+  const std::string accented =
+      "/m\xFAsica/Canci\xF3n de a\xF1o nuevo \xBF"
+      "d\xF3nde?.mp3";
   const std::string longPath = "/" + std::string(150, 'a') + "/" + std::string(148, '\xE9') + ".mp3";
   ASSERT_EQ(longPath.size(), 304u);
   const std::vector<ListEntry> trackRows = {
-      Row("03:25", accented), Row(PlayedMarker, longPath), Row("", "/con\rretorno.wav"),
-      Row("100:00", "/x"),   Row("", ""),
+      Row("03:25", accented),
+      Row(PlayedMarker, longPath),
+      Row("", "/con\rretorno.wav"),
+      Row("100:00", "/x"),
+      Row("", ""),
   };
   ScheduleSettings settings;
   settings.TracksBetweenBreaks = 7;
@@ -189,7 +194,8 @@ TEST(SaveState, ReadOnlyFolderCannotTakeANewFile) {
   }
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n");
   EXPECT_FALSE(ReadBytes(folder / TrackListFileName));
-  EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), "old spots") << "no file after the failing one is written";
+  EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), "old spots")
+      << "no file after the failing one is written";
 }
 
 TEST(SaveState, LeftoverTemporariesAreRemovedByTheNextSave) {
@@ -204,6 +210,7 @@ TEST(SaveState, LeftoverTemporariesAreRemovedByTheNextSave) {
 // ---------------------------------------------------------------- reading
 
 TEST(LoadState, ConfigLines) {
+  // clang-format off
   const struct {
     const char* name;
     std::string bytes;
@@ -233,6 +240,7 @@ TEST(LoadState, ConfigLines) {
       {"four lines", "1\r\n1\r\n1\r\n7\r\n", {"N=7"}, "'' is not a valid integer value"},
       {"end-of-file byte in line 5", "1\r\n1\r\n1\r\n7\r\n2\x1A\r\n1\r\n", {"N=7", "M=2", "R=0"}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Folder folder;
     WriteBytes(folder / ConfigFileName, c.bytes);
@@ -262,6 +270,7 @@ TEST(LoadState, AfterAConversionErrorNoListIsRead) {
 }
 
 TEST(LoadState, FilesThatCannotBeOpenedAreSkipped) {
+  // clang-format off
   const struct {
     const char* name;
     bool config, tracks, spots;  // which files exist
@@ -273,6 +282,7 @@ TEST(LoadState, FilesThatCannotBeOpenedAreSkipped) {
       {"config and spots", true, false, true, false},
       {"a folder named config.ini", false, true, false, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Folder folder;
     if (c.config) WriteBytes(folder / ConfigFileName, "1\r\n1\r\n1\r\n3\r\n4\r\n1\r\n");
@@ -381,7 +391,8 @@ TEST(LoadState, RowsArriveInOneBatchAndStopAtTheLimit) {
       EXPECT_EQ(tracks.Row(c.already - 1).SubItems[0], "/old.mp3");
     }
     EXPECT_EQ(tracks.Row(c.already).SubItems[0], "/m/0.mp3");
-    EXPECT_EQ(tracks.Row(c.expected - 1).SubItems[0], "/m/" + std::to_string(c.expected - c.already - 1) + ".mp3");
+    EXPECT_EQ(tracks.Row(c.expected - 1).SubItems[0],
+              "/m/" + std::to_string(c.expected - c.already - 1) + ".mp3");
     tracks.RemoveListener(&listener);
   }
 }
@@ -393,6 +404,7 @@ namespace {
 // ------------------------------------------------- names a list can hold
 
 TEST(ListFileCanHold, NamesWithALineEndOrTheEndOfFileByteCannotBeHeld) {
+  // clang-format off
   const struct {
     std::string path;
     bool held;
@@ -408,6 +420,7 @@ TEST(ListFileCanHold, NamesWithALineEndOrTheEndOfFileByteCannotBeHeld) {
       {"\r/m/x.mp3", false},
       {"/m/corte\x1A.mp3", false},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(ListFileCanHold(c.path), c.held) << c.path;
 }
 
@@ -487,13 +500,14 @@ TEST(StateFilesBeyondTheLimit, TheLoadSaysHowManyRowsAreKeptHidden) {
   WriteBytes(folder / TrackListFileName, NumberedRows(0, 70001));
   WriteBytes(folder / AnnouncementListFileName, NumberedRows(0, 65536));
   const Loaded loaded = Load(folder);
-  EXPECT_EQ(HiddenRowsMessage(loaded.report, loaded.tracks, loaded.announcements),
-            "lista_1.dat tiene 70001 elementos y la lista solo puede mostrar 65535: los 4466 \xC3\xBAltimos no se "
-            "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
-            "dem\xC3\xA1s.\n"
-            "lista_2.dat tiene 65536 elementos y la lista solo puede mostrar 65535: los 1 \xC3\xBAltimos no se "
-            "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
-            "dem\xC3\xA1s.");
+  EXPECT_EQ(
+      HiddenRowsMessage(loaded.report, loaded.tracks, loaded.announcements),
+      "lista_1.dat tiene 70001 elementos y la lista solo puede mostrar 65535: los 4466 \xC3\xBAltimos no se "
+      "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
+      "dem\xC3\xA1s.\n"
+      "lista_2.dat tiene 65536 elementos y la lista solo puede mostrar 65535: los 1 \xC3\xBAltimos no se "
+      "muestran ni se reproducen, pero se conservan en el archivo al guardar, detr\xC3\xA1s de los "
+      "dem\xC3\xA1s.");
   Folder small;
   WriteBytes(small / TrackListFileName, NumberedRows(0, 5));
   const Loaded few = Load(small);
@@ -526,10 +540,12 @@ TEST(StateFilesLeftAsTheyWere, AStateFileThatCouldNotBeReadIsNotReplacedByTheSav
     EXPECT_TRUE(std::filesystem::is_directory(folder / name));
     EXPECT_EQ(ReadBytes(folder / name + "/dentro"), "lo que el usuario guarda");
     // The other files are saved as usual.
-    if (std::string(name) != ConfigFileName)
+    if (std::string(name) != ConfigFileName) {
       EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n9\r\n4\r\n1\r\n");
-    if (std::string(name) != TrackListFileName)
+    }
+    if (std::string(name) != TrackListFileName) {
       EXPECT_EQ(ReadBytes(folder / TrackListFileName), "\r\n/t.mp3\r\n\r\n/nueva.mp3\r\n");
+    }
     EXPECT_EQ(LeftAsTheyWereMessage(loaded.report),
               std::string(name) + " no se ha guardado: no se pudo leer al arrancar (" +
                   std::system_category().message(EISDIR) + ") y se ha dejado como estaba.");

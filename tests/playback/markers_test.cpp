@@ -5,6 +5,7 @@
 namespace {
 
 TEST(FormatDuration, TableOfSeconds) {
+  // clang-format off
   const struct {
     std::int32_t seconds;
     const char* text;
@@ -15,6 +16,7 @@ TEST(FormatDuration, TableOfSeconds) {
       {65535 * 60 + 59, "65535:59"},  // the largest minute count that fits 16 bits
       {65536 * 60, "00:00"},          // minutes are held in 16 bits and wrap
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
 }
 
@@ -42,7 +44,7 @@ TEST(Markers, RetireShownRowRetiresOnlyMarkedExistingRows) {
     const char* name;
     std::uint16_t shownTrack;
     std::uint16_t shownAnnouncement;
-    const char* trackCaption;    // caption of the track row after
+    const char* trackCaption;  // caption of the track row after
     std::uint16_t trackAfter;
     std::uint16_t announcementAfter;
   } cases[] = {
@@ -59,7 +61,9 @@ TEST(Markers, RetireShownRowRetiresOnlyMarkedExistingRows) {
     EXPECT_EQ(tracks.Row(1).Caption, c.trackCaption) << c.name;
     EXPECT_EQ(trackAfter, c.trackAfter) << c.name;
     EXPECT_EQ(announcementAfter, c.announcementAfter) << c.name;
-    if (c.shownAnnouncement == 0) EXPECT_EQ(announcements.Row(0).Caption, PlayedMarker) << c.name;
+    if (c.shownAnnouncement == 0) {
+      EXPECT_EQ(announcements.Row(0).Caption, PlayedMarker) << c.name;
+    }
   }
 }
 

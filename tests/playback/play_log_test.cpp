@@ -1,8 +1,8 @@
 // The proof-of-play log: the lines as a Spanish spreadsheet reads them, the
 // monthly files, a folder that cannot be written, and lines that stay whole
 // when two writers append at once or one is killed in the middle.
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +81,7 @@ class UtcClock {
 TEST(PlayLogLine, TableOfEvents) {
   using R = PlayEventResult;
   using L = PlayEventList;
+  // clang-format off
   const struct {
     const char* what;
     PlayEvent event;
@@ -114,8 +115,8 @@ TEST(PlayLogLine, TableOfEvents) {
       {"tag texts are Windows-1252", Event(R::Played, L::Track, "/a.mp3", "Canci\xF3n", "Pe\xF1\x61 \x93x\x94"),
        "05/03/2025;04:07:09;tema;/a.mp3;Canción;Peña “x”;emitido\r\n"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PlayLogLine(Local(2025, 3, 5, 4, 7, 9), c.event), c.line) << c.what;
+  // clang-format on
+  for (const auto& c : cases) EXPECT_EQ(PlayLogLine(Local(2025, 3, 5, 4, 7, 9), c.event), c.line) << c.what;
 
   EXPECT_EQ(PlayLogLine(Local(1999, 12, 31, 23, 59, 59), Event(R::Stopped, L::None, "")),
             "31/12/1999;23:59:59;;;;;parado\r\n");
@@ -138,7 +139,8 @@ TEST(PlayLogLine, TrackEventsTakeTheTitleAndArtistAsTheStripShowsThem) {
   EXPECT_EQ(padded.title, " Tono  uno");
   EXPECT_EQ(padded.artist, "");
   const PlayEvent a = PlayEvent::ForAnnouncement(PlayEventResult::OpenFailed, "/l/a.wav", "sin archivo");
-  EXPECT_EQ(PlayLogLine(Local(2025, 1, 2, 3, 4, 5), a), "02/01/2025;03:04:05;locución;/l/a.wav;;;no se pudo abrir: sin archivo\r\n");
+  EXPECT_EQ(PlayLogLine(Local(2025, 1, 2, 3, 4, 5), a),
+            "02/01/2025;03:04:05;locución;/l/a.wav;;;no se pudo abrir: sin archivo\r\n");
 }
 
 TEST(PlayLogFile, MonthlyNames) {
@@ -225,8 +227,7 @@ void ExpectOneReport(const std::string& folderPath, const std::string& expected)
       std::lock_guard lock(mutex);
       reports.push_back(text);
     });
-    for (int i = 0; i < 5; ++i)
-      log.Record(Event(PlayEventResult::Played, PlayEventList::Track, "/m/a.mp3"));
+    for (int i = 0; i < 5; ++i) log.Record(Event(PlayEventResult::Played, PlayEventList::Track, "/m/a.mp3"));
     ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(10)));
     log.Record(Event(PlayEventResult::Stopped, PlayEventList::None, ""));
     ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(10)));
@@ -279,7 +280,8 @@ TEST(PlayLog, AFolderThatStopsAnsweringIsReportedOnceAndHoldsNothingUp) {
     for (int i = 0; i < 100; ++i) log.Record(Event(PlayEventResult::Stopped, PlayEventList::None, ""));
     std::lock_guard lock(mutex);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "No se puede escribir el registro de emisiones: " + file + ": la carpeta no responde");
+    EXPECT_EQ(reports[0],
+              "No se puede escribir el registro de emisiones: " + file + ": la carpeta no responde");
   }  // the end waits FinalWait at most, then leaves the writer to the system
   // The share answers at last: the writer's open returns, and it ends.
   const int reader = open(file.c_str(), O_RDONLY | O_NONBLOCK);

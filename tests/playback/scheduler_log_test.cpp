@@ -22,8 +22,8 @@ class RecordingSink : public PlayLogSink {
   void Record(const PlayEvent& event) noexcept override {
     static const char* const results[] = {"emitido", "no se pudo abrir", "parado", "salto"};
     static const char* const lists[] = {"-", "tema", "locucion"};
-    std::string line = std::string(results[static_cast<int>(event.result)]) + " " +
-                       lists[static_cast<int>(event.list)];
+    std::string line =
+        std::string(results[static_cast<int>(event.result)]) + " " + lists[static_cast<int>(event.list)];
     if (!event.path.empty()) line += " " + event.path;
     const bool start = event.result == PlayEventResult::Played || event.result == PlayEventResult::OpenFailed;
     if (start) line += " #" + std::to_string(event.row);
@@ -63,11 +63,11 @@ TEST_F(SchedulerLogTest, AProgrammeWithABreakFailuresAJumpAndAStop) {
   ASSERT_TRUE(rig.scheduler.Stop());
   EXPECT_FALSE(rig.scheduler.Stop());
 
-  EXPECT_THAT(sink.lines, ElementsAre("emitido tema t0 #0", "no se pudo abrir tema t1 #1: t1",
-                                      "emitido tema t2 #2", "no se pudo abrir locucion a0 #0: a0",
-                                      "emitido locucion a1 #1", "emitido tema t0 #0",
-                                      "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
-                                      "salto tema t2", "emitido tema t0 #0", "parado tema t0"));
+  EXPECT_THAT(sink.lines,
+              ElementsAre("emitido tema t0 #0", "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
+                          "no se pudo abrir locucion a0 #0: a0", "emitido locucion a1 #1",
+                          "emitido tema t0 #0", "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
+                          "salto tema t2", "emitido tema t0 #0", "parado tema t0"));
 }
 
 TEST_F(SchedulerLogTest, StopOrJumpWithNothingSoundingNamesNoItem) {
@@ -75,7 +75,7 @@ TEST_F(SchedulerLogTest, StopOrJumpWithNothingSoundingNamesNoItem) {
   Use(rig);
   rig.AddTracks(1);
   rig.scheduler.Play();
-  rig.scheduler.Stop();  // before the first tick
+  rig.scheduler.Stop();   // before the first tick
   rig.scheduler.Jump(0);  // stopped: no jump
   rig.scheduler.Play();
   rig.Missing("t0");
@@ -86,8 +86,7 @@ TEST_F(SchedulerLogTest, StopOrJumpWithNothingSoundingNamesNoItem) {
   }
   // The pass in which no track opened stops playback: a Stop too.
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
-  EXPECT_THAT(sink.lines, ElementsAre("parado -", "no se pudo abrir tema t0 #0: t0", "salto -",
-                                      "parado -"));
+  EXPECT_THAT(sink.lines, ElementsAre("parado -", "no se pudo abrir tema t0 #0: t0", "salto -", "parado -"));
   for (const PlayEvent& e : sink.events) {
     if (e.result == PlayEventResult::Stopped || e.result == PlayEventResult::Jumped) {
       EXPECT_TRUE(e.path.empty() && e.title.empty() && e.artist.empty() && e.error.empty());

@@ -77,6 +77,7 @@ TEST_P(SchedulerProgramme, EndTicksGiveTheSameProgramme) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Breaks, SchedulerProgramme,
     ::testing::Values(
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"t1", "!t3", "t2", "a0", "!a1", "a2", "t0", "t0", "a0", "-", "a2", "t1"},
                   {"t3", "a1"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
   SchedulerRig rig;
@@ -516,12 +518,10 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
       rig.device.ClearCalls();
       run.push_back(rig.Step());
       // Never more than one file tried in a tick.
-      EXPECT_LE(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1)
-          << "tick " << tick;
+      EXPECT_LE(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1) << "tick " << tick;
     }
     // Each file once, then the stop, then nothing.
-    EXPECT_THAT(std::multiset<std::string>(run.begin(), run.begin() + 3),
-                ElementsAre("!t0", "!t1", "!t2"));
+    EXPECT_THAT(std::multiset<std::string>(run.begin(), run.begin() + 3), ElementsAre("!t0", "!t1", "!t2"));
     EXPECT_EQ(run[3], stopped);
     EXPECT_THAT(Tokens(run.begin() + 4, run.end()), ::testing::Each("-"));
     EXPECT_EQ(rig.scheduler.Playing(), 0);
@@ -531,9 +531,8 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     ASSERT_TRUE(rig.scheduler.Play());
     run = rig.Run(6);
     EXPECT_EQ(std::count(run.begin(), run.end(), stopped), 1);
-    EXPECT_EQ(std::count_if(run.begin(), run.end(),
-                            [](const std::string& t) { return t.rfind("!t", 0) == 0; }),
-              3);
+    EXPECT_EQ(
+        std::count_if(run.begin(), run.end(), [](const std::string& t) { return t.rfind("!t", 0) == 0; }), 3);
     EXPECT_EQ(rig.scheduler.Playing(), 0);
   }
 }
@@ -571,6 +570,7 @@ TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {
 // Whatever the settings window reads while the user types, N and M are used
 // within 1..999 (the counters hold 16 bits).
 TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
+  // clang-format off
   const struct {
     const char* name;
     std::int32_t n, m;
@@ -584,6 +584,7 @@ TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
       {"the extremes", std::numeric_limits<std::int32_t>::max(),
        std::numeric_limits<std::int32_t>::min(), 999, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SchedulerRig rig;
@@ -600,8 +601,7 @@ TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
       expected.insert(expected.end(), c.announcementsPerBreak, "a0");
     }
     EXPECT_TRUE(run == expected) << "first break after "
-                                 << std::find(run.begin(), run.end(), "a0") - run.begin()
-                                 << " tracks";
+                                 << std::find(run.begin(), run.end(), "a0") - run.begin() << " tracks";
   }
 }
 

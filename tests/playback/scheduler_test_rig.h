@@ -17,7 +17,6 @@
 #include "tests/support/fake_media_device.h"
 #include "tests/support/strip_position.h"
 
-
 class CountingStrip : public StripSurface {
  public:
   int fills = 0;
@@ -26,14 +25,14 @@ class CountingStrip : public StripSurface {
 
 class SchedulerRig {
  public:
-  explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3,
-                        std::uint32_t seed = 1)
+  explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3, std::uint32_t seed = 1)
       : generator(seed),
-        scheduler(tracks, announcements, device, settings, nowPlaying,
-                  [this](std::uint32_t n) {
-                    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
-                  },
-                  interruptTicks) {
+        scheduler(
+            tracks, announcements, device, settings, nowPlaying,
+            [this](std::uint32_t n) {
+              return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
+            },
+            interruptTicks) {
     settings.ConfigLoaded = configLoaded ? 1 : 0;
   }
 

@@ -44,6 +44,7 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Breaks, InterruptingProgramme,
     ::testing::Values(
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Programme{"OnlyMissingFiles", 2, 20000, {"t0", "t1"}, 1, 1,
                   {"!t0", "!t1", std::string("!") + NoTrackPlayableText, "-", "-", "-", "-"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   SchedulerRig rig(WithoutSettings);
@@ -111,8 +113,7 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
 
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "t0@3000");
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
+  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
   EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
@@ -211,8 +212,8 @@ TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 0);  // the failure ended the tick before its count
   rig.device.ClearCalls();
   EXPECT_EQ(rig.Step(), "t1");
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play",
-                                            "Length"));
+  EXPECT_THAT(rig.device.calls,
+              ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play", "Length"));
   EXPECT_THAT(rig.Run(4), ElementsAre("-", "-", "cut", "a0"));
 }
 

@@ -13,7 +13,7 @@
 class FakeMediaDevice : public MediaDevice {
  public:
   // Script.
-  std::map<std::string, std::int32_t> lengths;  // missing paths: 1000 ms
+  std::map<std::string, std::int32_t> lengths;      // missing paths: 1000 ms
   std::map<std::string, std::string> openFailures;  // path -> device text
   std::int32_t position = 0;
   // Set by Play, cleared by Stop and Close; a test ends a file with Finish(),

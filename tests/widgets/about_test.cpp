@@ -34,7 +34,8 @@ void SendMouse(QWidget& window, QEvent::Type type, QPoint point, Qt::MouseButton
   ASSERT_NE(target, nullptr);
   const QPoint local = target->mapFrom(&window, point);
   const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-  QMouseEvent event(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons,
+                    Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
 
@@ -67,11 +68,13 @@ TEST(AboutWindowTest, TheBannerFollowsThePointerRows) {
     std::vector<int> rows;
     bool shown;
   };
+  // clang-format off
   const Case cases[] = {
       {{0}, true},          {{49}, true},          {{50}, false},      {{55}, false},
       {{10, 50}, true},     {{10, 55}, true},      {{10, 56}, false},  {{10, 199}, false},
       {{10, 120, 30}, true}, {{49, 53, 52, 40}, true}, {{52, 10, 60, 54}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     RecordingLauncher launcher;
     TForm4 form(launcher, nullptr);
@@ -113,7 +116,7 @@ TEST(AboutWindowTest, ClickingTheBannerHidesThenOpensTheMakersSite) {
 TEST(AboutWindowTest, TheTimerHidesTheWindowOnce) {
   RecordingLauncher launcher;
   TForm4 form(launcher, nullptr);
-  form.Timer1->setInterval(20);  // restarts the running timer with a short interval
+  form.Timer1->setInterval(20);                         // restarts the running timer with a short interval
   SendMouse(form, QEvent::MouseMove, QPoint(150, 10));  // the pointer resting on it does not keep it
   ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }, 5000));
   EXPECT_FALSE(form.Timer1->isActive());

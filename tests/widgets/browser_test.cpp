@@ -172,7 +172,8 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
 
   ASSERT_EQ(list.RowCount(), 4u);
   EXPECT_EQ(list.Row(0).SubItems[0], "/old.mp3");
-  const std::vector<std::string> expected{Bytes(dir + "/A.MP3"), Bytes(dir + "/c.mid"), Bytes(dir + "/d.WMA")};
+  const std::vector<std::string> expected{Bytes(dir + "/A.MP3"), Bytes(dir + "/c.mid"),
+                                          Bytes(dir + "/d.WMA")};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(list.Row(i + 1).Caption, "");
     EXPECT_EQ(list.Row(i + 1).SubItems[0], expected[i]);
@@ -267,7 +268,8 @@ TEST(JoinDirectoryAndNameTest, OneSeparatorBetweenFolderAndName) {
       {"/m\xFAsica", "\xE9t\xE9.mp3", "/m\xFAsica/\xE9t\xE9.mp3"},  // bytes that are not UTF-8 stay
   };
   for (const Case& c : cases)
-    EXPECT_EQ(JoinDirectoryAndName(c.directory, c.name), QByteArray(c.path)) << c.directory << " + " << c.name;
+    EXPECT_EQ(JoinDirectoryAndName(c.directory, c.name), QByteArray(c.path))
+        << c.directory << " + " << c.name;
 }
 
 // A name that is not valid UTF-8 (a Latin-1 "\xE9t\xE9.mp3" copied from an old
@@ -320,16 +322,18 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
   EXPECT_EQ(added, expected);
   ASSERT_EQ(errors.texts.size(), 1u);
   const QString told = QString::fromStdString(errors.texts[0]);
-  EXPECT_TRUE(told.startsWith(QString::fromUtf8("No se han añadido estos archivos: su nombre lleva un salto de "
-                                                "línea, un retorno de carro o el carácter 1A")))
+  EXPECT_TRUE(
+      told.startsWith(QString::fromUtf8("No se han añadido estos archivos: su nombre lleva un salto de "
+                                        "línea, un retorno de carro o el carácter 1A")))
       << errors.texts[0];
   // Each name on its own line, its line end or end-of-file byte named.
   const QStringList lines = told.split('\n');
   ASSERT_EQ(lines.size(), 4) << errors.texts[0];
   QStringList names = lines.mid(1);
   names.sort();
-  EXPECT_EQ(names, (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
-                                dir + "/retorno[retorno de carro].wav"}));
+  EXPECT_EQ(names,
+            (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
+                         dir + "/retorno[retorno de carro].wav"}));
 
   form->SpeedButton1->click();
   EXPECT_EQ(list.RowCount(), 2 * expected.size());
@@ -350,8 +354,8 @@ TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
 TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
   auto tracks = MakeTracks();
   auto announcements = MakeAnnouncements();
-  for (LibraryBrowser* form : {static_cast<LibraryBrowser*>(tracks.get()),
-                               static_cast<LibraryBrowser*>(announcements.get())}) {
+  for (LibraryBrowser* form :
+       {static_cast<LibraryBrowser*>(tracks.get()), static_cast<LibraryBrowser*>(announcements.get())}) {
     SCOPED_TRACE(form->objectName().toStdString());
     EXPECT_EQ(form->size(), QSize(402, 253));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -68,10 +68,12 @@ class E2eLayoutTest : public ::testing::Test {
     std::vector<ListEntry> rows(4);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].SubItems[0] = "/m/" + std::to_string(i) + ".wav";
     fake.player.Tracks.Append(std::move(rows));
-    for (LibraryBrowser* browser : {static_cast<LibraryBrowser*>(&tracks), static_cast<LibraryBrowser*>(&spots)})
+    for (LibraryBrowser* browser :
+         {static_cast<LibraryBrowser*>(&tracks), static_cast<LibraryBrowser*>(&spots)})
       ASSERT_TRUE(browser->ChangeDirectory(QDir::cleanPath(folder.path())));
-    for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&tracks), static_cast<QWidget*>(&spots),
-                       static_cast<QWidget*>(&settings), static_cast<QWidget*>(&info)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(&main), static_cast<QWidget*>(&tracks), static_cast<QWidget*>(&spots),
+          static_cast<QWidget*>(&settings), static_cast<QWidget*>(&info)}) {
       w->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }

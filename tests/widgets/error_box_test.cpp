@@ -24,6 +24,7 @@ TEST_P(FullStopTest, AddsAStopOnlyAfterACharacterThatSortsAfterIt) {
   EXPECT_EQ(WithFullStop(GetParam().text), GetParam().shown);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, FullStopTest,
     ::testing::Values(FullStopCase{"No MCI device open", "No MCI device open."},
@@ -34,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"ruta/", "ruta/."},             // '/' is just after '.'
                       FullStopCase{"dirección", "dirección."},     // a UTF-8 letter
                       FullStopCase{"", ""}));
+// clang-format on
 
 TEST(ErrorBoxTest, ShowsTheTextTitledTandemiaWithTheErrorIconAndOneAceptar) {
   ErrorBox errors;
@@ -85,7 +87,7 @@ TEST(ErrorBoxTest, ThreeHundredReportsWhileABoxIsOpenGiveOneBoxAfterIt) {
   BoxAnswerer answerer({"Aceptar", "Aceptar"}, [&](QMessageBox* box) {
     if (box->text() != "Primer fallo.") return;
     for (int i = 1; i <= 300; ++i) errors.Report("/musica/pista" + std::to_string(i) + ".mp3: no existe");
-    errors.Report("Primer fallo");  // the text on screen is not gathered again
+    errors.Report("Primer fallo");                   // the text on screen is not gathered again
     errors.Report("/musica/pista1.mp3: no existe");  // nor one already gathered
     int visible = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -98,8 +100,7 @@ TEST(ErrorBoxTest, ThreeHundredReportsWhileABoxIsOpenGiveOneBoxAfterIt) {
   EXPECT_EQ(errors.ShownCount(), 2);
   const QStringList lines = answerer.seen[1].text.split('\n');
   ASSERT_EQ(lines.size(), 6) << answerer.seen[1].text.toStdString();
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(lines[i], QString("/musica/pista%1.mp3: no existe.").arg(i + 1));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i], QString("/musica/pista%1.mp3: no existe.").arg(i + 1));
   EXPECT_EQ(lines[5], QString::fromUtf8("… y 295 errores más."));
   EXPECT_EQ(answerer.seen[1].title, "Tandemia");
   EXPECT_EQ(answerer.seen[1].icon, QMessageBox::Critical);

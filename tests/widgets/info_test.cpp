@@ -36,7 +36,8 @@ TEST(InfoWindowTest, HiddenAtCreationWithItsTitleSizeAndColour) {
   RecordingLauncher launcher;
   TForm5 form(launcher, nullptr);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Información ") + QString::fromUtf8(tandemia::build::VendorInfoPhone));
+  EXPECT_EQ(form.windowTitle(),
+            QString::fromUtf8("Información ") + QString::fromUtf8(tandemia::build::VendorInfoPhone));
   EXPECT_EQ(form.size(), QSize(529, 257));
   EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -60,6 +61,7 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
     const char* family;
     int pixels;
   };
+  // clang-format off
   const Case cases[] = {
       {form.Label1, QString::fromStdString(Windows1252ToUtf8(tandemia::build::ReferenceText)), {80, 8, 425, 33}, white, "Arial", 27},
       {form.Label4, "Ref: ", {24, 8, 57, 33}, gold, "Arial", 27},
@@ -68,6 +70,7 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
       {form.Label5, "Ver Horarios", {184, 120, 193, 33}, white, "Arial", 27},
       {form.Label6, "Pedidos Por Internet", {24, 160, 353, 32}, white, "Tahoma", 32},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label->objectName().toStdString());
     EXPECT_EQ(c.label->text(), c.text);

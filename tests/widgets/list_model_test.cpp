@@ -70,7 +70,7 @@ TEST(PlayListModelTest, CaptionsAreWindows1252AndPathsAreTheFileSystemsBytes) {
   PlayList list;
   PlayListModel model(list, "Título de la locución");
   ListEntry row;
-  row.Caption = "Sonando locuci\xF3n";                 // Windows-1252 ó
+  row.Caption = "Sonando locuci\xF3n";                    // Windows-1252 ó
   row.SubItems[0] = "/m\xC3\xBAsica/canci\xC3\xB3n.mp3";  // UTF-8 file name
   list.Append(row);
 
@@ -81,7 +81,9 @@ TEST(PlayListModelTest, CaptionsAreWindows1252AndPathsAreTheFileSystemsBytes) {
   row.SubItems[0] = "/m\xFAsica/\xE9t\xE9.mp3";
   list.Append(row);
   EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("/música/été.mp3"));
-  EXPECT_TRUE(model.data(model.index(1, 1), Qt::ToolTipRole).toString().startsWith(QStringLiteral("/música/été.mp3")));
+  EXPECT_TRUE(model.data(model.index(1, 1), Qt::ToolTipRole)
+                  .toString()
+                  .startsWith(QStringLiteral("/música/été.mp3")));
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Duración"));
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Título de la locución"));
   EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);

@@ -34,8 +34,7 @@ void Send(QWidget* banner, const Step& s, Qt::MouseButtons& held) {
     button = s.button;
     held &= ~Qt::MouseButtons(s.button);
   }
-  QMouseEvent event(type, QPointF(s.at), banner->mapToGlobal(QPointF(s.at)), button, held,
-                    Qt::NoModifier);
+  QMouseEvent event(type, QPointF(s.at), banner->mapToGlobal(QPointF(s.at)), button, held, Qt::NoModifier);
   QApplication::sendEvent(banner, &event);
 }
 
@@ -62,6 +61,7 @@ const auto R = Qt::RightButton;
 const auto M = Qt::MiddleButton;
 constexpr Kind P = Kind::Press, V = Kind::Move, U = Kind::Release;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DragTest,
     ::testing::Values(
@@ -90,5 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {10, 0}},
         DragCase{"NoBoundsOffTheScreen", {{P, L, {400, 60}}, {V, L, {-500, -400}}}, {-900, -460}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -324,8 +324,9 @@ TEST_F(MainWindowTest, DeleteKeyInAListViewIsItsQuitarButton) {
       QTest::keyClick(c.view, Qt::Key_Delete, Qt::ShiftModifier);
       QTest::keyClick(c.view, Qt::Key_Delete);
       ASSERT_EQ(answerer.seen.size(), 1u);
-      EXPECT_EQ(answerer.seen[0].text,
-                QStringLiteral("Se van a eliminar de la lista los elementos seleccionados ¿desea continuar?"));
+      EXPECT_EQ(
+          answerer.seen[0].text,
+          QStringLiteral("Se van a eliminar de la lista los elementos seleccionados ¿desea continuar?"));
       EXPECT_EQ(answerer.seen[0].defaultButton, QStringLiteral("Sí"));
     }
     EXPECT_EQ(c.list.RowCount(), 4u);
@@ -376,8 +377,9 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
     QFile::remove(QString::fromStdString(dataPage));
     if (c.inStart) WriteFile(QString::fromStdString(startPage), "<html></html>");
     if (c.inData) WriteFile(QString::fromStdString(dataPage), "<html></html>");
-    EXPECT_EQ(FindManual(c.startKnown ? start.path().toStdString() : std::string(), data.path().toStdString()),
-              c.expected)
+    EXPECT_EQ(
+        FindManual(c.startKnown ? start.path().toStdString() : std::string(), data.path().toStdString()),
+        c.expected)
         << c.what;
   }
 }
@@ -432,10 +434,11 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
-  EXPECT_EQ(QString::fromStdString(errors.texts[0]),
-            QStringLiteral("lista_1.dat tiene 65538 elementos y la lista solo puede mostrar 65535: los 3 últimos "
-                           "no se muestran ni se reproducen, pero se conservan en el archivo al guardar, detrás "
-                           "de los demás."));
+  EXPECT_EQ(
+      QString::fromStdString(errors.texts[0]),
+      QStringLiteral("lista_1.dat tiene 65538 elementos y la lista solo puede mostrar 65535: los 3 últimos "
+                     "no se muestran ni se reproducen, pero se conservan en el archivo al guardar, detrás "
+                     "de los demás."));
   // The close writes back every row.
   form.show();
   form.SpeedButton1->click();

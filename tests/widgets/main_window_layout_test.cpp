@@ -124,13 +124,13 @@ TEST_F(MainWindowLayoutTest, ListViewsAreGridReportsOfWholeRowsNeverEdited) {
     EXPECT_EQ(view->palette().color(QPalette::Base), QColor(230, 231, 226));
   }
   EXPECT_EQ(form.ListView1->model()->headerData(1, Qt::Horizontal).toString(), "Título del tema");
-  EXPECT_EQ(form.ListView2->model()->headerData(1, Qt::Horizontal).toString(),
-            "Título de la locución");
+  EXPECT_EQ(form.ListView2->model()->headerData(1, Qt::Horizontal).toString(), "Título de la locución");
 }
 
 // Which control takes the mouse at a point: the later control lies on top, and
 // the frame around everything takes what nothing else covers.
 TEST_F(MainWindowLayoutTest, TheTopmostControlTakesEachPoint) {
+  // clang-format off
   const struct {
     QPoint at;
     const char* owner;
@@ -143,6 +143,7 @@ TEST_F(MainWindowLayoutTest, TheTopmostControlTakesEachPoint) {
       {{300, 200}, "ListView2"},
       {{250, 320}, "Bevel1"},       // bare window
   };
+  // clang-format on
   for (const auto& c : cases) {
     QWidget* w = form.childAt(c.at);
     while (w && w->parentWidget() != &form) w = w->parentWidget();

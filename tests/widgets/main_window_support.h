@@ -53,7 +53,8 @@ struct SeenBox {
 class BoxAnswerer : public QObject {
  public:
   explicit BoxAnswerer(QStringList answers, std::function<void(QMessageBox*)> onOpen = {})
-      : answers_(std::move(answers)), onOpen_(std::move(onOpen)) {
+      : answers_(std::move(answers)),
+        onOpen_(std::move(onOpen)) {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::Poll);
     timer_.start();

@@ -1,6 +1,6 @@
 // Rows whose file is missing or cannot be read: greyed on screen with the
-// tooltip "No se encuentra el archivo" (under the whole path over the path), looked at when rows come in and when
-// asked again, and nothing else of the row changed.
+// tooltip "No se encuentra el archivo" (under the whole path over the path), looked at when rows come in and
+// when asked again, and nothing else of the row changed.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +103,8 @@ TEST_F(MissingFileTest, ARecheckFollowsTheFileAndOneRepaintCoversABatch) {
 }
 
 TEST_F(MissingFileTest, TheMarkFollowsItsRowThroughARemoval) {
-  list.Append({Row("", Make("a.wav")), Row("", dir.filePath("perdido.wav").toStdString()), Row("", Make("b.wav"))});
+  list.Append(
+      {Row("", Make("a.wav")), Row("", dir.filePath("perdido.wav").toStdString()), Row("", Make("b.wav"))});
   ASSERT_TRUE(model.WaitForFileChecks(10000));
   list.RemoveRows({true, false, false});
   EXPECT_TRUE(Greyed(0));

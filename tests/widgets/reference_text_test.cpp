@@ -12,6 +12,7 @@
 namespace {
 
 TEST(ReferenceTextTest, BytesAreDecodedAsWindows1252) {
+  // clang-format off
   const struct {
     std::string bytes;
     const char16_t* shown;
@@ -23,6 +24,7 @@ TEST(ReferenceTextTest, BytesAreDecodedAsWindows1252) {
       {"\xC3\xB1", u"Ã±"},  // not read as UTF-8
       {"", u""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(ReferenceLabelText(c.bytes), QString::fromUtf16(c.shown)) << c.bytes;
   }

@@ -79,12 +79,14 @@ TEST(SpinEditTest, ValueIsTheWholeNumberInTheTextElseOne) {
     const char* text;
     std::int32_t value;
   };
+  // clang-format off
   const Case cases[] = {
       {"42", 42},   {"1", 1},     {"0", 0},       {"5000", 5000}, {"-3", -3},
       {"+7", 7},    {"", 1},      {"-", 1},       {"+", 1},       {"abc", 1},
       {"1.5", 1},   {"1,5", 1},   {"12a", 1},     {"2147483647", 2147483647},
       {"-2147483648", -2147483648LL}, {"2147483648", 1}, {"99999999999999999999", 1},
   };
+  // clang-format on
   SpinEdit edit;
   for (const Case& c : cases) {
     edit.setText(QString::fromLatin1(c.text));
@@ -115,6 +117,7 @@ TEST(SpinEditTest, StepsStopAtBothEnds) {
     int times;
     const char* end;
   };
+  // clang-format off
   const Case cases[] = {
       {"1", Input::DownArrow, 1, "1"},     {"1", Input::UpArrow, 3, "4"},
       {"997", Input::UpArrow, 5, "999"},   {"999", Input::UpKey, 1, "999"},
@@ -123,6 +126,7 @@ TEST(SpinEditTest, StepsStopAtBothEnds) {
       {"0", Input::DownKey, 1, "1"},       {"0", Input::UpKey, 1, "1"},
       {"abc", Input::UpArrow, 1, "2"},     {"", Input::DownArrow, 1, "1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SpinEdit edit;
     edit.resize(49, 22);
@@ -155,6 +159,7 @@ TEST(SpinEditTest, RefusedKeysBeepAndTypeNothing) {
     const char16_t* text;  // empty: a key without text
     bool refused;
   };
+  // clang-format off
   const Case cases[] = {
       {Qt::Key_5, u"5", false},        {Qt::Key_0, u"0", false},       {Qt::Key_9, u"9", false},
       {Qt::Key_Plus, u"+", false},     {Qt::Key_Minus, u"-", false},   {Qt::Key_Comma, u",", false},
@@ -168,6 +173,7 @@ TEST(SpinEditTest, RefusedKeysBeepAndTypeNothing) {
       {Qt::Key_unknown, u"\u00B2", true},  // SUPERSCRIPT TWO
       {Qt::Key_unknown, u"\uFF0B", true},  // FULLWIDTH PLUS SIGN
   };
+  // clang-format on
   for (const Case& c : cases) {
     const QString text = QString::fromUtf16(c.text);
     SCOPED_TRACE(c.key);

@@ -80,7 +80,10 @@ TEST_F(StripOverBanner, TheBannerShowsThroughBeforeTheFirstFrame) {
 }
 
 TEST_F(StripOverBanner, AFrameFillsTheStripAndDrawsTheTextInBlack) {
-  nowPlaying_->PutBackNowPlayingText("T\xEDtulo: Ma\xF1" "ana");
+  const std::string title =
+      "T\xEDtulo: Ma\xF1"
+      "ana";
+  nowPlaying_->PutBackNowPlayingText(title);
   DrawFrame();
   const QImage img = Screen();
   EXPECT_EQ(CountOf(img, StripArea, BannerColour), 0);
@@ -158,7 +161,8 @@ TEST(NowPlayingStripFont, IsAHeavySansAtElevenPixels) {
   EXPECT_GE(info.weight(), QFont::Bold) << info.family().toStdString();
   EXPECT_FALSE(info.italic());
   // The announcement text must turn the step to +1: it is well under 211 px.
-  const int w = QFontMetrics(NowPlayingStrip::DrawingFont()).horizontalAdvance(QString::fromUtf8("Sonando locución..."));
+  const int w = QFontMetrics(NowPlayingStrip::DrawingFont())
+                    .horizontalAdvance(QString::fromUtf8("Sonando locución..."));
   EXPECT_LT(w, 211);
   EXPECT_GT(w, 60);
 }
