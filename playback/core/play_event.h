@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/core/tag_reader.h"
+#include "playback/core/play_list.h"
 
 enum class PlayEventList {
   None,          // the event names no item (a Stop with nothing sounding)
@@ -31,9 +32,9 @@ struct PlayEvent {
   std::string artist;
   // With OpenFailed: the device's error text (UTF-8).
   std::string error;
-  // The row in its list (0xFFFF: none), for the list view to look at the
+  // The row in its list (NoRow: none), for the list view to look at the
   // row's file again after a failed start; not written to the log.
-  std::uint16_t row = 0xFFFF;
+  std::uint16_t row = NoRow;
 
   // A track's event, with the title and the artist of its tag record as the
   // now-playing text shows them (the untagged marker for a file without one),
