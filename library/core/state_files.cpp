@@ -44,9 +44,10 @@ std::string ConfigText(const ScheduleSettings& settings) {
   return text;
 }
 
-// The rows of the list, then the rows the load kept hidden.
-std::string ListText(const PlayList& list, const std::vector<ListEntry>& hidden) {
-  std::size_t size = 0;
+// The rows of the list, then the rows the load kept hidden, then what the file
+// held from its end-of-file byte on.
+std::string ListText(const PlayList& list, const std::vector<ListEntry>& hidden, const std::string& tail) {
+  std::size_t size = tail.size();
   for (const auto* rows : {&list.Rows(), &hidden})
     for (const ListEntry& row : *rows) size += row.Caption.size() + row.SubItems[0].size() + 4;
   std::string text;
@@ -59,18 +60,20 @@ std::string ListText(const PlayList& list, const std::vector<ListEntry>& hidden)
       text += LineEnd;
     }
   }
+  text += tail;
   return text;
 }
 
 std::string SystemText(int error) { return std::system_category().message(error); }
 
-// A state file as the load found it: its bytes up to its end-of-file byte;
-// or none, with the system's text when the file is there but could not be
-// read (access denied, a folder of that name, a failing read), and without
-// one when there is no such file.
+// A state file as the load found it: its bytes up to its end-of-file byte,
+// and in `tail` the bytes from that byte on; or none, with the system's text
+// when the file is there but could not be read (access denied, a folder of
+// that name, a failing read), and without one when there is no such file.
 struct StateFileData {
   std::optional<std::string> bytes;
-  std::string failure;
+  std::string failure = {};
+  std::string tail = {};
 };
 
 StateFileData ReadStateFile(const std::string& path) {
@@ -106,16 +109,23 @@ StateFileData ReadStateFile(const std::string& path) {
     data.append(buffer, static_cast<std::size_t>(got));
   }
   close(fd);
+  std::string tail;
   const std::size_t end = data.find(EndOfFileByte);
-  if (end != std::string::npos) data.resize(end);
-  return {std::move(data), {}};
+  if (end != std::string::npos) {
+    tail = data.substr(end);
+    data.resize(end);
+  }
+  return {std::move(data), {}, std::move(tail)};
 }
 
 // The data of `name` in `directory`; a file that is there but cannot be read
-// is noted in `report`.
-std::optional<std::string> ReadStateFile(const std::string& directory, const char* name, LoadReport& report) {
+// is noted in `report`. The bytes from the end-of-file byte on go to `tail`
+// when it is given.
+std::optional<std::string> ReadStateFile(const std::string& directory, const char* name, LoadReport& report,
+                                         std::string* tail = nullptr) {
   StateFileData file = ReadStateFile(JoinPath(directory, name));
   if (!file.failure.empty()) report.unreadable.push_back({name, std::move(file.failure)});
+  if (tail) *tail = std::move(file.tail);
   return std::move(file.bytes);
 }
 
@@ -149,10 +159,11 @@ std::int32_t ConvertLine(const std::string& line) {
   return *value;
 }
 
-// Rows beyond what the list takes go to `hidden`, in file order.
+// Rows beyond what the list takes go to `hidden`, in file order, and what the
+// file holds from its end-of-file byte on to `tail`.
 void LoadList(const std::string& directory, const char* name, PlayList& list, std::vector<ListEntry>& hidden,
-              LoadReport& report) {
-  const std::optional<std::string> data = ReadStateFile(directory, name, report);
+              std::string& tail, LoadReport& report) {
+  const std::optional<std::string> data = ReadStateFile(directory, name, report, &tail);
   if (!data) return;
   const std::size_t room = MaxListRows - std::min(MaxListRows, list.RowCount());
   std::vector<ListEntry> rows;
@@ -190,9 +201,10 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
                const PlayList& announcements, const LoadReport& loaded) {
   if (!loaded.LeftAsItWas(ConfigFileName)) ReplaceFile(directory, ConfigFileName, ConfigText(settings));
   if (!tracks.Empty() && !loaded.LeftAsItWas(TrackListFileName))
-    ReplaceFile(directory, TrackListFileName, ListText(tracks, loaded.hiddenTracks));
+    ReplaceFile(directory, TrackListFileName, ListText(tracks, loaded.hiddenTracks, loaded.tracksTail));
   if (!announcements.Empty() && !loaded.LeftAsItWas(AnnouncementListFileName))
-    ReplaceFile(directory, AnnouncementListFileName, ListText(announcements, loaded.hiddenAnnouncements));
+    ReplaceFile(directory, AnnouncementListFileName,
+                ListText(announcements, loaded.hiddenAnnouncements, loaded.announcementsTail));
 }
 
 std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks,
@@ -231,7 +243,8 @@ LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, P
     settings.AnnouncementsPerBreak = ConvertLine(reader.Next());
     settings.RandomOrder = reader.Next() == "1";
   }
-  LoadList(directory, TrackListFileName, tracks, report.hiddenTracks, report);
-  LoadList(directory, AnnouncementListFileName, announcements, report.hiddenAnnouncements, report);
+  LoadList(directory, TrackListFileName, tracks, report.hiddenTracks, report.tracksTail, report);
+  LoadList(directory, AnnouncementListFileName, announcements, report.hiddenAnnouncements,
+           report.announcementsTail, report);
   return report;
 }

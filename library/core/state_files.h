@@ -66,6 +66,10 @@ struct LoadReport {
   // file order. They are neither shown nor played; every save writes them
   // back after the rows of their list.
   std::vector<ListEntry> hiddenTracks, hiddenAnnouncements;
+  // What lista_1.dat and lista_2.dat hold from their end-of-file byte (1A)
+  // on, that byte included, as the files hold it. The load reads no row of
+  // it; every save writes it back after all the rows of its list.
+  std::string tracksTail, announcementsTail;
   // Each save leaves these files as they are: their content was never
   // loaded, and writing the session's state over it would lose it.
   std::vector<UnreadableFile> unreadable;
@@ -76,7 +80,8 @@ struct LoadReport {
 
 // Writes config.ini, then lista_1.dat and lista_2.dat (a list without rows
 // leaves its file untouched) into `directory`. A list file is written with
-// its list's rows, then the rows the load kept hidden; a file `loaded` names
+// its list's rows, then the rows the load kept hidden, then what the file held
+// from its end-of-file byte on; a file `loaded` names
 // as unreadable is left as it is. Each file is replaced by ReplaceFileWhole
 // (library/core/safe_replace.h): written to a hidden temporary beside it,
 // synced, and renamed over the old one, so it is replaced whole or not at all,
@@ -95,7 +100,8 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
 // config.ini was read. N and M are written into the settings as the file holds
 // them: the settings window's fields bound them to 1..999 when they take them.
 // Lines end at LF or CR LF (a lone CR belongs to the line), a byte 1A ends the
-// data, and a missing line reads as empty. Rows go to each list in one append;
+// data (what a list file holds from it on is kept in the report), and a
+// missing line reads as empty. Rows go to each list in one append;
 // rows beyond MaxListRows are kept hidden in the report. Throws ConversionError
 // for a line 4 or 5 that is not an integer, with the settings partly written
 // and no list read.

@@ -1,7 +1,8 @@
 // Fuzzes the reading of the three state files. The input is split at the
 // first two occurrences of the byte pair 0xFF 0xFE into config.ini,
-// lista_1.dat and lista_2.dat; a load must never crash, and whatever it reads
-// must save and load back to the same rows.
+// lista_1.dat and lista_2.dat; a load must never crash, whatever it reads
+// must save and load back to the same rows, and what a list file holds from
+// its end-of-file byte on must come back from the save as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,6 +39,23 @@ void Write(const std::string& name, std::string_view bytes, bool present) {
   std::fclose(f);
 }
 
+std::string Read(const std::string& name) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen((Folder() + "/" + name).c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// From the first end-of-file byte on; empty without one.
+std::string_view Tail(std::string_view bytes) {
+  const std::size_t end = bytes.find('\x1A');
+  return end == std::string_view::npos ? std::string_view() : bytes.substr(end);
+}
+
 bool SameRows(const PlayList& a, const PlayList& b) {
   if (a.RowCount() != b.RowCount()) return false;
   for (std::size_t i = 0; i < a.RowCount(); ++i)
@@ -67,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ScheduleSettings settings;
   PlayList tracks, announcements;
+  LoadReport report;
   try {
-    LoadState(Folder(), settings, tracks, announcements);
+    report = LoadState(Folder(), settings, tracks, announcements);
   } catch (const ConversionError&) {
     if (!tracks.Empty() || !announcements.Empty()) std::abort();  // lists are not read after it
     return 0;
@@ -79,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A row whose caption or path holds a line break cannot come back as it was
   // read; every row that was read must come back after a save.
-  SaveState(Folder(), settings, tracks, announcements);
+  SaveState(Folder(), settings, tracks, announcements, report);
+  if (present[1] && Tail(Read(TrackListFileName)) != Tail(parts[1])) std::abort();
+  if (present[2] && Tail(Read(AnnouncementListFileName)) != Tail(parts[2])) std::abort();
   ScheduleSettings settings2;
   PlayList tracks2, announcements2;
   LoadState(Folder(), settings2, tracks2, announcements2);

@@ -495,6 +495,45 @@ TEST(StateFilesBeyondTheLimit, RemovalsAndAddsOfShownRowsKeepTheHiddenRowsBehind
   EXPECT_EQ(again.report.hiddenTracks.front().SubItems[0], "/m/65543.mp3");
 }
 
+// A byte 1A ends what the load reads of a list file; what follows it is no row
+// of the list, but the save writes it back, after every row, as it was.
+TEST(StateFilesAfterTheEndOfFileByte, EverySaveWritesBackWhatFollowsTheByte) {
+  const std::string tail = "\x1A\r\n/m/despues.mp3\r\n03:25\r\n/m/otra.mp3\r\n\x1A\xFFresto";
+  const struct {
+    const char* name;
+    std::string before;  // the file up to the byte 1A
+    bool changeRows;     // the first row removed and a row added before the save
+    std::string saved;   // the file after the save, up to the byte 1A
+  } cases[] = {
+      {"rows unchanged", "\r\n/m/a.mp3\r\n \r\n/m/b.mp3\r\n", false, "\r\n/m/a.mp3\r\n \r\n/m/b.mp3\r\n"},
+      {"a row removed, a row added", "\r\n/m/a.mp3\r\n \r\n/m/b.mp3\r\n", true,
+       " \r\n/m/b.mp3\r\n\r\n/nuevo.mp3\r\n"},
+      // The row the byte cuts short is saved as it was read, with its line end.
+      {"the byte inside a path", "\r\n/m/a.mp3\r\n\r\n/m/b", false, "\r\n/m/a.mp3\r\n\r\n/m/b\r\n"},
+      {"rows beyond the limit as well", NumberedRows(0, 65537), false, NumberedRows(0, 65537)},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    WriteBytes(folder / TrackListFileName, c.before + tail);
+    WriteBytes(folder / AnnouncementListFileName, c.before + tail);
+    Loaded loaded = Load(folder);
+    if (c.changeRows) {
+      for (PlayList* list : {&loaded.tracks, &loaded.announcements}) {
+        list->RemoveRows({true});
+        list->Append({Row("", "/nuevo.mp3")});
+      }
+    }
+    for (int save = 0; save < 2; ++save) {
+      SaveState(folder.Path(), loaded.settings, loaded.tracks, loaded.announcements, loaded.report);
+      EXPECT_EQ(ReadBytes(folder / TrackListFileName), c.saved + tail) << c.name << ", save " << save;
+      EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), c.saved + tail) << c.name << ", save " << save;
+    }
+    // The next start reads the same rows, and nothing after the byte.
+    Loaded again = Load(folder);
+    EXPECT_EQ(Flat(again.tracks), Flat(loaded.tracks)) << c.name;
+  }
+}
+
 TEST(StateFilesBeyondTheLimit, TheLoadSaysHowManyRowsAreKeptHidden) {
   Folder folder;
   WriteBytes(folder / TrackListFileName, NumberedRows(0, 70001));
