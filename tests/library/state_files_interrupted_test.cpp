@@ -19,31 +19,16 @@
 namespace {
 
 using statetest::Folder;
+using statetest::LimitFileSize;
 using statetest::ReadBytes;
 using statetest::Row;
+using statetest::RunInChild;
+using statetest::WaitBounded;
 using statetest::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 using Clock = std::chrono::steady_clock;
-
-// Waits for the child, killing it if it is still there after `limit`.
-// Returns the wait status.
-int WaitBounded(pid_t pid, std::chrono::seconds limit) {
-  const auto deadline = Clock::now() + limit;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return status;
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "child did not finish in time";
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 struct Snapshot {
   Snapshot(char tag, std::int32_t n);
@@ -175,40 +160,24 @@ TEST(InterruptedSave, WriteFailingMidFileKeepsTheOldFile) {
   WriteBytes(folder / TrackListFileName, oldTracks);
   WriteBytes(folder / AnnouncementListFileName, oldSpots);
 
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t pid = fork();
-  ASSERT_TRUE(pid >= 0);
-  if (pid == 0) {
-    close(pipeEnds[0]);
-    // The file size limit makes a write fail part-way, as a full disk would.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    ScheduleSettings settings;
-    settings.TracksBetweenBreaks = 9;
-    std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
-    PlayList tracks;
-    tracks.Append(std::move(rows));
-    PlayList spots;
-    spots.Append(Row("", "/new/spot.wav"));
-    std::string message = "no error";
-    try {
-      SaveState(folder.Path(), settings, tracks, spots);
-    } catch (const StateFileError& e) {
-      message = e.what();
-    }
-    if (write(pipeEnds[1], message.data(), message.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-    message.append(buffer, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
-  WaitBounded(pid, std::chrono::seconds(30));
+  const std::string message =
+      RunInChild([&] {
+        // The file size limit makes a write fail part-way, as a full disk would.
+        LimitFileSize(4096);
+        ScheduleSettings settings;
+        settings.TracksBetweenBreaks = 9;
+        std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
+        PlayList tracks;
+        tracks.Append(std::move(rows));
+        PlayList spots;
+        spots.Append(Row("", "/new/spot.wav"));
+        try {
+          SaveState(folder.Path(), settings, tracks, spots);
+        } catch (const StateFileError& e) {
+          return std::string(e.what());
+        }
+        return std::string("no error");
+      }).text;
 
   EXPECT_EQ(message, folder / TrackListFileName + ": File too large");
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n9\r\n1\r\n0\r\n");

@@ -21,9 +21,11 @@
 namespace {
 
 using statetest::Folder;
+using statetest::LimitFileSize;
 using statetest::ListOf;
 using statetest::ReadBytes;
 using statetest::Row;
+using statetest::RunInChild;
 using statetest::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -239,35 +241,18 @@ TEST(SavingInAReadOnlyFolder, AFileThatCannotGrowKeepsItsOldContent) {
   WriteBytes(folder / TrackListFileName, oldTracks);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
 
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t pid = fork();
-  ASSERT_TRUE(pid >= 0);
-  if (pid == 0) {
-    close(pipeEnds[0]);
-    // The file size limit stands for a full disk.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
-    std::string message = "no error";
-    try {
-      SaveState(folder.Path(), ScheduleSettings{}, ListOf(std::move(rows)), PlayList{});
-    } catch (const StateFileError& e) {
-      message = e.what();
-    }
-    if (write(pipeEnds[1], message.data(), message.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-    message.append(buffer, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const std::string message =
+      RunInChild([&] {
+        // The file size limit stands for a full disk.
+        LimitFileSize(4096);
+        std::vector<ListEntry> rows(1000, Row("", "/" + std::string(100, 'p') + ".mp3"));
+        try {
+          SaveState(folder.Path(), ScheduleSettings{}, ListOf(std::move(rows)), PlayList{});
+        } catch (const StateFileError& e) {
+          return std::string(e.what());
+        }
+        return std::string("no error");
+      }).text;
 
   EXPECT_EQ(message, folder / TrackListFileName + ": File too large");
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), NewConfig);
@@ -286,27 +271,12 @@ TEST(SavingInASharedFolder, AnotherUsersWritableFileIsWrittenInPlace) {
   for (const char* name : {ConfigFileName, TrackListFileName})
     ASSERT_EQ(chmod((folder / name).c_str(), 0666), 0);
 
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t pid = fork();
-  ASSERT_TRUE(pid >= 0);
-  if (pid == 0) {
-    close(pipeEnds[0]);
+  const statetest::ChildRun run = RunInChild([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    const std::string message = SaveError(folder.Path());
-    if (write(pipeEnds[1], message.data(), message.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-    message.append(buffer, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return SaveError(folder.Path());
+  });
+  ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  const std::string& message = run.text;
 
   EXPECT_EQ(message, "");
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), NewConfig);

@@ -1,17 +1,23 @@
-// Helpers of the state-file tests: a private folder, raw file bytes, and a log
-// of what the loader wrote into the settings.
+// Helpers of the state-file tests: a private folder, raw file bytes, a log
+// of what the loader wrote into the settings, and saves run in a child process.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +125,69 @@ inline std::vector<std::string> Flat(const PlayList& list) {
   std::vector<std::string> out;
   for (const ListEntry& row : list.Rows()) out.push_back(row.Caption + "|" + row.SubItems[0]);
   return out;
+}
+
+// Waits for the child, killing it if it is still there after `limit`.
+// Returns the wait status.
+inline int WaitBounded(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "child did not finish in time";
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// What a child process sent back, and its wait status.
+struct ChildRun {
+  std::string text;
+  int status = 0;
+};
+
+// Runs `body` in a child process (for limits or an identity the test itself
+// must not take on) and returns the text it gave. The body may end the child
+// itself with _exit and a code of its own.
+inline ChildRun RunInChild(const std::function<std::string()>& body) {
+  ChildRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return run;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return run;
+  }
+  if (pid == 0) {
+    close(pipeEnds[0]);
+    const std::string text = body();
+    if (write(pipeEnds[1], text.data(), text.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    run.text.append(buffer, static_cast<std::size_t>(got));
+  close(pipeEnds[0]);
+  run.status = WaitBounded(pid, std::chrono::seconds(30));
+  return run;
+}
+
+// In a child: files may grow to `bytes` only, and a write beyond fails with
+// EFBIG instead of killing the process, as a full disk would fail it.
+inline void LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace statetest
