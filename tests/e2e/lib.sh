@@ -493,6 +493,20 @@ e2e_expect_file_bytes() {
   fi
 }
 
+# e2e_write_config FILE N M RANDOM: a config.ini as the player saves it, with
+# N tracks between breaks, M announcements a break and random order 1 or 0.
+e2e_write_config() { printf '1\r\n1\r\n1\r\n%s\r\n%s\r\n%s\r\n' "$2" "$3" "$4" >"$1"; }
+
+# e2e_write_list FILE PATH...: a list file as the player saves it: a row for
+# each PATH, in order, with an empty caption.
+e2e_write_list() {
+  local file=$1
+  shift
+  : >"$file"
+  local path
+  for path in "$@"; do printf '\r\n%s\r\n' "$path" >>"$file"; done
+}
+
 # e2e_tone FILE SECONDS HZ TITLE: a stereo 44.1 kHz sine WAV with an ID3v1
 # trailer whose title is TITLE, so the now-playing strip has a text to move.
 e2e_tone() {

@@ -22,9 +22,9 @@ e2e_tone "$media/t1.wav" 2 440 'Tono uno'
 e2e_tone "$media/t2.wav" 2 620 'Tono dos'
 e2e_tone "$media/a1.wav" 1 1100 'Locucion uno'
 # N = 2, M = 1, list order.
-printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$lists/config.ini"
-printf '\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/t2.wav" >"$lists/lista_1.dat"
-printf '\r\n%s\r\n' "$media/a1.wav" >"$lists/lista_2.dat"
+e2e_write_config "$lists/config.ini" 2 1 0
+e2e_write_list "$lists/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
+e2e_write_list "$lists/lista_2.dat" "$media/a1.wav"
 
 e2e_start_x
 e2e_start_audio

@@ -12,8 +12,8 @@ mkdir -p "$media"
 e2e_tone "$media/t1.wav" 2 440 'Tono uno'
 e2e_tone "$media/t2.wav" 2 620 'Tono dos'
 # N = 999: no break in this run; list order.
-printf '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+e2e_write_config "$E2E_RUN/config.ini" 999 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav"
 
 e2e_start_x
 e2e_start_audio

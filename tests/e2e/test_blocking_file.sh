@@ -29,8 +29,8 @@ e2e_release_stuck() { blocking release "$stuck"; }
 trap 'e2e_release_stuck; _e2e_cleanup $?' EXIT
 
 # N = 999: no break in this run; list order.
-printf '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$stuck" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+e2e_write_config "$E2E_RUN/config.ini" 999 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$stuck" "$media/t2.wav"
 
 e2e_start_x
 e2e_start_audio
@@ -77,7 +77,7 @@ e2e_log "first run: reported, passed over, stopped and closed"
 
 # Second run: SIGTERM while the player waits on the file. The first player,
 # which gave the file up, has ended, so the file can be read again.
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$stuck" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$stuck" "$media/t2.wav"
 e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"
 sleep 1.5

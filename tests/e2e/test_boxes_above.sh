@@ -12,7 +12,7 @@ e2e_init "${1:-}"
 
 # A track of 3 s, then one that cannot be opened.
 e2e_tone "$E2E_RUN/tono.wav" 3 440 'Tono'
-printf '\r\n%s\r\n\r\n%s\r\n' "$E2E_RUN/tono.wav" "$E2E_RUN/no-existe.wav" >"$E2E_RUN/lista_1.dat"
+e2e_write_list "$E2E_RUN/lista_1.dat" "$E2E_RUN/tono.wav" "$E2E_RUN/no-existe.wav"
 
 e2e_start_x
 e2e_start_audio

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
 # N = 999: no break; list order. LF line ends: the save rewrites them CR LF.
-printf '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+e2e_write_config "$E2E_RUN/config.ini" 999 1 0
 : >"$E2E_RUN/lista_1.dat"
 for ((i = 1; i <= 40; i++)); do printf '\n/media/desenchufado/pista%02d.mp3\n' "$i" >>"$E2E_RUN/lista_1.dat"; done
 paths() { sed -n 'n;p' "$1" | tr -d '\r'; }

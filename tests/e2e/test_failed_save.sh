@@ -9,7 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-printf '1\r\n1\r\n1\r\n3\r\n2\r\n1\r\n' >"$E2E_RUN/config.ini"
+e2e_write_config "$E2E_RUN/config.ini" 3 2 1
 printf '\r\n/srv/musica/uno.mp3\r\n' >"$E2E_RUN/lista_1.dat"
 
 e2e_start_x

@@ -39,7 +39,7 @@ left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
 [ -z "$left" ] || e2e_fail "the folder the menu started from holds '$left'"
 
 # The next start reads what the folder holds (N = 7, M = 3, random order).
-printf '1\r\n1\r\n1\r\n7\r\n3\r\n1\r\n' >"$lists/config.ini"
+e2e_write_config "$lists/config.ini" 7 3 1
 printf '\r\n/musica/uno.mp3\r\n' >"$lists/lista_1.dat"
 e2e_run_program "${args[@]}"
 main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear at the second start"

@@ -16,9 +16,9 @@ mkdir -p "$media/a$deep" "$media/b$deep"
 for f in "a$deep/cancion-final.wav" "b$deep/cancion-final.wav" "a$deep/cancion-nueva.wav"; do
   e2e_tone "$media/$f" 2 440 'Tono'
 done
-printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/a$deep/cancion-final.wav" "$media/b$deep/cancion-final.wav" \
-  "$media/a$deep/cancion-nueva.wav" >"$E2E_RUN/lista_1.dat"
+e2e_write_config "$E2E_RUN/config.ini" 2 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/a$deep/cancion-final.wav" "$media/b$deep/cancion-final.wav" \
+  "$media/a$deep/cancion-nueva.wav"
 
 e2e_start_x
 e2e_run_program

@@ -12,7 +12,7 @@ e2e_init "${1:-}"
 media=$E2E_TMP/media
 mkdir -p "$media"
 e2e_tone "$media/t1.wav" 2 440 'Tono uno'
-printf '1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
+e2e_write_config "$E2E_RUN/config.ini" 2 1 0
 printf '03:25\r\n%s\r\n \r\n%s\r\n\r\n%s\0junk\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t1.wav" \
   >"$E2E_RUN/lista_1.dat"
 cp "$E2E_RUN/lista_1.dat" "$E2E_TMP/lista_1.before"

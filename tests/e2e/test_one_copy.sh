@@ -13,9 +13,9 @@ main_name="Tandemia Reproductor multimedia"
 media=$E2E_TMP/media
 mkdir -p "$media"
 e2e_tone "$media/t1.wav" 30 440 'Tono uno'
-printf '1\r\n1\r\n1\r\n5\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '\r\n%s\r\n' "$media/t1.wav" >"$E2E_RUN/lista_1.dat"
-printf '\r\n%s\r\n' "$media/t1.wav" >"$E2E_RUN/lista_2.dat"
+e2e_write_config "$E2E_RUN/config.ini" 5 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav"
+e2e_write_list "$E2E_RUN/lista_2.dat" "$media/t1.wav"
 
 state_of() {  # FOLDER: every state file's bytes and modification time
   local f

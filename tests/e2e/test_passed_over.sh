@@ -19,9 +19,9 @@ e2e_tone "$media/a1.wav" 1 880 'Locucion uno'
 e2e_tone "$media/a2.wav" 1 1100 'Locucion dos'
 
 # N = 1, M = 1, list order.
-printf '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n' >"$E2E_RUN/config.ini"
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav" >"$E2E_RUN/lista_1.dat"
-printf '\r\n%s\r\n\r\n%s\r\n' "$media/a1.wav" "$media/a2.wav" >"$E2E_RUN/lista_2.dat"
+e2e_write_config "$E2E_RUN/config.ini" 1 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav"
+e2e_write_list "$E2E_RUN/lista_2.dat" "$media/a1.wav" "$media/a2.wav"
 
 e2e_start_x
 e2e_start_audio
@@ -48,7 +48,7 @@ e2e_click_on "$main" main.SpeedButton6   # PARAR
 e2e_close_main "$main"
 
 # ---------------------------------------------------------------- part 2
-printf '\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' "$media/uno.wav" "$media/dos.mp3" "$media/tres.wma" >"$E2E_RUN/lista_1.dat"
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/uno.wav" "$media/dos.mp3" "$media/tres.wma"
 e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"
 sleep 1.5

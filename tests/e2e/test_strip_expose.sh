@@ -11,7 +11,7 @@ e2e_init "${1:-}"
 
 track=$E2E_RUN/tono.wav
 e2e_tone "$track" 20 440 'Tono de prueba'
-printf '\r\n%s\r\n' "$track" >"$E2E_RUN/lista_1.dat"
+e2e_write_list "$E2E_RUN/lista_1.dat" "$track"
 
 e2e_start_x
 e2e_start_audio
