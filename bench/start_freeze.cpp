@@ -33,11 +33,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "common/ui/error_report.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/url_launcher.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -50,21 +52,6 @@ struct PrintedErrors : ErrorReporter {
 struct NoLauncher : UrlLauncher {
   void Open(const QUrl&) override {}
 };
-
-long VmRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::string Extension(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
@@ -113,7 +100,7 @@ int main(int argc, char** argv) {
     lastFile = device.FileName();
     starts[Extension(lastFile)].push_back(late);
     if (lastFile == files[1])
-      QTimer::singleShot(500, [&] { secondRssKb = std::max(secondRssKb, VmRssKb()); });
+      QTimer::singleShot(500, [&] { secondRssKb = std::max(secondRssKb, ResidentKb()); });
     if (++started == 2 * rounds) QTimer::singleShot(1500, &app, &QApplication::quit);
   };
   std::atomic<bool> quitting{false};

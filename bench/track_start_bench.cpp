@@ -29,27 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "playback/gst/gst_media_device.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-long VmRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
 }
 
 class BarePlaybin {
@@ -153,26 +141,26 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
     GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
     device.SetTimeFormatMilliseconds();
     for (int i = 0; i < 40; ++i) DeviceStart(device, file(i));
-    before = VmRssKb();
+    before = ResidentKb();
     for (int i = 0; i < starts; ++i) DeviceStart(device, file(i));
     device.Close();
-    after = VmRssKb();
+    after = ResidentKb();
   } else if (kind == "bare") {
     BarePlaybin bare(false);
     for (int i = 0; i < 40; ++i) bare.Start(file(i));
-    before = VmRssKb();
+    before = ResidentKb();
     for (int i = 0; i < starts; ++i) bare.Start(file(i));
-    after = VmRssKb();
+    after = ResidentKb();
   } else {  // "fresh": a new bare playbin for every start
     for (int i = 0; i < 40; ++i) BarePlaybin(false).Start(file(i));
-    before = VmRssKb();
+    before = ResidentKb();
     for (int i = 0; i < starts; ++i) BarePlaybin(false).Start(file(i));
-    after = VmRssKb();
+    after = ResidentKb();
   }
   // What is left once the allocator has given back the pages it can: what
   // stays is held, not merely fragmented.
   malloc_trim(0);
-  const long trimmed = VmRssKb();
+  const long trimmed = ResidentKb();
   std::printf("memory %s %ld %ld %ld trimmed_growth=%ld\n", kind.c_str(), before, after, after - before,
               trimmed - before);
   return 0;

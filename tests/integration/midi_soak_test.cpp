@@ -13,6 +13,7 @@
 
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ constexpr int kWarmUpPairs = 10;
 constexpr long kGrowthBoundKb = 2 * 1024;
 // GLib keeps two idle threads of its own for the next streams.
 constexpr int kThreadNoise = 2;
-
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 int ThreadCount() {
   int count = 0;

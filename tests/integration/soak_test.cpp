@@ -15,6 +15,7 @@
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
 #include "tests/support/fake_media_device.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ constexpr int kRestartAt = 1000;
 // paths adds about 200 kB. A start that kept as little as one small element
 // (over 1 kB) would pass 2 MB after 1,800 starts.
 constexpr long kGrowthBoundKb = 2 * 1024;
-
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 struct SoakRun {
   std::vector<std::string> started;
