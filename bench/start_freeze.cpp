@@ -39,7 +39,7 @@
 #include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/url_launcher.h"
-#include "tests/support/resident_memory.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 
 #include "bench/median.h"
 #include "playback/gst/gst_media_device.h"
-#include "tests/support/resident_memory.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "device/media_files.h"
 #include "playback/gst/gst_media_device.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ using namespace std::chrono_literals;
 // Time given beyond a deadline of the device for the thread switches of a
 // busy machine.
 constexpr auto Slack = 2s;
-
-int ThreadCount() {
-  int count = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-    ++count;
-  return count;
-}
 
 // Runs `call` in a thread of its own and waits for it at most `limit`. When it
 // has not returned by then the thread is left to it, with what it holds.

@@ -13,7 +13,7 @@
 
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
-#include "tests/support/resident_memory.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 
@@ -32,14 +32,6 @@ constexpr int kWarmUpPairs = 10;
 constexpr long kGrowthBoundKb = 2 * 1024;
 // GLib keeps two idle threads of its own for the next streams.
 constexpr int kThreadNoise = 2;
-
-int ThreadCount() {
-  int count = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-    ++count;
-  return count;
-}
 
 class MidiSoak : public ::testing::Test {
  protected:

@@ -15,7 +15,7 @@
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
 #include "tests/support/fake_media_device.h"
-#include "tests/support/resident_memory.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 
