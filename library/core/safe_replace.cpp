@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "playback/core/file_path.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
@@ -28,10 +30,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 // The text of the link at `path`; false, with errno set, when it cannot be read.
@@ -64,7 +62,7 @@ std::string FollowLinks(const std::string& path) {
     std::string text;
     if (!ReadLink(current, text)) Fail(path, errno);
     const bool fromHere = text.empty() || text.front() == '/' || current.find('/') == std::string::npos;
-    current = fromHere ? text : Join(FolderOf(current), text);
+    current = fromHere ? text : JoinPath(FolderOf(current), text);
   }
 }
 
@@ -83,7 +81,7 @@ void RemoveLeftoverTemporaries(const std::string& folder, const std::string& nam
       leftovers.emplace_back(entry->d_name);
   }
   closedir(dir);
-  for (const std::string& leftover : leftovers) unlink(Join(folder, leftover).c_str());
+  for (const std::string& leftover : leftovers) unlink(JoinPath(folder, leftover).c_str());
 }
 
 // Writes all of `bytes` at the descriptor's offset; false, with errno set,
@@ -115,7 +113,7 @@ class TemporaryFile {
   // whether that worked, errno why not.
   TemporaryFile(const std::string& folder, const std::string& name, mode_t mode) {
     static std::mt19937_64 generator{std::random_device{}()};
-    const std::string prefix = Join(folder, TemporaryPrefix(name));
+    const std::string prefix = JoinPath(folder, TemporaryPrefix(name));
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = prefix + std::to_string(getpid()) + "-" + std::to_string(generator() % 1000000000ull);
       fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -14,17 +14,12 @@
 #include "display/core/windows1252.h"
 #include "library/core/int_conversion.h"
 #include "library/core/safe_replace.h"
+#include "playback/core/file_path.h"
 
 namespace {
 
 constexpr const char* LineEnd = "\r\n";
 constexpr char EndOfFileByte = '\x1A';
-
-std::string JoinPath(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
 
 // Replaces directory/name with `content` whole.
 void ReplaceFile(const std::string& directory, const char* name, const std::string& content) {

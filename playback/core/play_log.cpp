@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "display/core/windows1252.h"
+#include "playback/core/file_path.h"
 #include "playback/core/play_log_file.h"
 
 namespace {
@@ -56,7 +57,7 @@ struct PlayLog::Shared {
       lock.unlock();
       std::string failure;
       try {
-        const std::string key = line.folder + "/" + line.name;
+        const std::string key = JoinPath(line.folder, line.name);
         const bool first = self->touched.count(key) == 0;
         failure = AppendPlayLogLine(line.folder, line.name, line.text, first);
         if (failure.empty() && first) self->touched.insert(key);
@@ -115,9 +116,7 @@ void PlayLog::Record(const PlayEvent& event) noexcept {
     Line line{std::string(), PlayLogFileName(local), PlayLogLine(local, event)};
     std::lock_guard lock(shared_->mutex);
     if (shared_->writing && std::chrono::steady_clock::now() - shared_->writeStarted > shared_->stuckAfter)
-      shared_->ReportOnce(
-          PathToUtf8(shared_->folder.empty() ? line.name : shared_->folder + "/" + line.name) +
-          ": la carpeta no responde");
+      shared_->ReportOnce(PathToUtf8(JoinPath(shared_->folder, line.name)) + ": la carpeta no responde");
     if (shared_->waiting.size() >= MaxWaitingLines) return;
     line.folder = shared_->folder;
     shared_->waiting.push_back(std::move(line));

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "display/core/windows1252.h"
+#include "playback/core/file_path.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
 
 std::string AppendPlayLogLine(const std::string& folder, const std::string& name, const std::string& line,
                               bool mendCutLine) {
-  const std::string path =
-      folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+  const std::string path = JoinPath(folder, name);
   // 0666 under the umask, as any new file. Read too, for the last byte.
   constexpr int Flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
   int fd = ::open(path.c_str(), (mendCutLine ? O_RDWR : O_WRONLY) | Flags, 0666);
