@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
   auto device = std::make_unique<DeferredMediaDevice>([&errors] {
     auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
     // Told once per outage of the sound output, through the error box, so
-    // that a shop never plays silence believing it plays music. The warning comes from inside the device's
-    // Open, in the middle of a scheduler tick: the box (and the ticks its loop
-    // lets run) waits until that tick has returned.
+    // that a shop never plays silence believing it plays music. The warning
+    // comes from inside the device's Open, in the middle of a scheduler tick:
+    // the box (and the ticks its loop lets run) waits until that tick has
+    // returned.
     made->SetWarningHandler([&errors](const std::string& text) { ReportLater(errors, text); });
     return made;
   });
