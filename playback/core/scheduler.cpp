@@ -2,15 +2,14 @@
 
 #include <utility>
 
-#include "display/core/tag_reader.h"
 #include "playback/core/markers.h"
 
-Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaDevice& device,
+Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaEngine& engine,
                      const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
                      std::int32_t interruptTicks)
     : tracks_(tracks),
       announcements_(announcements),
-      device_(device),
+      engine_(engine),
       settings_(settings),
       nowPlaying_(nowPlaying),
       random_(std::move(random)),
@@ -36,8 +35,8 @@ bool Scheduler::Play() {
   failures_.Clear();
   trackOpen_ = false;
   breakOver_ = false;
+  fileOpen_ = false;
   sounding_ = PlayEvent{};
-  device_.SetTimeFormatMilliseconds();
   return true;
 }
 
@@ -45,15 +44,17 @@ bool Scheduler::Stop() {
   if (!state_.Playing) return false;
   state_.Playing = 0;
   trackOpen_ = false;
+  fileOpen_ = false;
   RecordEnd(PlayEventResult::Stopped);
-  // The user must always be able to stop: a failing step skips the rest.
-  try {
-    device_.Stop();
-    device_.Close();
-    device_.SetFileName("");
-  } catch (const std::exception&) {
-  }
+  LeaveItem();
+  sounding_ = PlayEvent{};
   return true;
+}
+
+void Scheduler::LeaveItem() {
+  phase_ = Phase::Idle;
+  start_ = StartUnderWay{};
+  engine_.Stop();
 }
 
 void Scheduler::Jump(int itemIndex) {
@@ -64,8 +65,11 @@ void Scheduler::Jump(int itemIndex) {
   // A break that is due or running is given up; the counters keep their values.
   state_.InBreak = 0;
   RecordEnd(PlayEventResult::Jumped);
-  // Set before the device call, so a failure here still jumps at the next tick.
-  device_.Stop();
+  // Set before the report, so that a jump with nothing to stop still jumps
+  // at the next tick.
+  const bool anythingToStop = fileOpen_ || phase_ != Phase::Idle;
+  LeaveItem();
+  if (!anythingToStop) throw MediaError(NoDeviceOpenText);
 }
 
 void Scheduler::Tick() {
@@ -73,21 +77,61 @@ void Scheduler::Tick() {
     TickWithoutSettings();
     return;
   }
-  if (device_.Mode() == MediaMode::Playing || !state_.Playing) return;
+  if (phase_ != Phase::Idle || !state_.Playing) return;
   if (state_.InBreak == 0)
     StartTrack();
   else
     StartAnnouncement();
 }
 
+void Scheduler::OnEngineEvent(const EngineEvent& event) {
+  if (event.item == 0 || event.item != start_.item) return;
+  switch (event.kind) {
+    case EngineEvent::Kind::Started:
+      if (phase_ == Phase::Starting) OnStarted(event);
+      return;
+    case EngineEvent::Kind::Failed:
+      if (phase_ == Phase::Starting) OnFailed(event.text, event.tag);
+      return;
+    case EngineEvent::Kind::Ended:
+      if (phase_ == Phase::Playing) OnEnded();
+      return;
+    case EngineEvent::Kind::Stalled:
+      if (phase_ == Phase::Playing) OnStalled(event);
+      return;
+  }
+}
+
+void Scheduler::OnEnded() {
+  // The file stays open, as a device keeps a file that has played to its end.
+  phase_ = Phase::Idle;
+}
+
 void Scheduler::OnItemEnded() {
+  if (phase_ != Phase::Idle || !state_.Playing) return;
   if (!settings_.ConfigLoaded) {
     // Only the periodic tick is a second of play: it alone counts the ticks
     // and decides when the interruption is due.
-    if (device_.Mode() != MediaMode::Playing && state_.Playing) StartNextWithoutSettings();
+    StartNextWithoutSettings();
     return;
   }
   Tick();
+}
+
+void Scheduler::OnStalled(const EngineEvent& event) {
+  // The engine has let go of the file: it is passed over as one that failed,
+  // and the next tick moves on.
+  const StartUnderWay stalled = start_;
+  phase_ = Phase::Idle;
+  start_ = StartUnderWay{};
+  fileOpen_ = false;
+  trackOpen_ = false;
+  PlayEvent item = sounding_;
+  sounding_ = PlayEvent{};
+  item.result = PlayEventResult::OpenFailed;
+  item.error = event.text;
+  if (log_ && item.list != PlayEventList::None) log_->Record(item);
+  if (failures_.FirstFailureOf(stalled.path)) throw MediaError(event.text);
 }
 
 void Scheduler::RowsRemoved(const PlayList& list) {
@@ -100,27 +144,134 @@ void Scheduler::RowsRemoved(const PlayList& list) {
   if (&list == &announcements_) bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
 }
 
+void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_t row,
+                           std::int32_t fromMilliseconds) {
+  trackOpen_ = false;
+  fileOpen_ = false;
+  sounding_ = PlayEvent{};
+  start_ = StartUnderWay{};
+  start_.item = ++lastItem_;
+  start_.kind = kind;
+  start_.withoutSettings = !settings_.ConfigLoaded;
+  start_.path = path;
+  start_.row = row;
+  phase_ = Phase::Starting;
+  EngineStart request;
+  request.item = start_.item;
+  request.path = path;
+  request.seek = kind == StartKind::Resume;
+  request.fromMilliseconds = fromMilliseconds;
+  request.readTag = kind == StartKind::Track;
+  engine_.Start(request);
+}
+
 void Scheduler::StartTrack() {
   if (tracks_.Empty()) return;
   const std::string path = BeginTrackStart();
-  std::exception_ptr failure;
-  if (!OpenTrack(path, failure)) {
-    // Passed over: it has not played, so it does not count towards N.
-    if (failure) std::rethrow_exception(failure);
-    return;
+  BeginStart(StartKind::Track, path, state_.NextTrack, 0);
+}
+
+void Scheduler::OnStarted(const EngineEvent& event) {
+  phase_ = Phase::Playing;
+  fileOpen_ = true;
+  const StartUnderWay started = start_;
+  switch (started.kind) {
+    case StartKind::Track:
+      nowPlaying_.BuildNowPlayingText(event.tag);
+      failures_.TrackStarted();
+      if (!started.withoutSettings) {
+        MarkTrackStarted(started.row, event.length);
+        RecordTrack(PlayEventResult::Played, started.path, started.row);
+        CountTrack();
+      } else {
+        RecordTrack(PlayEventResult::Played, started.path, started.row);
+        MarkTrackStarted(started.row, event.length);
+        state_.ResumePath = started.path;
+        state_.ResumeText = nowPlaying_.NowPlayingText();
+        trackOpen_ = true;
+      }
+      ChooseNextTrack();
+      break;
+    case StartKind::Announcement:
+      failures_.AnnouncementStarted();
+      MarkAnnouncementStarted(started.row, event.length,
+                              started.withoutSettings ? Retire::AnnouncementRowOnly : Retire::BothShownRows);
+      RecordAnnouncement(PlayEventResult::Played, started.path, started.row);
+      state_.AnnouncementsInBreak += 1;
+      if (!started.withoutSettings) {
+        if (std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak()) EndBreak();
+      } else {
+        breakOver_ = std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak();
+      }
+      AdvanceAnnouncement();
+      break;
+    case StartKind::Resume:
+      RecordTrack(PlayEventResult::Played, started.path, state_.ShownTrackRow);
+      trackOpen_ = true;
+      break;
   }
-  device_.Rewind();
-  tracks_.SetCaption(state_.NextTrack, FormatDuration(device_.Length() / 1000));
+  if (started.restOfTick) RestOfTick();
+}
+
+void Scheduler::OnFailed(const std::string& text, const TagBytes& tag) {
+  const StartUnderWay failed = start_;
+  phase_ = Phase::Idle;
+  start_ = StartUnderWay{};
+  // Reported once per path: a list of missing files goes round at one row
+  // per tick without a message for every round.
+  const bool report = failures_.FirstFailureOf(failed.path);
+  switch (failed.kind) {
+    case StartKind::Track:
+      nowPlaying_.BuildNowPlayingText(tag);
+      RecordTrack(PlayEventResult::OpenFailed, failed.path, failed.row, text);
+      // A row that fails counts as played in this pass or cycle, so the
+      // random draw does not come back to it, and NextTrack moves on.
+      failures_.TrackFailed();
+      if (failed.row < tracks_.RowCount()) tracks_.SetCaption(failed.row, PlayedMarker);
+      ChooseNextTrack();
+      break;
+    case StartKind::Announcement:
+      RecordAnnouncement(PlayEventResult::OpenFailed, failed.path, failed.row, text);
+      if (!failed.withoutSettings) {
+        // Every announcement of the list failed in a row: a break of bad files ends too.
+        if (failures_.AnnouncementFailed(announcements_.RowCount())) EndBreak();
+      } else {
+        // Passed over, not counted: the next one in turn is tried at the next
+        // tick, unless every announcement has failed in a row.
+        breakOver_ = failures_.AnnouncementFailed(announcements_.RowCount());
+      }
+      AdvanceAnnouncement();
+      break;
+    case StartKind::Resume:
+      // The break is over already: the interrupted track is given up and the
+      // next tick starts row NextTrack.
+      RecordTrack(PlayEventResult::OpenFailed, failed.path, state_.ShownTrackRow, text);
+      break;
+  }
+  // A reported failure ends the tick that began the start: no interruption
+  // and no count.
+  if (report) throw MediaError(text);
+  if (failed.restOfTick) RestOfTick();
+}
+
+void Scheduler::MarkTrackStarted(std::uint16_t row, std::int32_t length) {
+  if (row < tracks_.RowCount()) tracks_.SetCaption(row, FormatDuration(length / 1000));
   RetireShownRows();
-  state_.ShownTrackRow = state_.NextTrack;
-  device_.Play();
-  RecordTrack(PlayEventResult::Played, path, state_.NextTrack);
-  CountTrack();
-  ChooseNextTrack();
+  state_.ShownTrackRow = row;
+}
+
+void Scheduler::MarkAnnouncementStarted(std::uint16_t row, std::int32_t length, Retire retire) {
+  if (row < announcements_.RowCount()) announcements_.SetCaption(row, FormatDuration(length / 1000));
+  if (retire == Retire::BothShownRows)
+    RetireShownRows();
+  else
+    RetireShownAnnouncementRow();
+  state_.ShownAnnouncementRow = row;
 }
 
 void Scheduler::ChooseNextTrack() {
   const auto count = static_cast<std::uint32_t>(tracks_.RowCount());
+  if (count == 0) return;
   if (!settings_.RandomOrder) {
     const std::uint32_t next = std::uint32_t{state_.NextTrack} + 1;
     state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
@@ -155,16 +306,7 @@ void Scheduler::StartAnnouncement() {
   }
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
-  std::exception_ptr failure;
-  if (PlayAnnouncementRow(path, Retire::BothShownRows, failure)) {
-    state_.AnnouncementsInBreak += 1;
-    if (std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak()) EndBreak();
-  } else if (failures_.AnnouncementFailed(announcements_.RowCount())) {
-    // Every announcement of the list failed in a row: a break of bad files ends too.
-    EndBreak();
-  }
-  AdvanceAnnouncement();
-  if (failure) std::rethrow_exception(failure);
+  BeginStart(StartKind::Announcement, path, state_.NextAnnouncement, 0);
 }
 
 void Scheduler::EndBreak() {
@@ -188,42 +330,11 @@ std::string Scheduler::BeginTrackStart() {
     throw NoTrackPlayableError();
   }
   std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
-  nowPlaying_.BuildNowPlayingText(ReadTagTrailer(path));
   if (newPass) {
     ClearMarkers(tracks_);
     failures_.BeginPass();
   }
   return path;
-}
-
-bool Scheduler::OpenFile(const std::string& path, std::exception_ptr& failure, std::string& errorText) {
-  trackOpen_ = false;
-  sounding_ = PlayEvent{};
-  device_.Close();
-  device_.SetFileName(path);
-  try {
-    device_.Open();
-  } catch (const MediaError& e) {
-    errorText = e.what();
-    // Reported once per path: a list of missing files goes round at one row
-    // per tick without a message for every round.
-    if (failures_.FirstFailureOf(path)) failure = std::current_exception();
-    return false;
-  }
-  return true;
-}
-
-bool Scheduler::OpenTrack(const std::string& path, std::exception_ptr& failure) {
-  std::string errorText;
-  if (!OpenFile(path, failure, errorText)) {
-    RecordTrack(PlayEventResult::OpenFailed, path, state_.NextTrack, std::move(errorText));
-    failures_.TrackFailed();
-    tracks_.SetCaption(state_.NextTrack, PlayedMarker);
-    ChooseNextTrack();
-    return false;
-  }
-  failures_.TrackStarted();
-  return true;
 }
 
 void Scheduler::CountTrack() {
@@ -235,25 +346,6 @@ void Scheduler::CountTrack() {
     state_.TracksSinceBreak = 0;
     failures_.BeginBreak();
   }
-}
-
-bool Scheduler::PlayAnnouncementRow(const std::string& path, Retire retire, std::exception_ptr& failure) {
-  std::string errorText;
-  if (!OpenFile(path, failure, errorText)) {
-    RecordAnnouncement(PlayEventResult::OpenFailed, path, std::move(errorText));
-    return false;
-  }
-  failures_.AnnouncementStarted();
-  device_.Rewind();
-  announcements_.SetCaption(state_.NextAnnouncement, FormatDuration(device_.Length() / 1000));
-  if (retire == Retire::BothShownRows)
-    RetireShownRows();
-  else
-    RetireShownAnnouncementRow();
-  state_.ShownAnnouncementRow = state_.NextAnnouncement;
-  device_.Play();
-  RecordAnnouncement(PlayEventResult::Played, path);
-  return true;
 }
 
 void Scheduler::RetireShownRows() {
@@ -277,9 +369,10 @@ void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std
   Record(std::move(event));
 }
 
-void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path, std::string errorText) {
+void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& path, std::uint16_t row,
+                                   std::string errorText) {
   PlayEvent event = PlayEvent::ForAnnouncement(result, path, std::move(errorText));
-  event.row = state_.NextAnnouncement;
+  event.row = row;
   Record(std::move(event));
 }
 

@@ -1,6 +1,8 @@
 // The playback scheduler: turns the two lists into a programme of tracks and
-// announcement breaks. It never waits for the device: every tick asks whether
-// the device still plays and, when it does not, starts the next item.
+// announcement breaks. It never waits for the engine: a tick or the end of an
+// item asks the engine to start the next one, and the rules of a start take
+// effect when the engine says how it went (OnEngineEvent). While a start is
+// under way or an item plays, ticks start nothing.
 //
 // Two ways of breaking the programme, chosen at every tick by the settings'
 // ConfigLoaded:
@@ -10,9 +12,9 @@
 //   ticks of play, plays M announcements and then resumes the track where it
 //   stopped.
 //
-// Failures: a device failure ends the tick at the failing step and propagates
-// as MediaError; what the tick did before stays done. A row whose file cannot
-// be opened is passed over: it does not count towards N or M, and the next
+// Failures: a start that failed is reported by the event that says so, as a
+// MediaError with the engine's text. A row whose file cannot be opened is
+// passed over: it does not count towards N or M, and the next
 // tick moves on to the next row, or to the next announcement of the same
 // break. A break ends once every announcement of the list has failed in a
 // row, and a pass (or random cycle) in which no track opened stops playback.
@@ -28,7 +30,7 @@
 // The play state of the run (the flags, the counters, the row numbers into
 // the two lists, what a break interrupted) is the scheduler's own: it alone
 // writes it, the windows and the tests read it through the accessors below.
-// It reads the lists, the settings and the device, and writes the rows'
+// It reads the lists and the settings, drives the engine, and writes the rows'
 // Captions and, through NowPlayingWriter, the now-playing text.
 #pragma once
 
@@ -39,6 +41,7 @@
 
 #include "display/core/now_playing_writer.h"
 #include "playback/core/media_device.h"
+#include "playback/core/media_engine.h"
 #include "playback/core/play_event.h"
 #include "playback/core/play_list.h"
 #include "playback/core/schedule_settings.h"
@@ -50,37 +53,47 @@ class Scheduler {
   using RandomSource = std::function<std::uint32_t(std::uint32_t n)>;
 
   // `nowPlaying` takes the tag record and the text of every start.
-  Scheduler(PlayList& tracks, PlayList& announcements, MediaDevice& device, const ScheduleSettings& settings,
+  Scheduler(PlayList& tracks, PlayList& announcements, MediaEngine& engine, const ScheduleSettings& settings,
             NowPlayingWriter& nowPlaying, RandomSource random, std::int32_t interruptTicks);
 
   // Where the events of the programme go; none when null (the default). The
   // sink must outlive the scheduler or be taken away first.
   void SetLogSink(PlayLogSink* sink) { log_ = sink; }
 
-  // Play: resets the play state and arms the scheduler; opens nothing itself.
+  // Play: resets the play state and arms the scheduler; starts nothing itself.
   // Returns false (and changes nothing) when the track list is empty; on true
   // the caller disables Play and enables Stop.
   bool Play();
-  // Stop: stops and closes the device, ignoring its failures; never throws.
+  // Stop: stops the engine; never throws.
   // Returns false when playback was not running; on true the caller enables
   // Play and disables Stop.
   bool Stop();
   // The double-click jump to `itemIndex` (-1: no row selected, which does
-  // nothing, as does a row number past the end). Throws MediaError when the
-  // device has no file open; the jump still takes effect at the next tick.
+  // nothing, as does a row number past the end). Throws MediaError with
+  // NoDeviceOpenText when no item has been opened since Play or since the
+  // last failure; the jump still takes effect at the next tick.
   void Jump(int itemIndex);
-  // One tick of Timer1. Throws MediaError when a device operation fails, and
-  // NoTrackPlayableError when, instead of beginning the next pass or cycle
-  // after one in which no track opened, it has stopped playback as Stop does
-  // (the caller then enables Play and disables Stop); at most once per tick.
+  // One tick of Timer1. Throws NoTrackPlayableError when, instead of
+  // beginning the next pass or cycle after one in which no track opened, it
+  // has stopped playback as Stop does (the caller then enables Play and
+  // disables Stop).
   void Tick();
-  // The tick for an item that has just ended, run as soon as the device says
-  // so, so the next item starts without waiting for Timer1. It is Tick()
-  // except that it is not a second of play: it never adds to TicksPlaying,
-  // and so, without saved settings, it starts the next item but leaves the
-  // interruption to the periodic tick. While something plays, or while
-  // stopped, it does nothing. Throws as Tick().
+  // What the engine said of a start. An event of an item other than the one
+  // started last is dropped. Started and Failed apply the rules of the start;
+  // a failure is thrown as MediaError (once per path between two Plays). An
+  // item that has ended leaves the engine free for the next start. A stalled
+  // item is passed over like a file that failed, with its text. Throws as
+  // Tick() too.
+  void OnEngineEvent(const EngineEvent& event);
+  // The tick for an item that has just ended, run as soon as its Ended has
+  // been handled, so the next item starts without waiting for Timer1. It is
+  // Tick() except that it is not a second of play: it never adds to
+  // TicksPlaying, and so, without saved settings, it starts the next item but
+  // leaves the interruption to the periodic tick. While a start is under way
+  // or something plays, or while stopped, it does nothing. Throws as Tick().
   void OnItemEnded();
+  // Whether a start is under way or an item plays.
+  bool EngineBusy() const { return phase_ != Phase::Idle; }
   // Rows have been taken out of `list`, the track or the announcement list:
   // its next row becomes 0 and its shown row NoRow when they are not below
   // the new count. They are never shifted for rows taken out before them.
@@ -131,7 +144,7 @@ class Scheduler {
 
   // Without saved settings.
   void TickWithoutSettings();
-  // The tick's first step: the next item when the device has stopped.
+  // The tick's first step: the next item when nothing plays or starts.
   void StartNextWithoutSettings();
   void StartTrackWithoutSettings();
   void InterruptTrack();
@@ -142,40 +155,55 @@ class Scheduler {
   // N and M read now, within 1..999.
   std::int32_t TracksBetweenBreaks() const;
   std::int32_t AnnouncementsPerBreak() const;
-  // The first steps of a track start: ReadTagTrailer and BuildNowPlayingText
-  // for row NextTrack, then the marker rule of a new pass (list order, row 0)
-  // or a new random cycle. Returns the row's path. When the pass or cycle
-  // that this start would end opened no track, playback stops instead (as
-  // Stop) and NoTrackPlayableError is thrown.
+  // The first steps of a track start: the marker rule of a new pass (list
+  // order, row 0) or a new random cycle. Returns the row's path. When the
+  // pass or cycle that this start would end opened no track, playback stops
+  // instead (as Stop) and NoTrackPlayableError is thrown.
   std::string BeginTrackStart();
-  // Device Close, FileName = path, Open. Returns false when the Open failed;
-  // `failure` then holds the device's error if this path was not reported
-  // since the last Play, and is left empty for a repeat, which passes silently;
-  // `errorText` holds the device's text every time.
-  bool OpenFile(const std::string& path, std::exception_ptr& failure, std::string& errorText);
-  // Device Close, FileName, Open for row NextTrack, with the pass's
-  // bookkeeping. A row that fails counts as played in this pass or cycle, so
-  // the random draw does not come back to it, and NextTrack moves on.
-  bool OpenTrack(const std::string& path, std::exception_ptr& failure);
+
+  // What a start under way will do once the engine has answered.
+  enum class StartKind { Track, Announcement, Resume };
+  struct StartUnderWay {
+    PlayItemId item = 0;
+    StartKind kind = StartKind::Track;
+    bool withoutSettings = false;
+    std::string path;
+    std::uint16_t row = 0;
+    // Without saved settings: the periodic tick that began it still has its
+    // interruption check and its count to do.
+    bool restOfTick = false;
+  };
+  // Asks the engine for the start; the rules follow in OnStarted or OnFailed.
+  void BeginStart(StartKind kind, const std::string& path, std::uint16_t row, std::int32_t fromMilliseconds);
+  void OnStarted(const EngineEvent& event);
+  void OnFailed(const std::string& text, const TagBytes& tag);
+  void OnEnded();
+  void OnStalled(const EngineEvent& event);
+  // Leaves the start under way or the item that plays; no event of it counts.
+  void LeaveItem();
   // A track of row `row` has been told to play, or has failed to open.
   void RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,
                    std::string errorText = {});
-  // An announcement of row NextAnnouncement, likewise.
-  void RecordAnnouncement(PlayEventResult result, const std::string& path, std::string errorText = {});
+  // An announcement of row `row`, likewise.
+  void RecordAnnouncement(PlayEventResult result, const std::string& path, std::uint16_t row,
+                          std::string errorText = {});
   // Hands `event` to the sink; a Played event is remembered as what sounds.
   void Record(PlayEvent event);
   // Stop and the jump name what was sounding.
   void RecordEnd(PlayEventResult result);
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
-  // StartAnnouncement's device steps and markers for row NextAnnouncement:
-  // Open, Rewind, the duration, the retiring of the shown rows, the shown row,
-  // Play. An interrupting break keeps the track's shown row, which still
-  // shows the duration of the track it will resume, so it retires only the
-  // announcement's. Returns false when the Open failed (`failure` as in
-  // OpenFile).
+  // The markers of an announcement of row `row` that has started: the
+  // duration, the retiring of the shown rows, the shown row. An interrupting
+  // break keeps the track's shown row, which still shows the duration of the
+  // track it will resume, so it retires only the announcement's.
   enum class Retire { BothShownRows, AnnouncementRowOnly };
-  bool PlayAnnouncementRow(const std::string& path, Retire retire, std::exception_ptr& failure);
+  void MarkAnnouncementStarted(std::uint16_t row, std::int32_t length, Retire retire);
+  // The markers of a track of row `row` that has started.
+  void MarkTrackStarted(std::uint16_t row, std::int32_t length);
+  // Without saved settings: the second half of a periodic tick, the
+  // interruption when it is due and the count of the second of play.
+  void RestOfTick();
   // NextAnnouncement + 1, back to 0 past the last row.
   void AdvanceAnnouncement();
   // Each shown row that still names a row of its list with a non-empty
@@ -188,7 +216,7 @@ class Scheduler {
   PlaybackState state_;
   PlayList& tracks_;
   PlayList& announcements_;
-  MediaDevice& device_;
+  MediaEngine& engine_;
   const ScheduleSettings& settings_;
   NowPlayingWriter& nowPlaying_;
   RandomSource random_;
@@ -197,10 +225,17 @@ class Scheduler {
   // The failures since the last Play.
   StartFailures failures_;
   PlayLogSink* log_ = nullptr;
-  // The item the device was last told to play; list None once the device has
-  // been closed on it.
+  // The item the engine was last told to play; list None once it has been
+  // left.
   PlayEvent sounding_;
-  // Without saved settings: the device holds the track of ResumePath, started
+  enum class Phase { Idle, Starting, Playing };
+  Phase phase_ = Phase::Idle;
+  StartUnderWay start_;
+  PlayItemId lastItem_ = 0;
+  // An item has started since Play, and neither Stop nor a failure has
+  // closed it since: the jump has something to stop.
+  bool fileOpen_ = false;
+  // Without saved settings: the engine plays the track of ResumePath, started
   // or resumed since the last Play, so an interruption has something to
   // interrupt and the break something to resume.
   bool trackOpen_ = false;

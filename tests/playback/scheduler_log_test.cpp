@@ -48,7 +48,7 @@ TEST_F(SchedulerLogTest, AProgrammeWithABreakFailuresAJumpAndAStop) {
   rig.AddAnnouncements(2);
   rig.Missing("t1");
   rig.Missing("a0");
-  rig.device.lengths["t2"] = 5000;
+  rig.engine.lengths["t2"] = 5000;
   rig.settings.TracksBetweenBreaks = 2;
   rig.settings.AnnouncementsPerBreak = 1;
   ASSERT_TRUE(rig.scheduler.Play());
@@ -99,7 +99,7 @@ TEST_F(SchedulerLogTest, WithoutSettingsTheResumeIsATrackStart) {
   Use(rig);
   rig.AddTracks(1);
   rig.AddAnnouncements(1);
-  rig.device.lengths["t0"] = 20000;
+  rig.engine.lengths["t0"] = 20000;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(6), ElementsAre("t0", "-", "-", "cut", "a0", "t0@3000"));
   EXPECT_THAT(sink.lines, ElementsAre("emitido tema t0 #0", "emitido locucion a0 #0", "emitido tema t0 #0"));
@@ -129,7 +129,7 @@ TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem)
   rig.tracks.Append(row);
   rig.AddAnnouncements(1);
   rig.settings.TracksBetweenBreaks = 1;
-  rig.device.lengths[path.string()] = 5000;
+  rig.engine.lengths[path.string()] = 5000;
   rig.scheduler.Play();
   rig.Step();
   rig.scheduler.Stop();
@@ -144,7 +144,7 @@ TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem)
 
   // An announcement has no title or artist, whatever the last track's tag.
   sink.events.clear();
-  rig.device.lengths[path.string()] = 1000;
+  rig.engine.lengths[path.string()] = 1000;
   rig.scheduler.Play();
   rig.Run(2);
   ASSERT_EQ(sink.events.size(), 2u);

@@ -51,7 +51,7 @@ TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
 
-// The device's end of an item runs the tick at once: the programme is the same,
+// The engine's end of an item starts the next at once: the programme is the same,
 // start by start, with the same markers and counters after each.
 TEST_P(SchedulerProgramme, EndTicksGiveTheSameProgramme) {
   const Programme& p = GetParam();
@@ -115,39 +115,94 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(Scheduler, DeviceCallsOfTrackAndAnnouncementStarts) {
+TEST(Scheduler, EngineCallsOfTrackAndAnnouncementStarts) {
   SchedulerRig rig;
   rig.AddTracks(2);
   rig.AddAnnouncements(1);
   rig.settings.TracksBetweenBreaks = 1;
   ASSERT_TRUE(rig.scheduler.Play());
-  EXPECT_THAT(rig.device.calls, ElementsAre("TimeFormat"));
+  EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
 
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   rig.Step(false);
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Length", "Play"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t0"));
+  EXPECT_TRUE(rig.engine.current.readTag);
 
-  // While the file plays, a tick only asks.
-  rig.device.ClearCalls();
+  // While the file plays, a tick asks the engine nothing.
+  rig.engine.ClearCalls();
   rig.Step(false);
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+  EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
 
-  rig.device.Finish();
-  rig.device.ClearCalls();
+  rig.engine.End();
+  rig.engine.ClearCalls();
   const int fillsBefore = rig.strip.fills;
   rig.Step(false);
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=a0"));
+  EXPECT_FALSE(rig.engine.current.readTag);
   EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   EXPECT_EQ(rig.strip.fills, fillsBefore + 1);
 
-  // Stopped: the tick reads the mode and does nothing else.
+  // Stopped: the tick does nothing.
   ASSERT_TRUE(rig.scheduler.Stop());
-  rig.device.ClearCalls();
-  rig.device.Finish();
+  rig.engine.ClearCalls();
+  rig.engine.End();
   EXPECT_EQ(rig.Step(), "-");
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+  EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
+}
+
+// Until the engine has answered, the start's rules wait, and ticks start
+// nothing more; an answer for an item left behind changes nothing.
+TEST(Scheduler, RulesOfAStartTakeEffectWhenTheEngineAnswers) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.scheduler.Play();
+  rig.scheduler.Tick();
+  const std::string before = rig.Snapshot();
+  EXPECT_TRUE(rig.scheduler.EngineBusy());
+  EXPECT_EQ(rig.scheduler.NextTrack(), 0);
+  rig.scheduler.Tick();
+  rig.scheduler.Tick();
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t0"));
+  EXPECT_EQ(rig.Snapshot(), before);
+  EXPECT_EQ(rig.Call(nullptr), "t0");
+  EXPECT_EQ(rig.scheduler.NextTrack(), 1);
+  EXPECT_EQ(rig.scheduler.ShownTrackRow(), 0);
+
+  // A jump leaves t0; its late end and a late answer of it are dropped.
+  const PlayItemId left = rig.engine.current.item;
+  rig.scheduler.Jump(2);
+  EXPECT_FALSE(rig.scheduler.EngineBusy());
+  const std::string afterJump = rig.Snapshot();
+  for (EngineEvent::Kind kind :
+       {EngineEvent::Kind::Ended, EngineEvent::Kind::Started, EngineEvent::Kind::Failed,
+        EngineEvent::Kind::Stalled}) {
+    EngineEvent late;
+    late.kind = kind;
+    late.item = left;
+    late.text = "late";
+    EXPECT_NO_THROW(rig.scheduler.OnEngineEvent(late));
+  }
+  EXPECT_EQ(rig.Snapshot(), afterJump);
+  EXPECT_EQ(rig.Step(), "t2");
+}
+
+// A file whose share stops answering while it plays is passed over like one
+// that failed: reported once, logged, and the programme goes on.
+TEST(Scheduler, StalledItemIsReportedOnceAndTheProgrammeGoesOn) {
+  SchedulerRig rig;
+  rig.AddTracks(2);
+  rig.engine.lengths = {{"t0", 5000}, {"t1", 5000}};
+  rig.scheduler.Play();
+  EXPECT_EQ(rig.Step(), "t0");
+  rig.engine.Stall("El archivo ha dejado de responder: t0");
+  EXPECT_EQ(rig.Call(nullptr), "!El archivo ha dejado de responder: t0");
+  EXPECT_FALSE(rig.scheduler.EngineBusy());
+  EXPECT_EQ(rig.Step(), "t1");
+  rig.engine.End();
+  EXPECT_EQ(rig.Step(), "t0");
+  rig.engine.Stall("El archivo ha dejado de responder: t0");
+  EXPECT_EQ(rig.Call(nullptr), "-");  // the same path again: not reported twice
+  EXPECT_EQ(rig.Step(), "t1");
 }
 
 TEST(Scheduler, TrackStartReadsTheTagOfItsRow) {
@@ -180,7 +235,7 @@ TEST(Scheduler, PlayWithAnEmptyTrackListDoesNothing) {
   rig.announcements.SetCaption(0, "00:30");
   EXPECT_FALSE(rig.scheduler.Play());
   EXPECT_EQ(rig.scheduler.Playing(), 0);
-  EXPECT_TRUE(rig.device.calls.empty());
+  EXPECT_TRUE(rig.engine.calls.empty());
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:30");
   EXPECT_EQ(rig.Step(), "-");
 }
@@ -188,11 +243,11 @@ TEST(Scheduler, PlayWithAnEmptyTrackListDoesNothing) {
 TEST(SchedulerMarkers, DurationOfTheRowNowPlayingAndPlayedMarkersBehind) {
   SchedulerRig rig;
   rig.AddTracks(3);
-  rig.device.lengths = {{"t0", 61'900}, {"t1", 205'000}, {"t2", 999}};
+  rig.engine.lengths = {{"t0", 61'900}, {"t1", 205'000}, {"t2", 999}};
   rig.scheduler.Play();
   auto startNext = [&rig] {
     rig.Step(false);
-    rig.device.Finish();
+    rig.engine.End();
   };
   startNext();
   startNext();
@@ -240,9 +295,9 @@ TEST(SchedulerJump, JumpWhileTheSecondTrackSinceABreakPlays) {
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "t1", "t2", "a0"));
   EXPECT_EQ(rig.Step(), "t3");
   EXPECT_EQ(rig.Step(false), "t4");  // still playing
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   rig.scheduler.Jump(1);
-  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
   // Two tracks since the break: the break follows the jumped-to track.
   EXPECT_THAT(rig.Run(5), ElementsAre("t1", "a1", "t2", "t3", "t4"));
 }
@@ -304,10 +359,10 @@ TEST(SchedulerJump, JumpThatNamesNoRowOrComesWhileStoppedDoesNothing) {
     rig.scheduler.Play();
     EXPECT_EQ(rig.Step(false), "t0");  // a break is now due
     if (!c.playing) rig.scheduler.Stop();
-    rig.device.ClearCalls();
+    rig.engine.ClearCalls();
     const std::uint16_t nextBefore = rig.scheduler.NextTrack();
     EXPECT_NO_THROW(rig.scheduler.Jump(c.itemIndex));
-    EXPECT_TRUE(rig.device.calls.empty());
+    EXPECT_TRUE(rig.engine.calls.empty());
     EXPECT_EQ(rig.scheduler.NextTrack(), nextBefore);
     EXPECT_EQ(rig.scheduler.InBreak(), 1);
   }
@@ -336,9 +391,9 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
   EXPECT_THAT(rig.Run(2), ElementsAre("t0", "t1"));
   EXPECT_EQ(rig.Step(false), "a0");  // the break has one more to play
 
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_TRUE(rig.scheduler.Stop());
-  EXPECT_THAT(rig.device.calls, ElementsAre("Stop", "Close", "FileName="));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
   EXPECT_EQ(rig.scheduler.InBreak(), 1);  // Stop leaves the break; Play clears it
   EXPECT_THAT(rig.Run(2), ElementsAre("-", "-"));
   EXPECT_FALSE(rig.scheduler.Stop());
@@ -355,11 +410,11 @@ TEST(SchedulerStop, StopNeverThrowsAndAFailingStepSkipsTheRest) {
   SchedulerRig rig;
   rig.AddTracks(1);
   rig.scheduler.Play();
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   bool stopped = false;
   EXPECT_NO_THROW(stopped = rig.scheduler.Stop());  // nothing open yet
   EXPECT_TRUE(stopped);
-  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
   EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
@@ -515,10 +570,13 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     rig.scheduler.Play();
     Tokens run;
     for (int tick = 0; tick < 12; ++tick) {
-      rig.device.ClearCalls();
+      rig.engine.ClearCalls();
       run.push_back(rig.Step());
       // Never more than one file tried in a tick.
-      EXPECT_LE(std::count(rig.device.calls.begin(), rig.device.calls.end(), "Open"), 1) << "tick " << tick;
+      EXPECT_LE(std::count_if(rig.engine.calls.begin(), rig.engine.calls.end(),
+                              [](const std::string& call) { return call.rfind("Start=", 0) == 0; }),
+                1)
+          << "tick " << tick;
     }
     // Each file once, then the stop, then nothing.
     EXPECT_THAT(std::multiset<std::string>(run.begin(), run.begin() + 3), ElementsAre("!t0", "!t1", "!t2"));
@@ -537,16 +595,16 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
   }
 }
 
-TEST(SchedulerFailures, StopAfterAFailedPassStopsAndClosesTheDevice) {
+TEST(SchedulerFailures, StopAfterAFailedPassStopsTheEngine) {
   SchedulerRig rig;
   rig.AddTracks(1);
   rig.Missing("t0");
   rig.scheduler.Play();
   EXPECT_EQ(rig.Step(), "!t0");
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
   // As Stop: its failures (nothing open) are ignored and skip the rest.
-  EXPECT_THAT(rig.device.CallsWithoutMode(), ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
   EXPECT_EQ(rig.scheduler.Playing(), 0);
 }
 
@@ -605,7 +663,7 @@ TEST(SchedulerSettings, NAndMAreUsedWithinOneTo999) {
   }
 }
 
-TEST(SchedulerEndTicks, AnEndTickWhileSomethingPlaysOrWhileStoppedDoesNothing) {
+TEST(SchedulerEndTicks, AnEndOfAnItemLeftBehindOrWhileStoppedDoesNothing) {
   const struct {
     const char* name;
     int ticks;  // ticks before the end tick comes; the last item still plays
@@ -626,9 +684,13 @@ TEST(SchedulerEndTicks, AnEndTickWhileSomethingPlaysOrWhileStoppedDoesNothing) {
     rig.Step(false);
     if (c.stop) rig.scheduler.Stop();
     const std::string before = rig.Snapshot();
-    rig.device.ClearCalls();
-    EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
-    EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+    rig.engine.ClearCalls();
+    EngineEvent end;
+    end.kind = EngineEvent::Kind::Ended;
+    // Stopped: the end of the item Stop left; playing: of the one before it.
+    end.item = rig.engine.current.item - (c.stop ? 0 : 1);
+    EXPECT_NO_THROW(rig.scheduler.OnEngineEvent(end));
+    EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
     EXPECT_EQ(rig.Snapshot(), before);
   }
 }

@@ -14,7 +14,7 @@
 #include "display/core/now_playing.h"
 #include "playback/core/markers.h"
 #include "playback/core/scheduler.h"
-#include "tests/support/fake_media_device.h"
+#include "tests/support/fake_media_engine.h"
 #include "tests/support/strip_position.h"
 
 class CountingStrip : public StripSurface {
@@ -28,12 +28,13 @@ class SchedulerRig {
   explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3, std::uint32_t seed = 1)
       : generator(seed),
         scheduler(
-            tracks, announcements, device, settings, nowPlaying,
+            tracks, announcements, engine, settings, nowPlaying,
             [this](std::uint32_t n) {
               return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
             },
             interruptTicks) {
     settings.ConfigLoaded = configLoaded ? 1 : 0;
+    engine.SetEventHandler([this](const EngineEvent& event) { delivered.push_back(event); });
   }
 
   // Rows named prefix0, prefix1, ... with empty Captions.
@@ -46,48 +47,53 @@ class SchedulerRig {
   }
   void AddTracks(int count, int first = 0) { AddRows(tracks, "t", count, first); }
   void AddAnnouncements(int count) { AddRows(announcements, "a", count); }
-  void Missing(const std::string& path) { device.openFailures[path] = path; }
+  void Missing(const std::string& path) { engine.openFailures[path] = path; }
 
   // One periodic tick. With `advance`, a second of play passes afterwards:
   // the position moves on and a file ends when it reaches its length.
   std::string Step(bool advance = true) {
-    // The device may say that an item has ended just before the tick.
-    if (endTicks) Call(&Scheduler::OnItemEnded);
     const std::string token = Call(&Scheduler::Tick);
     if (advance) Advance();
     return token;
   }
 
-  // Runs one of the scheduler's ticks and returns its token; a token other
-  // than "-" goes into `history` with the play state after it.
+  // Delivers the events the engine owes, runs one of the scheduler's ticks
+  // (none: only the events), delivers what the engine owes then, and returns
+  // the token of it all; a token other than "-" goes into `history` with the
+  // play state after it. With `endTicks` every Ended is followed by the
+  // scheduler's end tick.
   std::string Call(void (Scheduler::*tick)()) {
-    const std::size_t first = device.calls.size();
-    std::string error;
-    try {
-      (scheduler.*tick)();
-    } catch (const std::exception& e) {
-      error = std::string("!") + e.what();
-    }
+    const std::size_t first = engine.calls.size();
     std::vector<std::string> events;
-    std::string fileName;
-    std::string seek;
-    bool positionRead = false;
-    for (std::size_t i = first; i < device.calls.size(); ++i) {
-      const std::string& call = device.calls[i];
-      if (call.rfind("FileName=", 0) == 0) {
-        fileName = call.substr(9);
-        seek.clear();
-      } else if (call.rfind("Position=", 0) == 0) {
-        seek = "@" + call.substr(9);
-      } else if (call == "Position") {
-        positionRead = true;
-      } else if (call == "Play") {
-        events.push_back(fileName + seek);
-      } else if (call == "Stop" && positionRead) {
-        events.push_back("cut");
+    const auto attempt = [&events](const auto& run) {
+      try {
+        run();
+      } catch (const std::exception& e) {
+        events.push_back(std::string("!") + e.what());
       }
+    };
+    const auto deliver = [&] {
+      for (int i = 0; i < 1000 && engine.DeliverOne(); ++i) {
+        while (!delivered.empty()) {
+          const EngineEvent event = delivered.front();
+          delivered.erase(delivered.begin());
+          if (event.kind == EngineEvent::Kind::Started && event.item == engine.current.item)
+            events.push_back(engine.current.path +
+                             (engine.current.seek ? "@" + std::to_string(engine.current.fromMilliseconds) : ""));
+          attempt([&] { scheduler.OnEngineEvent(event); });
+          if (event.kind == EngineEvent::Kind::Ended && endTicks) attempt([&] { scheduler.OnItemEnded(); });
+        }
+      }
+    };
+    deliver();
+    if (tick) attempt([&] { (scheduler.*tick)(); });
+    deliver();
+    bool positionRead = false;
+    for (std::size_t i = first; i < engine.calls.size(); ++i) {
+      const std::string& call = engine.calls[i];
+      if (call == "Position") positionRead = true;
+      if (call == "Stop" && positionRead) events.push_back("cut");
     }
-    if (!error.empty()) events.push_back(error);
     if (events.empty()) return "-";
     std::string token = events[0];
     for (std::size_t i = 1; i < events.size(); ++i) token += " " + events[i];
@@ -97,33 +103,30 @@ class SchedulerRig {
 
   // A second of play. Without `endTicks` a file that reaches its length ends
   // and the rest of the second is silence until the next tick; with it, the
-  // device says so at once, the scheduler's end tick runs and what it started
-  // plays on within the same second.
+  // engine says so at once, the scheduler starts the next item and what it
+  // started plays on within the same second.
   void Advance() {
     if (!endTicks) {
-      if (!device.playing) return;
-      device.position += 1000;
-      if (device.position >= LengthOf(device.openedPath)) device.Finish();
+      if (!engine.playing) return;
+      engine.position += 1000;
+      if (engine.position >= LengthOf(engine.openedPath)) engine.End();
       return;
     }
     std::int32_t left = 1000;
-    for (int ended = 0; left > 0 && device.playing && ended < 1000; ++ended) {
-      const std::int32_t rest = LengthOf(device.openedPath) - device.position;
+    for (int ended = 0; left > 0 && engine.playing && ended < 1000; ++ended) {
+      const std::int32_t rest = LengthOf(engine.openedPath) - engine.position;
       if (rest > left) {
-        device.position += left;
+        engine.position += left;
         return;
       }
-      device.position += rest > 0 ? rest : 0;
+      engine.position += rest > 0 ? rest : 0;
       left -= rest > 0 ? rest : 0;
-      device.Finish();
-      Call(&Scheduler::OnItemEnded);
+      engine.End();
+      Call(nullptr);
     }
   }
 
-  std::int32_t LengthOf(const std::string& path) const {
-    auto length = device.lengths.find(path);
-    return length == device.lengths.end() ? 1000 : length->second;
-  }
+  std::int32_t LengthOf(const std::string& path) const { return engine.LengthOf(path); }
 
   // The play state that the scheduler's rules decide, as one line.
   std::string Snapshot() const {
@@ -162,15 +165,16 @@ class SchedulerRig {
 
   PlayList tracks;
   PlayList announcements;
-  FakeMediaDevice device;
+  FakeMediaEngine engine;
+  // What the engine handed on, before the scheduler has it.
+  std::vector<EngineEvent> delivered;
   // No break before a test asks for one.
   ScheduleSettings settings{.TracksBetweenBreaks = 1000};
   CountingStrip strip;
   NowPlaying nowPlaying{strip};
   std::mt19937 generator;
   Scheduler scheduler;
-  // Every item end runs the scheduler's end tick at once, and the device may
-  // also say so just before a periodic tick.
+  // Every item end runs the scheduler's end tick at once.
   bool endTicks = false;
   // What each tick that did something did, with the state after it.
   std::vector<std::string> history;

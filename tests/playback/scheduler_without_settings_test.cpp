@@ -36,7 +36,7 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   const Programme& p = GetParam();
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(p.tracks);
-  for (int i = 0; i < p.tracks; ++i) rig.device.lengths["t" + std::to_string(i)] = p.trackMs;
+  for (int i = 0; i < p.tracks; ++i) rig.engine.lengths["t" + std::to_string(i)] = p.trackMs;
   for (const auto& path : p.missing) rig.Missing(path);
   rig.AddAnnouncements(p.announcements);
   rig.settings.AnnouncementsPerBreak = p.m;
@@ -81,39 +81,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
+TEST(SchedulerWithoutSettings, EngineCallsOfStartInterruptionAndResume) {
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(2);
-  rig.device.lengths["t0"] = 10'000;
+  rig.engine.lengths["t0"] = 10'000;
   rig.AddAnnouncements(1);
   rig.scheduler.Play();
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "t0");
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=t0", "Open", "Rewind", "Play", "Length"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t0"));
   EXPECT_EQ(rig.scheduler.ResumePath(), "t0");
   const std::string trackText = rig.nowPlaying.NowPlayingText();
   EXPECT_EQ(rig.scheduler.ResumeText(), trackText);
   rig.Run(2);
 
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "cut");
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Position", "Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Position", "Stop"));
   EXPECT_EQ(rig.scheduler.ResumePosition(), 3000);
   EXPECT_EQ(rig.scheduler.InBreak(), 1);
 
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "a0");
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=a0", "Open", "Rewind", "Length", "Play"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=a0"));
   EXPECT_EQ(rig.nowPlaying.NowPlayingText(), AnnouncementPlayingText);
   // The interrupted track keeps its duration while the break plays.
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
   EXPECT_EQ(rig.announcements.Row(0).Caption, "00:01");
 
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "t0@3000");
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t0", "Open", "Position=3000", "Play"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t0@3000"));
+  EXPECT_FALSE(rig.engine.current.readTag);
   EXPECT_EQ(rig.nowPlaying.NowPlayingText(), trackText);
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   EXPECT_EQ(rig.tracks.Row(0).Caption, "00:10");
@@ -122,8 +121,8 @@ TEST(SchedulerWithoutSettings, DeviceCallsOfStartInterruptionAndResume) {
   EXPECT_EQ(rig.scheduler.ShownAnnouncementRow(), NoRow);
 
   // Only the next track start retires it.
-  rig.device.position = 10'000;
-  rig.device.Finish();
+  rig.engine.position = 10'000;
+  rig.engine.End();
   EXPECT_EQ(rig.Step(), "t1");
   EXPECT_EQ(rig.tracks.Row(0).Caption, PlayedMarker);
 }
@@ -141,7 +140,7 @@ TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStri
     SCOPED_TRACE(c.name);
     SchedulerRig rig(WithoutSettings);
     rig.AddTracks(1);
-    rig.device.lengths["t0"] = 10'000;
+    rig.engine.lengths["t0"] = 10'000;
     rig.AddAnnouncements(c.announcements);
     rig.scheduler.Play();
     rig.Run(4 + c.announcements);  // start, two ticks, cut, the announcements
@@ -158,22 +157,21 @@ TEST(SchedulerWithoutSettings, ResumeBringsBackTheTrackTextWithoutFillingTheStri
 TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(3);
-  for (const char* t : {"t0", "t1", "t2"}) rig.device.lengths[t] = 10'000;
+  for (const char* t : {"t0", "t1", "t2"}) rig.engine.lengths[t] = 10'000;
   rig.AddAnnouncements(2);
   rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(4), ElementsAre("t0", "-", "-", "cut"));
   EXPECT_EQ(rig.Step(false), "a0");
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   rig.scheduler.Jump(2);
-  EXPECT_THAT(rig.device.calls, ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
 
   // The jumped-to row starts from its beginning; the ticks counted since the
   // last resume are past due, so the next break interrupts it at once.
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "t2 cut");
-  EXPECT_THAT(rig.device.calls, ElementsAre("Mode", "Close", "FileName=t2", "Open", "Rewind", "Play",
-                                            "Length", "Position", "Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t2", "Position", "Stop"));
   EXPECT_EQ(rig.scheduler.ResumePath(), "t2");
   EXPECT_THAT(rig.Run(3), ElementsAre("a1", "a0", "t2@0"));
 }
@@ -181,7 +179,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
 TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTickCount) {
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(2);
-  rig.device.lengths["t0"] = 10'000;
+  rig.engine.lengths["t0"] = 10'000;
   rig.AddAnnouncements(3);
   rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
@@ -202,7 +200,7 @@ TEST(SchedulerWithoutSettings, StopDuringABreakThenPlayStartsAfreshAndKeepsTheTi
 TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(2);
-  rig.device.lengths = {{"t0", 10'000}, {"t1", 10'000}};
+  rig.engine.lengths = {{"t0", 10'000}, {"t1", 10'000}};
   rig.AddAnnouncements(1);
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(5), ElementsAre("t0", "-", "-", "cut", "a0"));
@@ -210,10 +208,9 @@ TEST(SchedulerWithoutSettings, FailedOpenOnResumeGivesUpTheTrack) {
   EXPECT_EQ(rig.Step(), "!t0");
   EXPECT_EQ(rig.scheduler.InBreak(), 0);
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 0);  // the failure ended the tick before its count
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), "t1");
-  EXPECT_THAT(rig.device.calls,
-              ElementsAre("Mode", "Close", "FileName=t1", "Open", "Rewind", "Play", "Length"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Start=t1"));
   EXPECT_THAT(rig.Run(4), ElementsAre("-", "-", "cut", "a0"));
 }
 
@@ -223,13 +220,13 @@ TEST(SchedulerWithoutSettings, TrackListEmptiedBeforeTheFirstStartInterruptsNoth
   rig.scheduler.Play();
   rig.tracks.RemoveRows({true});
   rig.scheduler.RowsRemoved(rig.tracks);
-  rig.device.ClearCalls();
+  rig.engine.ClearCalls();
   EXPECT_THAT(rig.Run(6), ElementsAre("-", "-", "-", "-", "-", "-"));
-  EXPECT_THAT(rig.device.calls, ::testing::Each("Mode"));
+  EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
   EXPECT_EQ(rig.scheduler.InBreak(), 0);
   // Rows added later start, and the overdue break falls on that start.
   rig.AddTracks(1, 4);
-  rig.device.lengths["t4"] = 10'000;
+  rig.engine.lengths["t4"] = 10'000;
   rig.AddAnnouncements(1);
   EXPECT_THAT(rig.Run(3), ElementsAre("t4 cut", "a0", "t4@0"));
 }
@@ -237,7 +234,7 @@ TEST(SchedulerWithoutSettings, TrackListEmptiedBeforeTheFirstStartInterruptsNoth
 TEST(SchedulerWithoutSettings, AnnouncementListEmptiedDuringABreakEndsIt) {
   SchedulerRig rig(WithoutSettings);
   rig.AddTracks(1);
-  rig.device.lengths["t0"] = 10'000;
+  rig.engine.lengths["t0"] = 10'000;
   rig.AddAnnouncements(2);
   rig.settings.AnnouncementsPerBreak = 2;
   rig.scheduler.Play();
@@ -258,7 +255,7 @@ TEST(SchedulerWithoutSettings, MIsUsedWithinOneTo999) {
     SCOPED_TRACE("M " + std::to_string(c.m));
     SchedulerRig rig(WithoutSettings);
     rig.AddTracks(1);
-    rig.device.lengths["t0"] = 20'000;
+    rig.engine.lengths["t0"] = 20'000;
     rig.AddAnnouncements(1);
     rig.settings.AnnouncementsPerBreak = c.m;
     rig.scheduler.Play();
@@ -269,7 +266,7 @@ TEST(SchedulerWithoutSettings, MIsUsedWithinOneTo999) {
   }
 }
 
-// The device's end of an item runs the tick at once, but only the periodic
+// The engine's end of an item starts the next at once, but only the periodic
 // tick is a second of play: the breaks fall on the same periodic ticks however
 // many items end in between.
 TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
@@ -292,10 +289,10 @@ TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
       SchedulerRig rig(WithoutSettings);
       rig.endTicks = endTicks == 1;
       rig.AddTracks(4);
-      for (int i = 0; i < 4; ++i) rig.device.lengths["t" + std::to_string(i)] = c.trackMs;
+      for (int i = 0; i < 4; ++i) rig.engine.lengths["t" + std::to_string(i)] = c.trackMs;
       rig.AddAnnouncements(c.announcements);
       for (int i = 0; i < c.announcements; ++i)
-        rig.device.lengths["a" + std::to_string(i)] = c.announcementMs;
+        rig.engine.lengths["a" + std::to_string(i)] = c.announcementMs;
       rig.settings.AnnouncementsPerBreak = c.m;
       rig.scheduler.Play();
       const Tokens run = rig.Run(30);
@@ -318,7 +315,7 @@ TEST(SchedulerWithoutSettings, EndTicksLeaveTheBreaksOnTheSamePeriodicTicks) {
   }
 }
 
-TEST(SchedulerWithoutSettings, AnEndTickWhileSomethingPlaysDoesNothingEvenWithABreakDue) {
+TEST(SchedulerWithoutSettings, AnEndOfAnItemLeftBehindDoesNothingEvenWithABreakDue) {
   const struct {
     const char* name;
     int ticks;  // the item started by the last one still plays
@@ -327,17 +324,20 @@ TEST(SchedulerWithoutSettings, AnEndTickWhileSomethingPlaysDoesNothingEvenWithAB
     SCOPED_TRACE(c.name);
     SchedulerRig rig(WithoutSettings);
     rig.AddTracks(1);
-    rig.device.lengths["t0"] = 20'000;
+    rig.engine.lengths["t0"] = 20'000;
     rig.AddAnnouncements(1);
-    rig.device.lengths["a0"] = 20'000;
+    rig.engine.lengths["a0"] = 20'000;
     rig.scheduler.Play();
     rig.Run(c.ticks);
-    ASSERT_TRUE(rig.device.playing);
+    ASSERT_TRUE(rig.engine.playing);
     const std::string before = rig.Snapshot();
     const std::int32_t ticksPlaying = rig.scheduler.TicksPlaying();
-    rig.device.ClearCalls();
-    EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), "-");
-    EXPECT_THAT(rig.device.calls, ElementsAre("Mode"));
+    rig.engine.ClearCalls();
+    EngineEvent end;
+    end.kind = EngineEvent::Kind::Ended;
+    end.item = rig.engine.current.item - 1;
+    EXPECT_NO_THROW(rig.scheduler.OnEngineEvent(end));
+    EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
     EXPECT_EQ(rig.Snapshot(), before);
     EXPECT_EQ(rig.scheduler.TicksPlaying(), ticksPlaying);
   }
@@ -349,10 +349,10 @@ TEST(SchedulerWithoutSettings, AnEndTickStartsTheNextItemWithoutCountingASecond)
   rig.scheduler.Play();
   EXPECT_EQ(rig.Step(false), "t0");
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
-  rig.device.Finish();
+  rig.engine.End();
   for (const char* next : {"t1", "t0", "t1"}) {
     EXPECT_EQ(rig.Call(&Scheduler::OnItemEnded), next);
-    rig.device.Finish();
+    rig.engine.End();
   }
   EXPECT_EQ(rig.scheduler.TicksPlaying(), 1);
   EXPECT_EQ(rig.scheduler.InBreak(), 0);

@@ -1,0 +1,67 @@
+// The media engine: plays one item at a time without ever making its caller
+// wait. Start and Stop return at once; what becomes of an item is told
+// afterwards as an event that names the item, so that a late event of an
+// item the caller has left behind is recognised and dropped.
+//
+// Everything that touches the file (the tag read, the open, the preroll, the
+// seek, the close) happens on the engine's own threads, so a file on a share
+// that stops answering holds up at most those threads, never the window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "display/core/tag_reader.h"
+
+// Names one start. The caller chooses them, new for every start; 0 is none.
+using PlayItemId = std::uint64_t;
+
+struct EngineEvent {
+  enum class Kind {
+    Started,  // the item plays: `length` and `tag` are known
+    Failed,   // the item could not be started: `text` says why
+    Ended,    // the item that played has reached its end (or stopped with an error)
+    Stalled,  // the item that played has not moved for StallSeconds: `text` says so
+  };
+  Kind kind = Kind::Ended;
+  PlayItemId item = 0;
+  std::int32_t length = 0;  // Started: in milliseconds
+  // Started and Failed, when the start asked for it: the file's tag trailer
+  // as ReadTagTrailer gives it (the untagged record when it could not be read).
+  TagBytes tag{};
+  std::string text;  // Failed and Stalled: UTF-8
+};
+
+// What a start asks for.
+struct EngineStart {
+  PlayItemId item = 0;
+  std::string path;
+  // With `seek`, it plays from `fromMilliseconds` (a resume); otherwise
+  // from its start.
+  bool seek = false;
+  std::int32_t fromMilliseconds = 0;
+  bool readTag = false;
+};
+
+class MediaEngine {
+ public:
+  // Called on one of the engine's threads, or inside Start or Stop: it must
+  // only hand the event on (post it to the caller's thread) and return.
+  using EventHandler = std::function<void(EngineEvent)>;
+
+  virtual ~MediaEngine() = default;
+
+  // Set before the first Start; events of starts made before are lost.
+  virtual void SetEventHandler(EventHandler handler) = 0;
+  // Leaves what plays or starts, then starts `start`. Returns at once. Exactly
+  // one Started or Failed follows for the item, and after a Started at most
+  // one Ended or Stalled, unless a later Start or Stop comes first.
+  virtual void Start(const EngineStart& start) = 0;
+  // Stops what plays or starts. Returns at once; events of the items before
+  // may still arrive, and are the caller's to drop.
+  virtual void Stop() = 0;
+  // The position of the item that plays, in milliseconds, as last seen; 0
+  // with none. Never waits.
+  virtual std::int32_t Position() const = 0;
+};

@@ -1,0 +1,110 @@
+// A scriptable media engine for tests: lengths, tags and failures per path, a
+// log of the calls in order, and the events it owes held until the test
+// delivers them, as the real engine's reach the window's thread only once
+// its event loop gets to them.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "playback/core/media_engine.h"
+
+class FakeMediaEngine : public MediaEngine {
+ public:
+  // Script.
+  std::map<std::string, std::int32_t> lengths;      // missing paths: 1000 ms
+  std::map<std::string, std::string> openFailures;  // path -> the engine's text
+  std::map<std::string, TagBytes> tags;             // missing paths: the file's own
+  std::int32_t position = 0;
+  // Set by a start that worked, cleared by Stop, a later Start and the end.
+  bool playing = false;
+  // "Start=path" (with "@ms" for a resume), "Stop", "Position".
+  mutable std::vector<std::string> calls;
+  // What was started last, and its request.
+  EngineStart current;
+  std::string openedPath;
+  // The events owed, oldest first.
+  std::deque<EngineEvent> owed;
+
+  void ClearCalls() { calls.clear(); }
+
+  // The item that plays reaches its end: Ended is owed.
+  void End() {
+    if (!playing) return;
+    playing = false;
+    EngineEvent event;
+    event.kind = EngineEvent::Kind::Ended;
+    event.item = current.item;
+    owed.push_back(event);
+  }
+
+  // The item that plays stops moving: Stalled is owed.
+  void Stall(const std::string& text) {
+    if (!playing) return;
+    playing = false;
+    EngineEvent event;
+    event.kind = EngineEvent::Kind::Stalled;
+    event.item = current.item;
+    event.text = text;
+    owed.push_back(event);
+  }
+
+  std::int32_t LengthOf(const std::string& path) const {
+    auto it = lengths.find(path);
+    return it == lengths.end() ? 1000 : it->second;
+  }
+
+  void SetEventHandler(EventHandler handler) override { handler_ = std::move(handler); }
+
+  void Start(const EngineStart& start) override {
+    calls.push_back("Start=" + start.path + (start.seek ? "@" + std::to_string(start.fromMilliseconds) : ""));
+    current = start;
+    playing = false;
+    openedPath.clear();
+    EngineEvent event;
+    event.item = start.item;
+    if (start.readTag) {
+      auto tag = tags.find(start.path);
+      event.tag = tag != tags.end() ? tag->second : ReadTagTrailer(start.path);
+    }
+    auto failure = openFailures.find(start.path);
+    if (failure != openFailures.end()) {
+      event.kind = EngineEvent::Kind::Failed;
+      event.text = failure->second;
+    } else {
+      event.kind = EngineEvent::Kind::Started;
+      event.length = LengthOf(start.path);
+      playing = true;
+      openedPath = start.path;
+      position = start.seek ? start.fromMilliseconds : 0;
+    }
+    owed.push_back(event);
+  }
+
+  void Stop() override {
+    calls.push_back("Stop");
+    playing = false;
+  }
+
+  std::int32_t Position() const override {
+    calls.push_back("Position");
+    return position;
+  }
+
+  // Hands the oldest owed event to the handler; false when none is owed.
+  bool DeliverOne() {
+    if (owed.empty()) return false;
+    EngineEvent event = owed.front();
+    owed.pop_front();
+    if (handler_) handler_(event);
+    return true;
+  }
+
+  // What the tag reader gives for a file without a tag.
+  static TagBytes Untagged() { return ReadTagTrailer(""); }
+
+ private:
+  EventHandler handler_;
+};
