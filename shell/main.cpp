@@ -18,10 +18,10 @@
 
 #include "common/ui/pictures.h"
 #include "library/core/folder_lock.h"
+#include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
 #include "shell/app_windows.h"
-#include "shell/deferred_media_device.h"
 #include "shell/device_language.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
@@ -117,21 +117,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The sound library (its registry, playbin, the sink) is set up once the
-  // main window is on the screen, not before: nothing plays before the first
-  // scheduler tick, and a click on play makes it at once if it is not there.
-  auto device = std::make_unique<DeferredMediaDevice>([&errors] {
+  // The sound library (its registry, playbin, the sink) is set up on the
+  // engine's thread once the main window is on the screen, not before.
+  auto engine = std::make_unique<DeviceEngine>([&errors] {
     auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
     // Told once per outage of the sound output, through the error box, so
     // that a shop never plays silence believing it plays music. The warning
-    // comes from inside the device's Open, in the middle of a scheduler tick:
-    // the box (and the ticks its loop lets run) waits until that tick has
-    // returned.
-    made->SetWarningHandler([&errors](const std::string& text) { ReportLater(errors, text); });
+    // comes from the engine's thread, in the middle of a start.
+    made->SetWarningHandler([&errors](const std::string& text) {
+      QMetaObject::invokeMethod(
+          qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
+    });
     return made;
   });
-  DeferredMediaDevice& deferred = *device;
-  Player player(std::move(device));
+  DeviceEngine& deviceEngine = *engine;
+  // A player without its sound library cannot do its work: say why and end.
+  deviceEngine.SetUnavailableHandler([&errors](const std::string& text) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&errors, text] {
+          errors.Report(text);
+          QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
+  });
+  Player player(std::move(engine));
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler([&errors](const std::string& text) {
     QMetaObject::invokeMethod(
@@ -158,18 +168,12 @@ int main(int argc, char** argv) {
   // The device is made once the main window has been painted, so that the
   // map is not held up by it (a zero timer can run before the window system
   // has even been asked to map it); a later fallback covers a window that is
-  // never painted. A player without its sound library cannot do its work:
-  // say why and end.
+  // never painted.
   bool preparing = false;
-  auto prepare = [&deferred, &errors, &preparing] {
-    if (preparing) return;  // once: the fallback may fire while the box is open
+  auto prepare = [&deviceEngine, &preparing] {
+    if (preparing) return;
     preparing = true;
-    try {
-      deferred.Prepare();
-    } catch (const std::exception& e) {
-      errors.Report(e.what());
-      QCoreApplication::exit(1);
-    }
+    deviceEngine.Prepare();
   };
   FirstPaintWatch firstPaint(&form1, [&app, prepare] { QTimer::singleShot(0, &app, prepare); });
   QTimer::singleShot(500, &app, prepare);

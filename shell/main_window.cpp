@@ -23,6 +23,7 @@
 #include "display/ui/now_playing_strip.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
+#include "playback/core/media_engine.h"
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
@@ -87,14 +88,16 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
   nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
   scheduler_ = std::make_unique<Scheduler>(
-      player_.Tracks, player_.Announcements, player_.Device(), player_.Settings, *nowPlaying_,
+      player_.Tracks, player_.Announcements, player_.Engine(), player_.Settings, *nowPlaying_,
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
-  // The device says from a thread of its own that an item has ended; the
-  // tick for it runs here, as soon as the event loop gets to it.
-  player_.Device().SetEndHandler(
-      [this] { QMetaObject::invokeMethod(this, &TForm1::ItemEnded, Qt::QueuedConnection); });
+  // The engine speaks from threads of its own; what it says is handled here,
+  // as soon as the event loop gets to it, and dropped once the window is gone.
+  player_.Engine().SetEventHandler([this](EngineEvent event) {
+    QMetaObject::invokeMethod(
+        this, [this, event = std::move(event)] { EngineEventArrived(event); }, Qt::QueuedConnection);
+  });
   FormCreate();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
@@ -102,7 +105,7 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   Timer2->start();
 }
 
-TForm1::~TForm1() { player_.Device().SetEndHandler(nullptr); }
+TForm1::~TForm1() { player_.Engine().SetEventHandler(nullptr); }
 
 void TForm1::FormCreate() {
   player_.FormsReady = 1;
@@ -276,13 +279,18 @@ void TForm1::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void TForm1::Timer1Timer() { RunTick(&Scheduler::Tick); }
+void TForm1::Timer1Timer() {
+  RunTick([this] { scheduler_->Tick(); });
+}
 
-void TForm1::ItemEnded() { RunTick(&Scheduler::OnItemEnded); }
+void TForm1::EngineEventArrived(const EngineEvent& event) {
+  RunTick([this, &event] { scheduler_->OnEngineEvent(event); });
+  if (event.kind == EngineEvent::Kind::Ended) RunTick([this] { scheduler_->OnItemEnded(); });
+}
 
-void TForm1::RunTick(void (Scheduler::*tick)()) {
+void TForm1::RunTick(const std::function<void()>& tick) {
   try {
-    (scheduler_.get()->*tick)();
+    tick();
   } catch (const NoTrackPlayableError& e) {
     // The scheduler has stopped: the buttons show it as after Stop.
     ShowStopped();

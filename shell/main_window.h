@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+struct EngineEvent;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
@@ -98,10 +99,10 @@ class TForm1 : public QWidget {
   void ListView1DblClick();
   void Timer1Timer();
   void Timer2Timer();
-  // The device has said that the item it played has ended: the scheduler's
-  // tick for it runs now, with its errors reported as Timer1's are. Call it
-  // on the GUI thread (queued from the device's handler).
-  void ItemEnded();
+  // What the engine said of a start, handed to the scheduler on the GUI
+  // thread (queued from the engine's handler), with its errors reported as
+  // Timer1's are; after an item's end the next one starts at once.
+  void EngineEventArrived(const EngineEvent& event);
 
  signals:
   // The one-time load has written the break settings, in part when a line of
@@ -136,7 +137,7 @@ class TForm1 : public QWidget {
   bool LoadSavedState();
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
-  void RunTick(void (Scheduler::*tick)());
+  void RunTick(const std::function<void()>& tick);
   // Play enabled, Stop disabled.
   void ShowStopped();
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-Player::Player(std::unique_ptr<MediaDevice> device) : device_(std::move(device)) {}
+Player::Player(std::unique_ptr<MediaEngine> engine) : engine_(std::move(engine)) {}
 
 std::uint32_t Player::Random(std::uint32_t n) {
   if (n <= 1) return 0;

@@ -1,7 +1,7 @@
 // The application object: everything one run of the player holds, from
 // start-up to exit. The program's entry makes it before the windows and keeps
 // it until they are gone; the windows and the scheduler take its parts by
-// reference. A test makes as many as it likes, each with its own media device.
+// reference. A test makes as many as it likes, each with its own media engine.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,16 @@
 #include <string>
 
 #include "library/core/state_files.h"
-#include "playback/core/media_device.h"
+#include "playback/core/media_engine.h"
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
 #include "playback/core/schedule_settings.h"
 
 class Player {
  public:
-  explicit Player(std::unique_ptr<MediaDevice> device);
+  explicit Player(std::unique_ptr<MediaEngine> engine);
 
-  MediaDevice& Device() { return *device_; }
+  MediaEngine& Engine() { return *engine_; }
 
   // A uniform whole number from 0 to n - 1, from the generator the main window
   // seeds at its creation.
@@ -47,5 +47,5 @@ class Player {
   LoadReport Loaded;
 
  private:
-  std::unique_ptr<MediaDevice> device_;
+  std::unique_ptr<MediaEngine> engine_;
 };

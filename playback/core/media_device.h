@@ -25,6 +25,13 @@ class MediaError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A failure because the file did not answer in time (its read blocks, as on
+// a network share that has stopped answering).
+class MediaTimeoutError : public MediaError {
+ public:
+  using MediaError::MediaError;
+};
+
 // The text of the operations that need an open file when none is open.
 inline constexpr const char* NoDeviceOpenText = "No MCI device open";
 

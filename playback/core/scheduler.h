@@ -94,6 +94,8 @@ class Scheduler {
   void OnItemEnded();
   // Whether a start is under way or an item plays.
   bool EngineBusy() const { return phase_ != Phase::Idle; }
+  // Whether a start is under way, its outcome not yet told.
+  bool Starting() const { return phase_ == Phase::Starting; }
   // Rows have been taken out of `list`, the track or the announcement list:
   // its next row becomes 0 and its shown row NoRow when they are not below
   // the new count. They are never shifted for rows taken out before them.

@@ -436,7 +436,9 @@ void GstMediaDevice::Open() {
       text = "El archivo no se ha podido abrir en " + std::to_string(MediaOpenWaitMilliseconds / 1000) +
              " segundos";
     }
+    const bool timedOut = !ran || result->outcome == Opening::Outcome::TimedOut;
     Close();
+    if (timedOut) throw MediaTimeoutError(text + ": \"" + name + "\"");
     throw MediaError(text + ": \"" + name + "\"");
   }
 

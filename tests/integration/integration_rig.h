@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "display/core/now_playing.h"
+#include "playback/core/device_engine.h"
 #include "playback/core/media_device.h"
 #include "playback/core/play_list.h"
 #include "playback/core/schedule_settings.h"
@@ -107,12 +111,16 @@ class NullStrip : public StripSurface {
 };
 
 // Passes every call on to the device it wraps and writes down the file name
-// of every Play, i.e. every item that started.
+// of every Play, i.e. every item that started. The engine's worker makes the
+// calls; the test reads what was written down.
 class RecordingDevice : public MediaDevice {
  public:
   explicit RecordingDevice(MediaDevice& inner) : inner_(inner) {}
 
-  std::vector<std::string> started;
+  std::vector<std::string> Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
 
   void SetTimeFormatMilliseconds() override { inner_.SetTimeFormatMilliseconds(); }
   void Close() noexcept override { inner_.Close(); }
@@ -123,7 +131,8 @@ class RecordingDevice : public MediaDevice {
   std::int32_t Length() override { return inner_.Length(); }
   void Play() override {
     inner_.Play();
-    started.push_back(inner_.FileName());
+    std::lock_guard lock(mutex_);
+    started_.push_back(inner_.FileName());
   }
   MediaMode Mode() noexcept override { return inner_.Mode(); }
   void Stop() override { inner_.Stop(); }
@@ -133,6 +142,8 @@ class RecordingDevice : public MediaDevice {
 
  private:
   MediaDevice& inner_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> started_;
 };
 
 // Polls Mode until the device no longer plays; false when it still plays
@@ -147,18 +158,29 @@ inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds l
 }
 
 // A run with saved settings: the scheduler with its lists and settings over
-// `device`, and a generator of its own seeded by the test.
+// an engine that drives `device`, and a generator of its own seeded by the
+// test. The engine's events are handed to the scheduler on the test's
+// thread, as the window hands them on the GUI thread.
 class ProgrammeRig {
  public:
   ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
       : recorder(device),
+        engine([this] { return std::make_unique<Forwarder>(static_cast<MediaDevice&>(recorder)); },
+               EngineOptions()),
         generator(seed),
         scheduler(
-            tracks, announcements, recorder, settings, nowPlaying,
+            tracks, announcements, engine, settings, nowPlaying,
             [this](std::uint32_t n) {
               return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(generator);
             },
-            600) {}
+            600) {
+    engine.SetEventHandler([this](EngineEvent event) {
+      std::lock_guard lock(eventsMutex_);
+      events_.push_back(std::move(event));
+      eventArrived_.notify_all();
+    });
+  }
+  ~ProgrammeRig() { engine.SetEventHandler(nullptr); }
 
   static void Add(PlayList& list, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
@@ -174,25 +196,35 @@ class ProgrammeRig {
     return out;
   }
 
-  // One tick, then `settle` (the item plays out). Returns what the tick did:
-  // the file name of the item it started, "!" for a reported failure (its
-  // text goes to `errors`), "-" for neither.
+  // One tick and the engine's answer, then `settle` (the item plays out) and
+  // its end. Returns what the tick did: the file name of the item it
+  // started, "!" for a reported failure (its text goes to `errors`), "-" for
+  // neither.
   std::string Step(const std::function<void()>& settle) {
-    const std::size_t before = recorder.started.size();
+    const std::size_t before = recorder.Started().size();
     std::string token = "-";
-    try {
-      scheduler.Tick();
-    } catch (const std::exception& e) {
-      errors.push_back(e.what());
-      token = "!";
-    }
-    if (recorder.started.size() > before) {
-      const std::string name = BaseName(recorder.started.back());
+    const auto attempt = [&](const std::function<void()>& run) {
+      try {
+        run();
+      } catch (const std::exception& e) {
+        errors.push_back(e.what());
+        token = "!";
+      }
+    };
+    attempt([&] { scheduler.Tick(); });
+    DeliverWhile([&] { return scheduler.Starting(); }, std::chrono::seconds(15), attempt);
+    const std::vector<std::string> started = recorder.Started();
+    if (started.size() > before) {
+      const std::string name = BaseName(started.back());
       token = token == "!" ? name + " !" : name;
     }
     settle();
+    DeliverWhile([&] { return scheduler.EngineBusy(); }, std::chrono::seconds(6), attempt);
     return token;
   }
+
+  // Whether the engine's device still plays.
+  bool Playing() { return recorder.Mode() == MediaMode::Playing; }
 
   PlayList tracks;
   PlayList announcements;
@@ -201,9 +233,40 @@ class ProgrammeRig {
   NullStrip strip;
   NowPlaying nowPlaying{strip};
   RecordingDevice recorder;
+  DeviceEngine engine;
   std::mt19937 generator;
   Scheduler scheduler;
   std::vector<std::string> errors;
+
+ private:
+  // What the engine's factory hands out: the recorder, which stays the rig's.
+  using Forwarder = RecordingDevice;
+
+  static DeviceEngine::Options EngineOptions() {
+    DeviceEngine::Options options;
+    options.pollEvery = std::chrono::milliseconds(2);
+    return options;
+  }
+
+  // Hands the engine's events to the scheduler while `busy` holds, at most
+  // for `limit`.
+  void DeliverWhile(const std::function<bool()>& busy, std::chrono::milliseconds limit,
+                    const std::function<void(const std::function<void()>&)>& attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+      std::unique_lock lock(eventsMutex_);
+      eventArrived_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !events_.empty(); });
+      if (events_.empty()) continue;
+      EngineEvent event = std::move(events_.front());
+      events_.pop_front();
+      lock.unlock();
+      attempt([&] { scheduler.OnEngineEvent(event); });
+    }
+  }
+
+  std::mutex eventsMutex_;
+  std::condition_variable eventArrived_;
+  std::deque<EngineEvent> events_;
 };
 
 }  // namespace integration

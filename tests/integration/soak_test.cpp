@@ -71,7 +71,7 @@ SoakRun RunProgramme(MediaDevice& device, const std::vector<std::string>& tracks
     if (sampleMemory && (item + 1) % kSampleEvery == 0) run.residentKb.push_back(ResidentKb());
   }
   rig.scheduler.Stop();
-  run.started = rig.recorder.started;
+  run.started = rig.recorder.Started();
   run.errors = rig.errors;
   return run;
 }

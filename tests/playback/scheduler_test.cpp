@@ -173,9 +173,8 @@ TEST(Scheduler, RulesOfAStartTakeEffectWhenTheEngineAnswers) {
   rig.scheduler.Jump(2);
   EXPECT_FALSE(rig.scheduler.EngineBusy());
   const std::string afterJump = rig.Snapshot();
-  for (EngineEvent::Kind kind :
-       {EngineEvent::Kind::Ended, EngineEvent::Kind::Started, EngineEvent::Kind::Failed,
-        EngineEvent::Kind::Stalled}) {
+  for (EngineEvent::Kind kind : {EngineEvent::Kind::Ended, EngineEvent::Kind::Started,
+                                 EngineEvent::Kind::Failed, EngineEvent::Kind::Stalled}) {
     EngineEvent late;
     late.kind = kind;
     late.item = left;

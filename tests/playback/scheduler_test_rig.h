@@ -78,8 +78,9 @@ class SchedulerRig {
           const EngineEvent event = delivered.front();
           delivered.erase(delivered.begin());
           if (event.kind == EngineEvent::Kind::Started && event.item == engine.current.item)
-            events.push_back(engine.current.path +
-                             (engine.current.seek ? "@" + std::to_string(engine.current.fromMilliseconds) : ""));
+            events.push_back(
+                engine.current.path +
+                (engine.current.seek ? "@" + std::to_string(engine.current.fromMilliseconds) : ""));
           attempt([&] { scheduler.OnEngineEvent(event); });
           if (event.kind == EngineEvent::Kind::Ended && endTicks) attempt([&] { scheduler.OnItemEnded(); });
         }

@@ -27,6 +27,11 @@ class FakeMediaEngine : public MediaEngine {
   std::string openedPath;
   // The events owed, oldest first.
   std::deque<EngineEvent> owed;
+  // Every event goes to the handler at once, from the thread that caused it,
+  // instead of being owed.
+  bool autoDeliver = false;
+
+  bool HasHandler() const { return static_cast<bool>(handler_); }
 
   void ClearCalls() { calls.clear(); }
 
@@ -37,7 +42,7 @@ class FakeMediaEngine : public MediaEngine {
     EngineEvent event;
     event.kind = EngineEvent::Kind::Ended;
     event.item = current.item;
-    owed.push_back(event);
+    Owe(event);
   }
 
   // The item that plays stops moving: Stalled is owed.
@@ -48,7 +53,7 @@ class FakeMediaEngine : public MediaEngine {
     event.kind = EngineEvent::Kind::Stalled;
     event.item = current.item;
     event.text = text;
-    owed.push_back(event);
+    Owe(event);
   }
 
   std::int32_t LengthOf(const std::string& path) const {
@@ -80,7 +85,7 @@ class FakeMediaEngine : public MediaEngine {
       openedPath = start.path;
       position = start.seek ? start.fromMilliseconds : 0;
     }
-    owed.push_back(event);
+    Owe(event);
   }
 
   void Stop() override {
@@ -106,5 +111,13 @@ class FakeMediaEngine : public MediaEngine {
   static TagBytes Untagged() { return ReadTagTrailer(""); }
 
  private:
+  void Owe(const EngineEvent& event) {
+    if (autoDeliver) {
+      if (handler_) handler_(event);
+      return;
+    }
+    owed.push_back(event);
+  }
+
   EventHandler handler_;
 };

@@ -77,36 +77,39 @@ TEST_F(MainWindowTest, PlayWithAnEmptyListChangesNeitherButton) {
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
   EXPECT_EQ(form.Schedule().Playing(), 0);
-  EXPECT_TRUE(fake.device->calls.empty());
+  EXPECT_TRUE(fake.engine->calls.empty());
 }
 
-TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheDevice) {
+TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
   AddRows(fake.player.Tracks, 3);
   form.SpeedButton4->click();
   EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
-  EXPECT_EQ(fake.device->calls, std::vector<std::string>{"TimeFormat"});
+  EXPECT_TRUE(fake.engine->calls.empty());
 
   form.Timer1Timer();  // the first track starts
-  EXPECT_TRUE(fake.device->playing);
-  EXPECT_EQ(fake.device->openedPath, "/m/0.mp3");
+  EXPECT_TRUE(fake.engine->playing);
+  EXPECT_EQ(fake.engine->openedPath, "/m/0.mp3");
+  QCoreApplication::processEvents();  // the engine's word that it plays
+  EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "00:01");
 
-  fake.device->ClearCalls();
+  fake.engine->ClearCalls();
   form.SpeedButton6->click();
   EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
   EXPECT_FALSE(form.SpeedButton6->isEnabled());
-  EXPECT_EQ(fake.device->calls, (std::vector<std::string>{"Stop", "Close", "FileName="}));
+  EXPECT_EQ(fake.engine->calls, (std::vector<std::string>{"Stop"}));
   EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(MainWindowTest, ATickWhoseFileFailsReportsTheDevicesText) {
   AddRows(fake.player.Tracks, 2);
-  fake.device->openFailures["/m/0.mp3"] = "El archivo no existe";
+  fake.engine->openFailures["/m/0.mp3"] = "El archivo no existe";
   form.SpeedButton4->click();
   form.Timer1Timer();
   EXPECT_TRUE(errors.texts.empty()) << "reported from inside the tick";
+  QCoreApplication::processEvents();  // the engine's word, then the report
   QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("El archivo no existe"), std::string::npos);
@@ -124,15 +127,15 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   rows[0].SubItems[0] = "/m/falta.mp3";
   rows[1].SubItems[0] = "/m/bien.mp3";
   fake.player.Tracks.Append(std::move(rows));
-  fake.device->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
+  fake.engine->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
 
   bool nextStartedUnderTheBox = false;
   BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
     QElapsedTimer waited;
     waited.start();
-    while (fake.device->openedPath != "/m/bien.mp3" && waited.elapsed() < 3000)
+    while (fake.engine->openedPath != "/m/bien.mp3" && waited.elapsed() < 3000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    nextStartedUnderTheBox = fake.device->openedPath == "/m/bien.mp3";
+    nextStartedUnderTheBox = fake.engine->openedPath == "/m/bien.mp3";
   });
   form.SpeedButton4->click();
   QElapsedTimer waited;
@@ -161,7 +164,7 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
   std::vector<ListEntry> rows(1);
   rows[0].SubItems[0] = "/m/falta.mp3";
   fake.player.Tracks.Append(std::move(rows));
-  fake.device->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
+  fake.engine->openFailures["/m/falta.mp3"] = "No se encuentra el archivo";
   form.resize(500, 450);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -219,7 +222,7 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   SelectRows(form.ListView1, {4, 2});
   form.ListView1DblClick();
   EXPECT_EQ(form.Schedule().NextTrack(), 2);
-  EXPECT_FALSE(fake.device->playing);
+  EXPECT_FALSE(fake.engine->playing);
   EXPECT_TRUE(errors.texts.empty());
 
   // A real double-click on a row selects it and jumps there.

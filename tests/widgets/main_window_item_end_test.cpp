@@ -36,25 +36,25 @@ class MainWindowItemEndTest : public ::testing::Test {
 TEST_F(MainWindowItemEndTest, TheNextItemStartsOnTheGuiThreadAsSoonAsTheDeviceSaysTheEnd) {
   form->SpeedButton4->click();  // REPRODUCIR
   form->Timer1Timer();
-  ASSERT_EQ(fake.device->openedPath, "/m/a.mp3");
-  ASSERT_TRUE(fake.device->endHandler) << "the main window does not listen to the device";
+  ASSERT_EQ(fake.engine->openedPath, "/m/a.mp3");
+  ASSERT_TRUE(fake.engine->HasHandler()) << "the main window does not listen to the device";
 
-  std::thread([this] { fake.device->End(); }).join();
-  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3") << "the tick ran in the device's thread";
+  std::thread([this] { fake.engine->End(); }).join();
+  EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3") << "the tick ran in the device's thread";
   QCoreApplication::processEvents();
-  EXPECT_EQ(fake.device->openedPath, "/m/b.mp3") << "the end did not start the next item";
-  EXPECT_TRUE(fake.device->playing);
+  EXPECT_EQ(fake.engine->openedPath, "/m/b.mp3") << "the end did not start the next item";
+  EXPECT_TRUE(fake.engine->playing);
   EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(MainWindowItemEndTest, AnEndSaidAsTheWindowGoesIsDropped) {
   form->SpeedButton4->click();
   form->Timer1Timer();
-  std::thread([this] { fake.device->End(); }).join();
+  std::thread([this] { fake.engine->End(); }).join();
   form.reset();
-  EXPECT_FALSE(fake.device->endHandler) << "the device still calls a window that is gone";
+  EXPECT_FALSE(fake.engine->HasHandler()) << "the device still calls a window that is gone";
   QCoreApplication::processEvents();  // the queued tick went with the window
-  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3");
+  EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "playback/core/media_engine.h"
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
@@ -44,10 +45,13 @@ class MainWindowTicksTest : public ::testing::Test {
 
 TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) {
   AddTracks({"/m/a.mp3", "/m/b.mp3"});
-  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
-  fake.device->openFailures["/m/b.mp3"] = "No se encuentra b";
+  fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
+  fake.engine->openFailures["/m/b.mp3"] = "No se encuentra b";
   form.SpeedButton4->click();
-  for (int tick = 0; tick < 6; ++tick) form.Timer1Timer();
+  for (int tick = 0; tick < 6; ++tick) {
+    form.Timer1Timer();
+    QCoreApplication::processEvents();
+  }
   QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 3u);
   EXPECT_EQ(errors.texts[0], "No se encuentra a");
@@ -60,7 +64,10 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) 
   // Play again: the same, once more.
   form.SpeedButton4->click();
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
-  for (int tick = 0; tick < 6; ++tick) form.Timer1Timer();
+  for (int tick = 0; tick < 6; ++tick) {
+    form.Timer1Timer();
+    QCoreApplication::processEvents();
+  }
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts.size(), 6u);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
@@ -69,11 +76,13 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) 
 
 TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
   AddTracks({"/m/a.mp3", "/m/b.mp3"});
-  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
+  fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
   form.SpeedButton4->click();
   for (int tick = 0; tick < 8; ++tick) {
     form.Timer1Timer();
-    fake.device->Finish();
+    QCoreApplication::processEvents();
+    fake.engine->End();
+    QCoreApplication::processEvents();
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra a"});
@@ -82,32 +91,40 @@ TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
 }
 
-TEST_F(MainWindowTicksTest, ItemEndedStartsTheNextItemAndReportsLikeTheTimersTick) {
+// The engine's events reach the window queued, and are handled on the GUI
+// thread: an item's end starts the next one at once, and a failure of that
+// start is reported as a tick's is, after it has returned.
+TEST_F(MainWindowTicksTest, AnEndStartsTheNextItemAndItsFailureIsReportedLikeTheTimersTick) {
   AddTracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-  fake.device->openFailures["/m/b.mp3"] = "No se encuentra b";
+  fake.engine->openFailures["/m/b.mp3"] = "No se encuentra b";
   form.SpeedButton4->click();
   form.Timer1Timer();
-  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3");
-  // While the item plays, the end tick does nothing.
-  form.ItemEnded();
-  EXPECT_EQ(fake.device->openedPath, "/m/a.mp3");
-  EXPECT_TRUE(fake.device->playing);
-
-  fake.device->Finish();
-  form.ItemEnded();
-  EXPECT_TRUE(errors.texts.empty()) << "reported from inside the tick";
   QCoreApplication::processEvents();
+  EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3");
+  // The end of an item left behind does nothing.
+  EngineEvent stale;
+  stale.kind = EngineEvent::Kind::Ended;
+  stale.item = fake.engine->current.item - 1;
+  form.EngineEventArrived(stale);
+  EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3");
+  EXPECT_TRUE(fake.engine->playing);
+
+  fake.engine->End();
+  EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3") << "handled before the event loop ran";
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(fake.engine->current.path, "/m/b.mp3") << "the end did not start the next item";
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra b"});
   form.Timer1Timer();
-  EXPECT_EQ(fake.device->openedPath, "/m/c.mp3");
+  EXPECT_EQ(fake.engine->openedPath, "/m/c.mp3");
 }
 
-TEST_F(MainWindowTicksTest, ItemEndedThatStopsPlaybackLeavesTheButtonsAsStopDoes) {
+TEST_F(MainWindowTicksTest, ATickThatStopsPlaybackLeavesTheButtonsAsStopDoes) {
   AddTracks({"/m/a.mp3"});
-  fake.device->openFailures["/m/a.mp3"] = "No se encuentra a";
+  fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
   form.SpeedButton4->click();
   form.Timer1Timer();
-  form.ItemEnded();
+  QCoreApplication::processEvents();
+  form.Timer1Timer();
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts.size(), 2u);
   EXPECT_EQ(form.Schedule().Playing(), 0);
@@ -129,11 +146,13 @@ TEST_F(MainWindowTicksTest, StartsAndAFailedStartAreLoggedAndTheFailedRowGreys) 
   ASSERT_FALSE(model->RowFileMissing(1));
 
   std::remove(gone.c_str());
-  fake.device->openFailures[gone] = "No se encuentra";
+  fake.engine->openFailures[gone] = "No se encuentra";
   form.SpeedButton4->click();
   form.Timer1Timer();
-  fake.device->Finish();
-  form.Timer1Timer();
+  QCoreApplication::processEvents();
+  fake.engine->End();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
   ASSERT_TRUE(model->WaitForFileChecks(10000));
   EXPECT_TRUE(model->RowFileMissing(1));
   EXPECT_FALSE(model->RowFileMissing(0));

@@ -1,4 +1,4 @@
-// Helpers of the main window's tests: a player over a fake device, recording
+// Helpers of the main window's tests: a player over a fake engine, recording
 // stand-ins for the error box and the URL launcher, and a closer for the modal
 // boxes a handler opens.
 #pragma once
@@ -17,7 +17,7 @@
 #include "common/ui/error_report.h"
 #include "shell/player.h"
 #include "shell/url_launcher.h"
-#include "support/fake_media_device.h"
+#include "support/fake_media_engine.h"
 
 struct RecordingErrors : ErrorReporter {
   std::vector<std::string> texts;
@@ -29,9 +29,17 @@ struct RecordingLauncher : UrlLauncher {
   void Open(const QUrl& url) override { urls.push_back(url); }
 };
 
+// Its engine's events reach the window as the real engine's do: queued to
+// the GUI thread, handled once the event loop runs.
 struct FakePlayer {
-  FakeMediaDevice* device = new FakeMediaDevice;
-  Player player{std::unique_ptr<MediaDevice>(device)};
+  FakeMediaEngine* engine = MakeEngine();
+  Player player{std::unique_ptr<MediaEngine>(engine)};
+
+  static FakeMediaEngine* MakeEngine() {
+    auto* engine = new FakeMediaEngine;
+    engine->autoDeliver = true;
+    return engine;
+  }
 };
 
 // What a modal message box showed.

@@ -1,0 +1,355 @@
+#include "playback/core/device_engine.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "display/core/windows1252.h"
+#include "playback/core/bounded_call.h"
+#include "playback/core/hung_shares.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A path for a message: UTF-8 as it is, anything else decoded as the lists
+// decode it.
+std::string ForMessage(const std::string& path) { return PathToUtf8(path); }
+
+}  // namespace
+
+std::string DeviceEngine::StalledText(const std::string& displayPath) {
+  return "El archivo ha dejado de responder: " + displayPath;
+}
+
+std::string DeviceEngine::ShareText(const std::string& displayFolder) {
+  return "La carpeta \"" + displayFolder +
+         "\" no responde: sus archivos se pasan por alto y se volverá a intentar cada minuto";
+}
+
+struct DeviceEngine::Shared {
+  DeviceFactory factory;
+  Options options;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  // The last command: a start (with its request) or a stop, numbered.
+  std::uint64_t commands = 0;
+  std::optional<EngineStart> wanted;
+  bool prepare = false;
+  bool ending = false;
+  bool finished = false;     // the worker has left its loop
+  bool deviceEnded = false;  // the device's end handler has run since the last look
+
+  std::mutex handlerMutex;  // held while a handler runs
+  EventHandler onEvent;
+  std::function<void(const std::string&)> onUnavailable;
+
+  std::atomic<std::int32_t> position{0};
+  std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
+
+  void Post(EngineEvent event) {
+    std::lock_guard lock(handlerMutex);
+    if (onEvent) onEvent(std::move(event));
+  }
+
+  int Stuck() const {
+    int count = stuck->load();
+    if (options.stuckInDevices) count += options.stuckInDevices();
+    return count;
+  }
+
+  static void Run(const std::shared_ptr<Shared>& self);
+};
+
+namespace {
+
+// The worker's own state: what it owns and plays.
+class Worker {
+ public:
+  explicit Worker(DeviceEngine::Shared& shared) : shared_(shared), tags_(shared.stuck) {}
+
+  ~Worker() {
+    if (device_) device_->SetEndHandler(nullptr);
+  }
+
+  MediaDevice* Device();
+  void Start(const EngineStart& start, std::uint64_t command);
+  void Stop();
+  void Poll();
+  bool Playing() const { return playing_; }
+  void Release() {
+    Stop();
+    if (device_) device_->SetEndHandler(nullptr);
+    device_.reset();
+  }
+
+ private:
+  bool Superseded(std::uint64_t command) {
+    std::lock_guard lock(shared_.mutex);
+    return shared_.commands != command || shared_.ending;
+  }
+  void Fail(const EngineStart& start, const std::string& text, const TagBytes& tag) {
+    EngineEvent event;
+    event.kind = EngineEvent::Kind::Failed;
+    event.item = start.item;
+    event.text = text;
+    event.tag = tag;
+    shared_.Post(std::move(event));
+  }
+  std::string FileSystem(const std::string& path) const {
+    const auto points = shared_.options.mountPoints ? shared_.options.mountPoints() : ReadMountPoints();
+    return FileSystemOf(path, points);
+  }
+
+  DeviceEngine::Shared& shared_;
+  std::unique_ptr<MediaDevice> device_;
+  bool tried_ = false;
+  std::string unavailable_;
+  BoundedCaller tags_;
+  HungShares hung_{shared_.options.retryShareEvery};
+
+  bool playing_ = false;
+  PlayItemId item_ = 0;
+  std::string path_;
+  std::string fileSystem_;
+  std::int32_t lastPosition_ = 0;
+  Clock::time_point lastMove_{};
+};
+
+MediaDevice* Worker::Device() {
+  if (device_ || tried_) return device_.get();
+  tried_ = true;
+  try {
+    device_ = shared_.factory();
+    if (!device_) unavailable_ = "No se ha podido preparar el dispositivo de sonido";
+  } catch (const std::exception& e) {
+    unavailable_ = e.what();
+  }
+  if (!device_) {
+    std::lock_guard lock(shared_.handlerMutex);
+    if (shared_.onUnavailable) shared_.onUnavailable(unavailable_);
+    return nullptr;
+  }
+  device_->SetTimeFormatMilliseconds();
+  DeviceEngine::Shared* shared = &shared_;
+  device_->SetEndHandler([shared] {
+    std::lock_guard lock(shared->mutex);
+    shared->deviceEnded = true;
+    shared->wake.notify_all();
+  });
+  return device_.get();
+}
+
+void Worker::Stop() {
+  playing_ = false;
+  item_ = 0;
+  shared_.position = 0;
+  if (!device_) return;
+  try {
+    device_->Stop();
+  } catch (const std::exception&) {
+  }
+  device_->Close();
+}
+
+void Worker::Start(const EngineStart& start, std::uint64_t command) {
+  Stop();
+  TagBytes tag = ReadTagTrailer("");
+  MediaDevice* device = Device();
+  if (!device) {
+    Fail(start, unavailable_, tag);
+    return;
+  }
+  const std::string fileSystem = FileSystem(start.path);
+  const auto now = Clock::now();
+  if (!hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck)) {
+    Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+    return;
+  }
+  if (start.readTag) {
+    auto read = std::make_shared<TagBytes>(tag);
+    auto reader = shared_.options.readTag;
+    const bool answered = tags_.Run([read, reader, path = start.path] { *read = reader(path); },
+                                    now + shared_.options.tagDeadline);
+    if (!answered) {
+      hung_.MarkHung(fileSystem, Clock::now());
+      Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+      return;
+    }
+    tag = *read;
+  }
+  if (Superseded(command)) return;
+  std::int32_t length = 0;
+  try {
+    device->SetFileName(start.path);
+    device->Open();
+    hung_.MarkAnswered(fileSystem);
+    if (start.seek)
+      device->SetPosition(start.fromMilliseconds);
+    else
+      device->Rewind();
+    length = device->Length();
+    if (Superseded(command)) {
+      device->Close();
+      return;
+    }
+    {
+      std::lock_guard lock(shared_.mutex);
+      shared_.deviceEnded = false;
+    }
+    device->Play();
+  } catch (const MediaTimeoutError& e) {
+    hung_.MarkHung(fileSystem, Clock::now());
+    device->Close();
+    Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+    return;
+  } catch (const std::exception& e) {
+    device->Close();
+    Fail(start, e.what(), tag);
+    return;
+  }
+  playing_ = true;
+  item_ = start.item;
+  path_ = start.path;
+  fileSystem_ = fileSystem;
+  lastPosition_ = start.seek ? start.fromMilliseconds : 0;
+  shared_.position = lastPosition_;
+  lastMove_ = Clock::now();
+  EngineEvent event;
+  event.kind = EngineEvent::Kind::Started;
+  event.item = start.item;
+  event.length = length;
+  event.tag = tag;
+  shared_.Post(std::move(event));
+}
+
+void Worker::Poll() {
+  if (!playing_ || !device_) return;
+  EngineEvent event;
+  event.item = item_;
+  if (device_->Mode() != MediaMode::Playing) {
+    playing_ = false;
+    event.kind = EngineEvent::Kind::Ended;
+    shared_.Post(std::move(event));
+    return;
+  }
+  const std::int32_t position = device_->Position();
+  const auto now = Clock::now();
+  if (position != lastPosition_) {
+    lastPosition_ = position;
+    lastMove_ = now;
+    shared_.position = position;
+    return;
+  }
+  if (now - lastMove_ < shared_.options.stallAfter) return;
+  // Its streaming thread waits on the file for good: no end and no error
+  // will come. The device gives up a pipeline that will not close.
+  hung_.MarkHung(fileSystem_, now);
+  const std::string path = path_;
+  Stop();
+  event.kind = EngineEvent::Kind::Stalled;
+  event.text = DeviceEngine::StalledText(ForMessage(path));
+  shared_.Post(std::move(event));
+}
+
+}  // namespace
+
+void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
+  Worker worker(*self);
+  std::uint64_t seen = 0;
+  std::unique_lock lock(self->mutex);
+  for (;;) {
+    const auto woken = [&] {
+      return self->ending || self->commands != seen || self->prepare || self->deviceEnded;
+    };
+    if (worker.Playing())
+      self->wake.wait_for(lock, self->options.pollEvery, woken);
+    else
+      self->wake.wait(lock, woken);
+    if (self->ending) break;
+    self->deviceEnded = false;
+    if (self->commands != seen) {
+      seen = self->commands;
+      std::optional<EngineStart> wanted = self->wanted;
+      lock.unlock();
+      if (wanted)
+        worker.Start(*wanted, seen);
+      else
+        worker.Stop();
+      lock.lock();
+      continue;
+    }
+    const bool prepare = self->prepare;
+    self->prepare = false;
+    lock.unlock();
+    if (prepare) worker.Device();
+    worker.Poll();
+    lock.lock();
+  }
+  lock.unlock();
+  worker.Release();
+  lock.lock();
+  self->finished = true;
+  self->wake.notify_all();
+}
+
+DeviceEngine::DeviceEngine(DeviceFactory factory) : DeviceEngine(std::move(factory), Options{}) {}
+
+DeviceEngine::DeviceEngine(DeviceFactory factory, Options options) : shared_(std::make_shared<Shared>()) {
+  shared_->factory = std::move(factory);
+  shared_->options = std::move(options);
+  std::shared_ptr<Shared> shared = shared_;
+  std::thread([shared] { Shared::Run(shared); }).detach();
+}
+
+DeviceEngine::~DeviceEngine() {
+  {
+    std::lock_guard lock(shared_->handlerMutex);
+    shared_->onEvent = nullptr;
+    shared_->onUnavailable = nullptr;
+  }
+  std::unique_lock lock(shared_->mutex);
+  shared_->ending = true;
+  shared_->wake.notify_all();
+  // The worker closes its device, whose own waits are bounded; one held up
+  // by a file is left to finish by itself.
+  shared_->wake.wait_for(lock, std::chrono::milliseconds(1500), [this] { return shared_->finished; });
+}
+
+void DeviceEngine::SetUnavailableHandler(std::function<void(const std::string& text)> handler) {
+  std::lock_guard lock(shared_->handlerMutex);
+  shared_->onUnavailable = std::move(handler);
+}
+
+void DeviceEngine::Prepare() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->prepare = true;
+  shared_->wake.notify_all();
+}
+
+void DeviceEngine::SetEventHandler(EventHandler handler) {
+  std::lock_guard lock(shared_->handlerMutex);
+  shared_->onEvent = std::move(handler);
+}
+
+void DeviceEngine::Start(const EngineStart& start) {
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->commands;
+  shared_->wanted = start;
+  shared_->position = start.seek ? start.fromMilliseconds : 0;
+  shared_->wake.notify_all();
+}
+
+void DeviceEngine::Stop() {
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->commands;
+  shared_->wanted.reset();
+  shared_->wake.notify_all();
+}
+
+std::int32_t DeviceEngine::Position() const { return shared_->position.load(); }
+
+int DeviceEngine::StuckThreads() const { return shared_->stuck->load(); }

@@ -1,0 +1,77 @@
+// The media engine over a media device: the device's calls, each bounded by
+// its own deadlines, are made on a worker thread of the engine's, so the
+// caller never waits for them; the tag read is bounded too. While an item
+// plays the worker watches that its position moves: one that has not moved
+// for StallAfter has stalled (its share stopped answering mid-track, so no
+// end and no error will ever come), and it is given up.
+//
+// A file whose tag read, open or play hung marks its file system as not
+// answering: its files are then passed over at once, without a thread of
+// their own, until one of them answers again; one is tried once per retry
+// interval, and only while fewer than MaxStuck threads are left in calls
+// that never returned.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "playback/core/media_device.h"
+#include "playback/core/media_engine.h"
+
+class DeviceEngine : public MediaEngine {
+ public:
+  using DeviceFactory = std::function<std::unique_ptr<MediaDevice>()>;
+
+  struct Options {
+    std::chrono::milliseconds tagDeadline{5000};
+    std::chrono::milliseconds stallAfter{5000};
+    std::chrono::milliseconds retryShareEvery{std::chrono::seconds(60)};
+    // How often the position is looked at while an item plays.
+    std::chrono::milliseconds pollEvery{200};
+    int maxStuck = 4;
+    std::function<TagBytes(const std::string& path)> readTag = ReadTagTrailer;
+    // The threads and pipelines the devices themselves have left in calls
+    // that never returned; none when empty.
+    std::function<int()> stuckInDevices;
+    // The mount points; the process's mount table when empty.
+    std::function<std::vector<std::string>()> mountPoints;
+  };
+
+  // The text of a file that stopped answering while it played, and of a
+  // file passed over because its folder does not answer.
+  static std::string StalledText(const std::string& displayPath);
+  static std::string ShareText(const std::string& displayFolder);
+
+  // The device is made by `factory` on the worker, at Prepare or at the first
+  // start. A factory that throws is tried once: every start then fails with
+  // its text, and the unavailable handler is told.
+  explicit DeviceEngine(DeviceFactory factory);
+  DeviceEngine(DeviceFactory factory, Options options);
+  // Returns within about a second: a worker held up by a file is left behind.
+  ~DeviceEngine() override;
+  DeviceEngine(const DeviceEngine&) = delete;
+  DeviceEngine& operator=(const DeviceEngine&) = delete;
+
+  // Called once, on the worker, when the device could not be made.
+  void SetUnavailableHandler(std::function<void(const std::string& text)> handler);
+  // Makes the device now, on the worker; returns at once.
+  void Prepare();
+
+  void SetEventHandler(EventHandler handler) override;
+  void Start(const EngineStart& start) override;
+  void Stop() override;
+  std::int32_t Position() const override;
+
+  // Threads left in calls that missed their deadline (tag reads).
+  int StuckThreads() const;
+
+  // What the engine shares with its worker thread, which may outlive it.
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
