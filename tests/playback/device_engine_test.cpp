@@ -1,0 +1,287 @@
+// The engine over a scripted device: starts and stops return at once, the
+// events name their items, a stalled item is given up, and a file system
+// whose files do not answer is passed over until one of them answers.
+#include "playback/core/device_engine.h"
+
+#include "playback/core/hung_shares.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A device whose calls may be held up, as a file on a dead share holds up
+// its reader; every call is written down.
+class HeldDevice : public MediaDevice {
+ public:
+  struct Script {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdOpen = false;       // Open waits until released
+    bool openTimesOut = false;   // Open fails as a file that did not answer
+    bool positionMoves = true;   // Position advances at every look
+    bool ended = false;          // Mode no longer reports playing
+    std::vector<std::string> opened;
+    std::function<void()> endHandler;
+
+    void Release() {
+      std::lock_guard lock(mutex);
+      holdOpen = false;
+      changed.notify_all();
+    }
+  };
+
+  explicit HeldDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+
+  void SetTimeFormatMilliseconds() override {}
+  void Close() noexcept override { open_ = false; }
+  void SetFileName(const std::string& path) override { name_ = path; }
+  const std::string& FileName() const override { return name_; }
+  void Open() override {
+    std::unique_lock lock(script_->mutex);
+    script_->opened.push_back(name_);
+    script_->changed.wait(lock, [this] { return !script_->holdOpen; });
+    if (script_->openTimesOut) throw MediaTimeoutError("no se ha podido abrir en 5 segundos");
+    if (name_.find("missing") != std::string::npos) throw MediaError("Recurso no encontrado");
+    open_ = true;
+    position_ = 0;
+    script_->ended = false;
+  }
+  void Rewind() override { position_ = 0; }
+  std::int32_t Length() override { return 4000; }
+  void Play() override {}
+  MediaMode Mode() noexcept override {
+    std::lock_guard lock(script_->mutex);
+    return open_ && !script_->ended ? MediaMode::Playing : MediaMode::Stopped;
+  }
+  void Stop() override {}
+  std::int32_t Position() override {
+    std::lock_guard lock(script_->mutex);
+    if (script_->positionMoves) position_ += 10;
+    return position_;
+  }
+  void SetPosition(std::int32_t milliseconds) override { position_ = milliseconds; }
+  void SetEndHandler(std::function<void()> handler) override {
+    std::lock_guard lock(script_->mutex);
+    script_->endHandler = std::move(handler);
+  }
+
+ private:
+  std::shared_ptr<Script> script_;
+  std::string name_;
+  bool open_ = false;
+  std::int32_t position_ = 0;
+};
+
+class DeviceEngineTest : public ::testing::Test {
+ protected:
+  DeviceEngineTest() {
+    options.tagDeadline = 200ms;
+    options.stallAfter = 300ms;
+    options.retryShareEvery = 400ms;
+    options.pollEvery = 10ms;
+    options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/local"}; };
+    options.readTag = [this](const std::string& path) {
+      std::unique_lock lock(tagMutex);
+      tagReads.push_back(path);
+      tagChanged.wait(lock, [&] { return !holdTags; });
+      return ReadTagTrailer("");
+    };
+  }
+  ~DeviceEngineTest() override {
+    script->Release();
+    std::lock_guard lock(tagMutex);
+    holdTags = false;
+    tagChanged.notify_all();
+  }
+
+  std::unique_ptr<DeviceEngine> Make() {
+    auto engine = std::make_unique<DeviceEngine>([this] { return std::make_unique<HeldDevice>(script); }, options);
+    engine->SetEventHandler([this](EngineEvent event) {
+      std::lock_guard lock(eventMutex);
+      events.push_back(std::move(event));
+      eventChanged.notify_all();
+    });
+    return engine;
+  }
+
+  // The next event, within `limit`; Kind::Ended with item 0 when none came.
+  EngineEvent Next(std::chrono::milliseconds limit = 3000ms) {
+    std::unique_lock lock(eventMutex);
+    if (!eventChanged.wait_for(lock, limit, [&] { return !events.empty(); })) return EngineEvent{};
+    EngineEvent event = events.front();
+    events.pop_front();
+    return event;
+  }
+
+  static EngineStart Request(PlayItemId item, const std::string& path, bool readTag = true) {
+    EngineStart start;
+    start.item = item;
+    start.path = path;
+    start.readTag = readTag;
+    return start;
+  }
+
+  DeviceEngine::Options options;
+  std::shared_ptr<HeldDevice::Script> script = std::make_shared<HeldDevice::Script>();
+  std::mutex tagMutex;
+  std::condition_variable tagChanged;
+  bool holdTags = false;
+  std::vector<std::string> tagReads;
+  std::mutex eventMutex;
+  std::condition_variable eventChanged;
+  std::deque<EngineEvent> events;
+};
+
+TEST_F(DeviceEngineTest, AStartIsAnsweredAndItsEndIsToldWithItsItem) {
+  auto engine = Make();
+  engine->Start(Request(7, "/local/a.mp3"));
+  EngineEvent started = Next();
+  EXPECT_EQ(started.kind, EngineEvent::Kind::Started);
+  EXPECT_EQ(started.item, 7u);
+  EXPECT_EQ(started.length, 4000);
+  {
+    std::lock_guard lock(script->mutex);
+    script->ended = true;
+  }
+  EngineEvent ended = Next();
+  EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
+  EXPECT_EQ(ended.item, 7u);
+
+  engine->Start(Request(8, "/local/missing.mp3"));
+  EngineEvent failed = Next();
+  EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(failed.item, 8u);
+  EXPECT_EQ(failed.text, "Recurso no encontrado");
+}
+
+// The caller's thread never waits on the file: Start, Stop and the engine's
+// end all return while the device is held up in an open.
+TEST_F(DeviceEngineTest, StartStopAndTheEndReturnAtOnceWhileAnOpenIsHeldUp) {
+  script->holdOpen = true;
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    auto engine = Make();
+    engine->Start(Request(1, "/nas/a.mp3", false));
+    engine->Start(Request(2, "/nas/b.mp3", false));
+    engine->Stop();
+    EXPECT_EQ(Next(100ms).item, 0u) << "an event came while the open was held up";
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2500ms);
+  script->Release();
+}
+
+TEST_F(DeviceEngineTest, AnItemWhosePositionStopsMovingStallsAndItsShareIsPassedOver) {
+  auto engine = Make();
+  engine->Start(Request(1, "/nas/a.mp3"));
+  ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+  {
+    std::lock_guard lock(script->mutex);
+    script->positionMoves = false;
+  }
+  EngineEvent stalled = Next();
+  EXPECT_EQ(stalled.kind, EngineEvent::Kind::Stalled);
+  EXPECT_EQ(stalled.item, 1u);
+  EXPECT_EQ(stalled.text, DeviceEngine::StalledText("/nas/a.mp3"));
+
+  // Another file of the same share is passed over without a try; one
+  // elsewhere plays.
+  engine->Start(Request(2, "/nas/b.mp3"));
+  EngineEvent passed = Next();
+  EXPECT_EQ(passed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(passed.text, DeviceEngine::ShareText("/nas"));
+  engine->Start(Request(3, "/local/c.mp3"));
+  EXPECT_EQ(Next().kind, EngineEvent::Kind::Started);
+  std::lock_guard lock(script->mutex);
+  EXPECT_THAT(script->opened, ::testing::ElementsAre("/nas/a.mp3", "/local/c.mp3"));
+}
+
+TEST_F(DeviceEngineTest, ATagReadThatHangsFailsInTimeAndTheShareIsTriedAgainLater) {
+  auto engine = Make();
+  {
+    std::lock_guard lock(tagMutex);
+    holdTags = true;
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  engine->Start(Request(1, "/nas/a.mp3"));
+  EngineEvent failed = Next();
+  EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(failed.text, DeviceEngine::ShareText("/nas"));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2000ms);
+  EXPECT_EQ(engine->StuckThreads(), 1);
+
+  // Passed over at once, without a new read, until the retry interval.
+  engine->Start(Request(2, "/nas/b.mp3"));
+  EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
+  {
+    std::lock_guard lock(tagMutex);
+    EXPECT_EQ(tagReads.size(), 1u);
+    // The share answers again; the stuck read returns.
+    holdTags = false;
+    tagChanged.notify_all();
+  }
+  std::this_thread::sleep_for(options.retryShareEvery + 100ms);
+  engine->Start(Request(3, "/nas/c.mp3"));
+  EXPECT_EQ(Next().kind, EngineEvent::Kind::Started);
+  EXPECT_EQ(engine->StuckThreads(), 0);
+  engine->Start(Request(4, "/nas/d.mp3"));
+  EXPECT_EQ(Next().kind, EngineEvent::Kind::Started) << "the share answered: its files are tried again";
+}
+
+// No more threads are spent on a dead share than the cap allows: with the
+// cap reached, even the retry is not made.
+TEST_F(DeviceEngineTest, NoRetryWhileTheCapOfStuckThreadsIsReached) {
+  options.maxStuck = 1;
+  auto engine = Make();
+  {
+    std::lock_guard lock(tagMutex);
+    holdTags = true;
+  }
+  engine->Start(Request(1, "/nas/a.mp3"));
+  ASSERT_EQ(Next().kind, EngineEvent::Kind::Failed);
+  std::this_thread::sleep_for(options.retryShareEvery + 100ms);
+  engine->Start(Request(2, "/nas/b.mp3"));
+  EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
+  std::lock_guard lock(tagMutex);
+  EXPECT_EQ(tagReads.size(), 1u);
+}
+
+TEST_F(DeviceEngineTest, AnOpenThatTimesOutMarksItsShare) {
+  script->openTimesOut = true;
+  auto engine = Make();
+  engine->Start(Request(1, "/nas/a.mp3", false));
+  EngineEvent failed = Next();
+  EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(failed.text, DeviceEngine::ShareText("/nas"));
+  script->openTimesOut = false;
+  engine->Start(Request(2, "/nas/b.mp3", false));
+  EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
+}
+
+TEST(FileSystemOf, TheLongestMountPointThatHoldsThePath) {
+  const std::vector<std::string> points = {"/", "/mnt/nas", "/mnt/nas/music", "/media/usb stick"};
+  const struct {
+    const char* path;
+    const char* fileSystem;
+  } cases[] = {
+      {"/mnt/nas/a.mp3", "/mnt/nas"},
+      {"/mnt/nas/music/b.mp3", "/mnt/nas/music"},
+      {"/mnt/nasty/c.mp3", "/"},
+      {"/media/usb stick/d.wav", "/media/usb stick"},
+      {"/home/e.mp3", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileSystemOf(c.path, points), c.fileSystem) << c.path;
+}
+
+TEST(FileSystemOf, TheProcessMountTableHoldsTheRoot) {
+  const std::vector<std::string> points = ReadMountPoints();
+  EXPECT_THAT(points, ::testing::Contains("/"));
+}
+
+}  // namespace
