@@ -548,7 +548,13 @@ void GstMediaDevice::Stop() {
 std::int32_t GstMediaDevice::Position() {
   if (!open_) return 0;
   gint64 position = 0;
-  if (Usable() && gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) &&
+  // Asked of the audio sink itself, not of playbin: playbin and its playsink
+  // answer under the locks their streaming threads hold while they set a
+  // stream up (a sound server that hangs holds them there), while the sink
+  // answers under its own object lock. Its answer never goes past the end
+  // of the last buffer that reached it, so that the position stops when the
+  // file's reads stop, with neither an end nor an error.
+  if (Usable() && gst_element_query_position(playbin_->AudioSink(), GST_FORMAT_TIME, &position) &&
       position >= 0)
     lastPosition_ = ToMilliseconds(position);
   // Past the end (a seek there, or the last frame's rounding) reads as the end.
