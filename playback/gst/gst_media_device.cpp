@@ -20,6 +20,7 @@
 #include "playback/gst/mpeg_audio_length.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
+#include "playback/gst/sound_output.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ std::int32_t QueryLength(GstElement* playbin, const std::string& path, Clock::ti
 // What the playbin's thread found when it opened a file.
 struct Opening {
   enum class Outcome { Done, Failed, TimedOut } outcome = Outcome::TimedOut;
-  std::string text;  // why it failed, without the file's name
+  std::string text;     // why it failed, without the file's name
+  bool output = false;  // the error came from the sound output
   std::int32_t length = 0;
   bool prerolling = false;  // a MIDI file whose synthesiser is still being set up
 };
@@ -273,8 +275,9 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
   }
   if (wait == Playbin::Wait::Failed) {
     result.outcome = Opening::Outcome::Failed;
-    result.text = playbin.ErrorText();
-    if (result.text.empty()) result.text = "No se puede abrir el archivo";
+    result.output = playbin.OutputFailed();
+    result.text = result.output ? sound_output::Words(playbin.ErrorText()) : playbin.ErrorText();
+    if (result.text.empty() && !result.output) result.text = "No se puede abrir el archivo";
     while (!result.text.empty() && (result.text.back() == '.' || result.text.back() == ' '))
       result.text.pop_back();
     return;
@@ -379,6 +382,7 @@ void GstMediaDevice::ReleaseSynthesisers() noexcept {
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
 void GstMediaDevice::Close() noexcept {
+  if (open_) outputFailure_ = LastFailureWasOutput();
   if (playbin_) {
     playbin_->SetPlaying(false);
     Playbin* playbin = playbin_.get();
@@ -408,6 +412,7 @@ const std::string& GstMediaDevice::FileName() const { return fileName_; }
 
 void GstMediaDevice::Open() {
   Close();
+  outputFailure_ = false;
   const std::string name = DisplayName(fileName_);
   if (fileName_.empty()) throw MediaError("No se ha indicado ningún archivo");
   // A path holding a NUL byte names no file (the system would take the bytes
@@ -430,14 +435,27 @@ void GstMediaDevice::Open() {
   if (!ran || result->outcome != Opening::Outcome::Done) {
     // A job that has not come back may still write its result.
     std::string text = ran ? result->text : std::string();
+    bool output = ran && result->output;
     if (!ran || result->outcome == Opening::Outcome::TimedOut) {
       // Whatever holds the file up may hold the playbin's close up as well.
       GiveUpPipeline();
+      output = false;
       text = "El archivo no se ha podido abrir en " + std::to_string(MediaOpenWaitMilliseconds / 1000) +
              " segundos";
+    } else if (!output && OutputMayBeLost()) {
+      // A sound server that went away while the file prerolled leaves no
+      // error of its own: its sink offers no formats, and the decoders
+      // fail for want of one ("missing a plug-in", "not negotiated").
+      if (std::optional<std::string> reason = sound_output::LostReason(deadline)) {
+        output = true;
+        text = *reason;
+      }
     }
     const bool timedOut = !ran || result->outcome == Opening::Outcome::TimedOut;
     Close();
+    outputFailure_ = output;
+    if (output)
+      throw SoundOutputError(text.empty() ? SoundOutputLostText : SoundOutputLostText + (": " + text));
     if (timedOut) throw MediaTimeoutError(text + ": \"" + name + "\"");
     throw MediaError(text + ": \"" + name + "\"");
   }
@@ -455,31 +473,22 @@ void GstMediaDevice::Open() {
 // goes away again is told again.
 void GstMediaDevice::CheckSoundOutput() {
   if (sink_ != Sink::Auto || !playbin_) return;
-  bool silent = false;
-  GstIterator* children = gst_bin_iterate_elements(GST_BIN(playbin_->AudioSink()));
-  GValue item = G_VALUE_INIT;
-  bool done = false;
-  while (!done) {
-    switch (gst_iterator_next(children, &item)) {
-      case GST_ITERATOR_OK: {
-        auto* child = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(child);
-        if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "fakesink") == 0) silent = true;
-        g_value_reset(&item);
-        break;
-      }
-      case GST_ITERATOR_RESYNC:
-        gst_iterator_resync(children);
-        silent = false;
-        break;
-      default: done = true; break;
-    }
-  }
-  g_value_unset(&item);
-  gst_iterator_free(children);
+  const bool silent = sound_output::PlaysIntoNothing(playbin_->AudioSink());
   const bool newOutage = silent && !silent_;
   silent_ = silent;
   if (newOutage && warningHandler_) warningHandler_(NoSoundServerText);
+}
+
+// With the system's output, unless the last file that opened played into
+// nothing already: that output takes every format, and the file is to blame.
+bool GstMediaDevice::OutputMayBeLost() const {
+  return sink_ == Sink::Auto && !silent_ &&
+         !(playbin_ && sound_output::PlaysIntoNothing(playbin_->AudioSink()));
+}
+
+bool GstMediaDevice::LastFailureWasOutput() const {
+  if (!open_) return outputFailure_;
+  return Usable() && playbin_->Failed() && playbin_->OutputFailed();
 }
 
 void GstMediaDevice::NeedOpenFile() const {
@@ -541,7 +550,13 @@ void GstMediaDevice::Stop() {
 std::int32_t GstMediaDevice::Position() {
   if (!open_) return 0;
   gint64 position = 0;
-  if (Usable() && gst_element_query_position(playbin_->Element(), GST_FORMAT_TIME, &position) &&
+  // Asked of the audio sink itself, not of playbin: playbin and its playsink
+  // answer under the locks their streaming threads hold while they set a
+  // stream up (a sound server that hangs holds them there), while the sink
+  // answers under its own object lock. Its answer never goes past the end
+  // of the last buffer that reached it, so that the position stops when the
+  // file's reads stop, with neither an end nor an error.
+  if (Usable() && gst_element_query_position(playbin_->AudioSink(), GST_FORMAT_TIME, &position) &&
       position >= 0)
     lastPosition_ = ToMilliseconds(position);
   // Past the end (a seek there, or the last frame's rounding) reads as the end.

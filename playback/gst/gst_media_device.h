@@ -18,6 +18,13 @@
 struct _GstElement;
 class Playbin;
 
+// A failure of the system's sound output (its server went away or does not
+// answer), not of the file: the next file would fail the same way.
+class SoundOutputError : public MediaError {
+ public:
+  using MediaError::MediaError;
+};
+
 class GstMediaDevice : public MediaDevice {
  public:
   // Where the sound goes. Auto is the program's: the system's sound output.
@@ -33,6 +40,10 @@ class GstMediaDevice : public MediaDevice {
   static constexpr const char* NoSoundServerText =
       "No se puede reproducir sonido: no se encuentra el servidor de sonido del sistema. "
       "Compruebe la salida de audio.";
+
+  // The beginning of a SoundOutputError's text; GStreamer's or the sound
+  // server's own words follow, after ": ".
+  static constexpr const char* SoundOutputLostText = "Se ha perdido la salida de sonido del sistema";
 
   // Initialises GStreamer when that has not been done, and puts the mpg123
   // decoder before libav's for MP3 in this process. Throws MediaError when
@@ -59,7 +70,10 @@ class GstMediaDevice : public MediaDevice {
   // Prerolls the file (PAUSED) and learns its length. Fails with the
   // GStreamer error text followed by the file's name, or with a text that
   // says it did not open in time; the device is then closed and ready for
-  // the next file. A MIDI file returns once its song is read, when a sound
+  // the next file. A failure of the sound output (an error from the audio
+  // sink, or, with Sink::Auto, an output found gone once the file failed)
+  // throws SoundOutputError instead, with SoundOutputLostText and the
+  // output's words, and without the file's name. A MIDI file returns once its song is read, when a sound
   // font was found: its synthesiser goes on loading the font meanwhile, and
   // a failure there shows as a file that does not play.
   void Open() override;
@@ -78,7 +92,13 @@ class GstMediaDevice : public MediaDevice {
   void SetPosition(std::int32_t milliseconds) override;
   void SetEndHandler(std::function<void()> handler) override;
 
+  // Whether the last failure was the sound output's: the last Open's, or,
+  // while a file is open (and for the file closed last), the error that
+  // stopped it while playing. Ask before the next Open. Never fails.
+  bool LastFailureWasOutput() const;
+
  private:
+  bool OutputMayBeLost() const;
   void NeedOpenFile() const;
   // The playbin, made afresh when the last one was given up.
   Playbin& Pipeline();
@@ -104,7 +124,8 @@ class GstMediaDevice : public MediaDevice {
   std::mutex synthesisersMutex_;
   std::vector<_GstElement*> synthesisers_;
   std::thread releaser_;
-  bool silent_ = false;  // the last file that opened played into nothing
+  bool silent_ = false;         // the last file that opened played into nothing
+  bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
 
   std::string fileName_;
   bool open_ = false;

@@ -165,6 +165,11 @@ std::string Playbin::ErrorText() const {
   return errorText_;
 }
 
+bool Playbin::OutputFailed() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return outputFailed_;
+}
+
 void Playbin::ClearEnded() {
   std::lock_guard<std::mutex> lock(busMutex_);
   ended_ = false;
@@ -175,6 +180,7 @@ void Playbin::Reset() {
   std::lock_guard<std::mutex> lock(busMutex_);
   ended_ = false;
   failed_ = false;
+  outputFailed_ = false;
   endCalled_ = false;
   errorText_.clear();
 }
@@ -196,6 +202,10 @@ void Playbin::OnMessage(GstMessage* message) {
           errorText_ = error && error->message ? error->message : "";
           g_clear_error(&error);
           failed_ = true;
+          // pulsesink, inside autoaudiosink, when the sound server goes away.
+          GstObject* source = GST_MESSAGE_SRC(message);
+          outputFailed_ = source && (source == GST_OBJECT(audioSink_) ||
+                                     gst_object_has_as_ancestor(source, GST_OBJECT(audioSink_)));
         }
         ending = playing_ && !endCalled_;
         busChanged_.notify_all();

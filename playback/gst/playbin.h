@@ -75,10 +75,13 @@ class Playbin {
   Wait WaitForPreroll(std::uint64_t since, Clock::time_point deadline);
 
   // What the bus said since the last Reset: the end of the stream (cleared by
-  // ClearEnded, after a seek), an error and its text (UTF-8).
+  // ClearEnded, after a seek), an error and its text (UTF-8, GError's message,
+  // never the debug text), and whether the error came from the audio sink or
+  // one of its children (the sound output, not the file).
   bool Ended() const;
   bool Failed() const;
   std::string ErrorText() const;
+  bool OutputFailed() const;
   void ClearEnded();
   void Reset();
   // Whether the end of the stream or an error is passed on to onEnd.
@@ -105,6 +108,7 @@ class Playbin {
   std::uint64_t prerolls_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  bool outputFailed_ = false;
   bool playing_ = false;
   bool endCalled_ = false;
   std::string errorText_;

@@ -12,6 +12,7 @@
 
 #include "device/media_files.h"
 #include "playback/gst/gst_media_device.h"
+#include "playback/gst/sound_output.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ class ThroughASoundServer : public ::testing::Test {
     env_.Set("PULSE_SERVER", "unix:" + serverDir_ + "/native");
     env_.Set("PULSE_CLIENTCONFIG", serverDir_ + "/client.conf");
     env_.Set("PULSE_SINK", "tandemia_test");
+  }
+  // Sends `signal` to the server (STOP freezes it, KILL ends it at once).
+  void SignalServer(const char* signal) {
+    ASSERT_FALSE(serverDir_.empty());
+    ASSERT_EQ(RunShell(std::string("kill -") + signal + " \"$(cat '" + serverDir_ + "/server.pid')\""), 0);
   }
   void StopServer() {
     if (!serverDir_.empty()) RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
@@ -109,11 +115,76 @@ TEST_F(ThroughASoundServer, AnErrorWhilePlayingEndsThePlay) {
   serverDir_.clear();
   EXPECT_TRUE(WaitUntilNotPlaying(device, 2s)) << "still playing a 4 s file with no server to play it";
   EXPECT_EQ(ends.load(), 1) << "the end of the play is said once, as the end of the file would be";
+  EXPECT_TRUE(device.LastFailureWasOutput()) << "the output failed, not the file";
   EXPECT_NO_THROW(device.Stop());
   EXPECT_NE(device.Mode(), MediaMode::Playing);
   device.Close();
+  EXPECT_TRUE(device.LastFailureWasOutput()) << "still known once the file is closed";
   device.SetFileName(MediaFiles::Get().Path("tone.wav"));
   EXPECT_NO_THROW(device.Open()) << "the device is usable for the next file";
+  EXPECT_FALSE(device.LastFailureWasOutput());
+}
+
+// The server dies while a file opens: another client of this process (a
+// second device) holds the connection, so the new file's sink is set up on
+// it, and the server is frozen until the open is under way, then killed.
+// The open fails as the output's failure, without blaming the file; with
+// the server back, the next file opens.
+TEST_F(ThroughASoundServer, AServerLostWhileAFileOpensIsTheOutputsFailure) {
+  for (const char* name : {"tone.wav", "tone.mp3", "tone.mid"}) {
+    SCOPED_TRACE(name);
+    GstMediaDevice holder(GstMediaDevice::Sink::Auto);
+    holder.SetFileName(MediaFiles::Get().Path("tone.wav"));
+    ASSERT_NO_THROW(holder.Open());
+    ASSERT_NO_FATAL_FAILURE(SignalServer("STOP"));
+    std::thread killer([this] {
+      std::this_thread::sleep_for(1s);
+      SignalServer("KILL");
+    });
+    GstMediaDevice device(GstMediaDevice::Sink::Auto);
+    device.SetFileName(MediaFiles::Get().Path(name));
+    std::string text;
+    bool output = false;
+    try {
+      device.Open();
+    } catch (const SoundOutputError& e) {
+      output = true;
+      text = e.what();
+    } catch (const MediaError& e) {
+      text = e.what();
+    }
+    killer.join();
+    EXPECT_TRUE(output) << "not told as the output's failure: " << text;
+    EXPECT_EQ(text.rfind(GstMediaDevice::SoundOutputLostText, 0), 0u) << text;
+    EXPECT_EQ(text.find(name), std::string::npos) << "blames the file: " << text;
+    EXPECT_TRUE(device.LastFailureWasOutput());
+    EXPECT_EQ(device.Mode(), MediaMode::NotReady);
+
+    StopServer();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    holder.Close();
+    EXPECT_NO_THROW(device.Open()) << "the file opens once the server is back";
+    EXPECT_FALSE(device.LastFailureWasOutput());
+  }
+}
+
+// With the server there, a file that is not a sound file is the file's
+// failure, named, however the output is asked.
+TEST_F(ThroughASoundServer, ABadFileIsTheFilesFailure) {
+  GstMediaDevice device(GstMediaDevice::Sink::Auto);
+  for (const char* name : {"text.mp3", "empty.mp3"}) {
+    SCOPED_TRACE(name);
+    device.SetFileName(MediaFiles::Get().Path(name));
+    try {
+      device.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const SoundOutputError& e) {
+      ADD_FAILURE() << "blamed on the output: " << e.what();
+    } catch (const MediaError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(device.LastFailureWasOutput());
+  }
 }
 
 // The server goes away and comes back, twice: each outage is told once, at
@@ -169,6 +240,27 @@ TEST(WithoutASoundServer, TheWarningIsGivenOnceAndPlaybackGoesOn) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], GstMediaDevice::NoSoundServerText);
   device.Close();
+}
+
+// pulsesink's untranslated English before the server's words goes; any
+// other text, translated or not, stays whole.
+TEST(SoundOutputWords, KeepTheServersWordsWithoutPulseAudiosEnglish) {
+  const struct {
+    const char* message;
+    const char* words;
+  } cases[] = {
+      {"Disconnected: Conexión finalizada", "Conexión finalizada"},
+      {"Failed to connect stream: Connection terminated", "Connection terminated"},
+      {"Failed to connect: Conexión rechazada", "Conexión rechazada"},
+      {"pa_stream_writable_size() failed: Connection terminated", "Connection terminated"},
+      {"Disconnected: (null)", "Disconnected: (null)"},
+      {"Disconnected: ", "Disconnected: "},
+      {"No se pudo abrir el dispositivo de audio para reproducción.",
+       "No se pudo abrir el dispositivo de audio para reproducción."},
+      {"Error de recurso: Failed to connect", "Error de recurso: Failed to connect"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sound_output::Words(c.message), c.words) << c.message;
 }
 
 }  // namespace
