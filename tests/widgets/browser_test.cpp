@@ -499,7 +499,9 @@ TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
 }
 
 // The folder "red" stands for one on a share that stops answering: its read
-// waits at a gate, opened at the latest when the case ends.
+// waits at a gate, opened when the case ends. Should anything wait for that
+// read (the GUI thread, a closing window), a watchdog opens the gate after ten
+// seconds, so that the case ends and fails.
 class HangingFolderTest : public BrowserTest {
  protected:
   void SetUp() override {
@@ -507,8 +509,18 @@ class HangingFolderTest : public BrowserTest {
     red = dir + "/red";
     ASSERT_TRUE(QDir(dir).mkdir("red"));
     Touch(red + "/lejos.mp3");
+    watchdog = std::thread([gate = gate, rescued = rescued] {
+      if (!gate->WaitOpen()) {
+        *rescued = true;
+        gate->Open();
+      }
+    });
   }
-  void TearDown() override { gate->Open(); }
+  void TearDown() override {
+    gate->Open();
+    if (watchdog.joinable()) watchdog.join();
+    EXPECT_FALSE(*rescued) << "a hung read was waited for";
+  }
 
   std::unique_ptr<TForm2> MakeShownAtDir() {
     auto form = std::make_unique<TForm2>(list, errors, formsReady);
@@ -532,6 +544,8 @@ class HangingFolderTest : public BrowserTest {
   }
 
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::shared_ptr<std::atomic<bool>> rescued = std::make_shared<std::atomic<bool>>(false);
+  std::thread watchdog;
   QString red;
 };
 
@@ -599,18 +613,9 @@ TEST_F(HangingFolderTest, AWindowGoesAtOnceWhileItsReadHangs) {
   auto form = MakeShownAtDir();
   Open(*form, red);
   ASSERT_TRUE(gate->WaitEntered(1));
-  // Lets the read go after ten seconds, should the window wait for it.
-  std::atomic<bool> rescued = false;
-  std::thread watchdog([this, &rescued] {
-    if (!gate->WaitOpen()) {
-      rescued = true;
-      gate->Open();
-    }
-  });
   form.reset();
-  EXPECT_FALSE(rescued) << "the window waited for its reader";
+  EXPECT_FALSE(*rescued) << "the window waited for its reader";
   gate->Open();
-  watchdog.join();
   ASSERT_TRUE(gate->WaitLeft(1));
   QTest::qWait(100);  // time for the answer to find no window
 }
