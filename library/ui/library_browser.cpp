@@ -276,11 +276,13 @@ void LibraryBrowser::FolderAnswered(std::uint64_t job, const QByteArray& directo
   if (job != awaitedJob_) return;  // a late answer for a folder left since
   awaitedJob_ = 0;
   patience_->stop();
-  FolderNote->hide();
   if (answer.listing) {
+    FolderNote->hide();
     ShowFolder(directory, std::move(*answer.listing), true);
     return;
   }
+  // The note stays over a folder shown that has still not answered.
+  if (directory == directoryBytes_) FolderNote->hide();
   SyncDriveList();  // a drive that cannot be opened gives way to the folder's own
   errors_.Report(answer.errorText.toStdString());
 }

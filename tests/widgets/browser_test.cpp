@@ -591,8 +591,16 @@ TEST_F(HangingFolderTest, ALateAnswerFillsInTheFolderStillShownAndReopeningItAdd
   auto form = MakeShownAtDir();
   Open(*form, red);
   ASSERT_TRUE(WaitForNote(*form));
+  // A folder that cannot be read, chosen meanwhile, is reported, and the one
+  // shown keeps its note.
+  form->ChangeDirectory(dir + "/gone");
+  ASSERT_TRUE(Settle(*form));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(form->Directory(), red);
+  EXPECT_TRUE(form->FolderNote->isVisible());
+
   Open(*form, red);  // its own row, the current one: the hung read is waited for again
-  ASSERT_TRUE(WaitForNote(*form));
+  EXPECT_TRUE(form->Waiting());
 
   gate->Open();
   ASSERT_TRUE(Settle(*form));
@@ -604,7 +612,7 @@ TEST_F(HangingFolderTest, ALateAnswerFillsInTheFolderStillShownAndReopeningItAdd
   // With its rows shown, opening its row again reads nothing.
   Open(*form, red);
   EXPECT_FALSE(form->Waiting());
-  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(errors.texts.size(), 1u);
 }
 
 // A read stuck in a dead share cannot be ended: the window does not wait for
