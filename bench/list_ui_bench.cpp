@@ -172,7 +172,13 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
       std::vector<PaintCounter*> counters{&filePaints, lists->trackPaints.get()};
       std::vector<int> before{filePaints.paints, lists->trackPaints->paints};
       state.ResumeTiming();
-      const bool moved = browser.ChangeDirectory(QString::fromStdString(folder.Path()));
+      browser.ChangeDirectory(QString::fromStdString(folder.Path()));
+      // The listing comes from the browser's reader as a posted event.
+      QElapsedTimer waited;
+      waited.start();
+      while (browser.Waiting() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const bool moved = browser.FileListBox1->model()->rowCount() == static_cast<int>(MaxListRows);
       browser.FileListBox1->selectAll();
       browser.SpeedButton1Click();
       const bool painted = ProcessUntilPainted(counters, before);

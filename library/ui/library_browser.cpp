@@ -1,32 +1,28 @@
 #include "library/ui/library_browser.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/ui/error_report.h"
 #include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
+#include "library/core/mount_table.h"
 #include "library/core/state_files.h"
 #include "playback/core/play_list.h"
 
@@ -45,25 +41,6 @@ class FixedHeightDelegate : public QStyledItemDelegate {
  private:
   int height_;
 };
-
-bool ByName(const FolderEntry& a, const FolderEntry& b) {
-  const int folded = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-  if (folded != 0) return folded < 0;
-  const int exact = QString::compare(a.name, b.name, Qt::CaseSensitive);
-  if (exact != 0) return exact < 0;
-  return a.bytes < b.bytes;
-}
-
-bool EndsWithFolded(const char* name, std::size_t length, const QByteArray& suffix) {
-  const auto n = static_cast<std::size_t>(suffix.size());
-  if (length < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[length - n + i])) !=
-        std::tolower(static_cast<unsigned char>(suffix[static_cast<qsizetype>(i)])))
-      return false;
-  }
-  return true;
-}
 
 QString CleanAbsolute(const QString& directory) { return QDir::cleanPath(QDir(directory).absolutePath()); }
 
@@ -154,53 +131,6 @@ class FolderListModel : public QAbstractListModel {
   std::vector<Row> rows_;
 };
 
-QByteArray JoinDirectoryAndName(const QByteArray& directory, const QByteArray& name) {
-  if (directory.endsWith('/')) return directory + name;
-  return directory + '/' + name;
-}
-
-std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes,
-                                        QString* errorText) {
-  auto fail = [errorText](int error) -> std::optional<FolderListing> {
-    if (errorText) *errorText = QString::fromLocal8Bit(std::strerror(error));
-    return std::nullopt;
-  };
-  DIR* dir = ::opendir(directory.constData());
-  if (!dir) return fail(errno);
-  FolderListing listing;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (!entry) {
-      const int error = errno;
-      ::closedir(dir);
-      if (error != 0) return fail(error);
-      break;
-    }
-    const char* name = entry->d_name;
-    if (name[0] == '.') continue;  // ".", ".." and hidden entries
-    bool folder = entry->d_type == DT_DIR;
-    bool file = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat target {};
-      if (::fstatat(::dirfd(dir), name, &target, 0) != 0) continue;  // a dangling link
-      folder = S_ISDIR(target.st_mode);
-      file = S_ISREG(target.st_mode);
-    }
-    const std::size_t length = std::strlen(name);
-    if (file && std::none_of(suffixes.begin(), suffixes.end(),
-                             [&](const QByteArray& suffix) { return EndsWithFolded(name, length, suffix); }))
-      continue;
-    if (!folder && !file) continue;  // devices, pipes, sockets
-    QByteArray bytes(name, static_cast<qsizetype>(length));
-    FolderEntry item{bytes, QFile::decodeName(bytes)};
-    (folder ? listing.folders : listing.files).push_back(std::move(item));
-  }
-  std::sort(listing.folders.begin(), listing.folders.end(), ByName);
-  std::sort(listing.files.begin(), listing.files.end(), ByName);
-  return listing;
-}
-
 LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
                                const QString& caption, const QString& addCaption)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -267,6 +197,26 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
 
   connect(DriveComboBox1, &QComboBox::activated, this, &LibraryBrowser::DriveComboBox1Change);
 
+  // Over the file list, which is empty while it shows.
+  FolderNote = new QLabel(FileListBox1);
+  FolderNote->setObjectName(QStringLiteral("FolderNote"));
+  FolderNote->setGeometry(8, 72, 193, 64);
+  FolderNote->setAlignment(Qt::AlignCenter);
+  FolderNote->setWordWrap(true);
+  FolderNote->setText(
+      QString::fromUtf8("La carpeta no responde; se volverá a intentar al abrirla de nuevo."));
+  FolderNote->hide();
+
+  reader_ = new FolderReader(
+      this,
+      [this](std::uint64_t job, const QByteArray& directory, FolderAnswer& answer) {
+        FolderAnswered(job, directory, answer);
+      },
+      [this](std::vector<std::string> mountPoints) { MountsAnswered(std::move(mountPoints)); });
+  patience_ = new QTimer(this);
+  patience_->setSingleShot(true);
+  connect(patience_, &QTimer::timeout, this, &LibraryBrowser::PatienceOver);
+
   // The lists start at the folder that is current when the window is made;
   // they are filled when they are first needed (shown, or moved), so that
   // start-up reads neither the folder nor the mount table.
@@ -274,26 +224,35 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
   directoryBytes_ = QFile::encodeName(directory_);
 }
 
+void LibraryBrowser::SetFileSystem(BrowserFileSystem fileSystem) {
+  reader_->SetFileSystem(std::move(fileSystem));
+}
+
 void LibraryBrowser::ListDrives() {
   if (drivesListed_) return;
   drivesListed_ = true;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (!volume.isValid()) continue;
-    const QString root = volume.rootPath();
-    if (DriveComboBox1->findText(root) < 0) DriveComboBox1->addItem(root);
+  mountsAwaited_ = true;
+  reader_->ReadMounts();
+}
+
+void LibraryBrowser::MountsAnswered(std::vector<std::string> mountPoints) {
+  mountsAwaited_ = false;
+  if (mountPoints.empty()) mountPoints.push_back("/");
+  mountPoints_ = std::move(mountPoints);
+  DriveComboBox1->clear();
+  for (const std::string& point : mountPoints_) {
+    const QByteArray bytes = QByteArray::fromStdString(point);
+    DriveComboBox1->addItem(QFile::decodeName(bytes), bytes);
   }
   DriveComboBox1->model()->sort(0);
+  SyncDriveList();
 }
 
 void LibraryBrowser::ListStartFolder() {
   if (listed_) return;
-  QString errorText;
-  if (ChangeDirectoryBytes(directoryBytes_, &errorText)) return;
-  listed_ = true;
-  folderModel_->SetFolder(directoryBytes_, {});
-  SyncDriveList();
-  // Not inside the show that asked for the lists: the box runs a loop of its own.
-  QTimer::singleShot(0, this, [this, errorText] { errors_.Report(errorText.toStdString()); });
+  // Its ancestors at once, its own rows when they come.
+  ShowFolder(directoryBytes_, {}, false);
+  RequestFolder(directoryBytes_);
 }
 
 void LibraryBrowser::showEvent(QShowEvent* event) {
@@ -301,37 +260,55 @@ void LibraryBrowser::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-bool LibraryBrowser::ChangeDirectory(const QString& directory) {
-  return ChangeDirectoryBytes(QFile::encodeName(CleanAbsolute(directory)));
+void LibraryBrowser::ChangeDirectory(const QString& directory) {
+  RequestFolder(QFile::encodeName(CleanAbsolute(directory)));
 }
 
-bool LibraryBrowser::ChangeDirectoryBytes(const QByteArray& directory, QString* failure) {
+void LibraryBrowser::RequestFolder(const QByteArray& directory) {
   ListDrives();
-  QString errorText;
-  std::optional<FolderListing> listing = ListFolder(directory, suffixes_, &errorText);
-  if (!listing) {
-    if (failure)
-      *failure = errorText;
-    else
-      errors_.Report(errorText.toStdString());
-    return false;
-  }
   listed_ = true;
+  awaitedDirectory_ = directory;
+  awaitedJob_ = reader_->ReadFolder(directory, suffixes_);
+  patience_->start(reader_->FileSystem().patience);
+}
+
+void LibraryBrowser::FolderAnswered(std::uint64_t job, const QByteArray& directory, FolderAnswer& answer) {
+  if (job != awaitedJob_) return;  // a late answer for a folder left since
+  awaitedJob_ = 0;
+  patience_->stop();
+  if (answer.listing) {
+    FolderNote->hide();
+    ShowFolder(directory, std::move(*answer.listing), true);
+    return;
+  }
+  // The note stays over a folder shown that has still not answered.
+  if (directory == directoryBytes_) FolderNote->hide();
+  SyncDriveList();  // a drive that cannot be opened gives way to the folder's own
+  errors_.Report(answer.errorText.toStdString());
+}
+
+void LibraryBrowser::PatienceOver() {
+  if (awaitedJob_ == 0) return;
+  if (awaitedDirectory_ != directoryBytes_ || folderListed_) ShowFolder(awaitedDirectory_, {}, false);
+  FolderNote->show();
+}
+
+void LibraryBrowser::ShowFolder(const QByteArray& directory, FolderListing listing, bool listed) {
+  folderListed_ = listed;
   directoryBytes_ = directory;
   directory_ = QFile::decodeName(directory);
-  folderModel_->SetFolder(directoryBytes_, listing->folders);
+  folderModel_->SetFolder(directoryBytes_, listing.folders);
   QStringList names;
-  names.reserve(static_cast<qsizetype>(listing->files.size()));
+  names.reserve(static_cast<qsizetype>(listing.files.size()));
   fileBytes_.clear();
-  fileBytes_.reserve(listing->files.size());
-  for (FolderEntry& file : listing->files) {
-    names.push_back(file.name);
+  fileBytes_.reserve(listing.files.size());
+  for (FolderEntry& file : listing.files) {
+    names.push_back(std::move(file.name));
     fileBytes_.push_back(std::move(file.bytes));
   }
   fileModel_->setStringList(names);
   DirectoryListBox1->setCurrentIndex(folderModel_->index(folderModel_->CurrentRow()));
   SyncDriveList();
-  return true;
 }
 
 QStringList LibraryBrowser::FileNames() {
@@ -340,23 +317,26 @@ QStringList LibraryBrowser::FileNames() {
 }
 
 void LibraryBrowser::SyncDriveList() {
-  const QString root = QStorageInfo(directory_).rootPath();
-  int index = DriveComboBox1->findText(root);
-  if (index < 0 && !root.isEmpty()) {
-    DriveComboBox1->addItem(root);
-    index = DriveComboBox1->findText(root);
+  const std::string root = MountPointOf(directoryBytes_.toStdString(), mountPoints_);
+  if (root.empty()) return;  // the drive list has not come yet
+  const QByteArray bytes = QByteArray::fromStdString(root);
+  int index = DriveComboBox1->findData(bytes);
+  if (index < 0) {
+    DriveComboBox1->addItem(QFile::decodeName(bytes), bytes);
+    index = DriveComboBox1->findData(bytes);
   }
   DriveComboBox1->setCurrentIndex(index);
 }
 
 void LibraryBrowser::DriveComboBox1Change(int index) {
-  const QString root = DriveComboBox1->itemText(index);
-  if (!root.isEmpty() && !ChangeDirectory(root)) SyncDriveList();
+  const QByteArray root = DriveComboBox1->itemData(index).toByteArray();
+  if (!root.isEmpty()) RequestFolder(root);
 }
 
 void LibraryBrowser::DirectoryListBox1Activated(const QModelIndex& index) {
   const QByteArray path = index.data(FolderListModel::BytesRole).toByteArray();
-  if (!path.isEmpty() && path != directoryBytes_) ChangeDirectoryBytes(path);
+  // The folder shown is read again only when it has not given its rows.
+  if (!path.isEmpty() && (path != directoryBytes_ || !folderListed_)) RequestFolder(path);
 }
 
 void LibraryBrowser::AddSelectedFiles() {

@@ -1,7 +1,9 @@
 // The two library browser windows: a drive list, a folder list and a file list
 // with extended selection, whose add button appends the selected files to a
 // play list. The folder they show is their own; the process's current
-// directory is never moved.
+// directory is never moved. The lists are read on threads of their own
+// (library/ui/folder_reader.h): the window never waits on a file system, and
+// a folder that does not answer in time is shown empty with a note.
 #pragma once
 
 #include <QByteArray>
@@ -9,41 +11,22 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "library/ui/folder_listing.h"
+#include "library/ui/folder_reader.h"
 
 class ErrorReporter;
 class PlayList;
 class QComboBox;
+class QLabel;
 class QListView;
 class QPushButton;
 class QStringListModel;
+class QTimer;
 class QToolButton;
 class FolderListModel;
-
-// The full path of `name` in `directory`, as the file system's bytes: one "/"
-// between them, none added when the directory already ends in one (the root
-// gives "/name").
-QByteArray JoinDirectoryAndName(const QByteArray& directory, const QByteArray& name);
-
-// A folder entry: its name as the file system's bytes, and as shown.
-struct FolderEntry {
-  QByteArray bytes;
-  QString name;
-};
-
-// The visible sub-folders of `directory` and its ordinary files whose names
-// end in one of `suffixes` (".wav"; without regard to case), no hidden
-// entries, each sorted by name without regard to case. Names keep their bytes,
-// so a name that is not valid UTF-8 still gives the file's real path. Fails
-// with the system's own text when the folder cannot be read.
-struct FolderListing {
-  std::vector<FolderEntry> folders;
-  std::vector<FolderEntry> files;
-};
-std::optional<FolderListing> ListFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes,
-                                        QString* errorText);
 
 // A browser is a top-level window of its own, with no parent: a window-modal
 // box on the main window (the removal question) must not block it, and Qt
@@ -56,18 +39,29 @@ class LibraryBrowser : public QWidget {
   // The folder shown, absolute and clean: no trailing "/" except at the root.
   const QString& Directory() const { return directory_; }
 
-  // Moves the three lists to `directory`. A folder that cannot be read is
-  // reported and changes nothing; returns whether the move happened.
-  bool ChangeDirectory(const QString& directory);
+  // Moves the three lists to `directory` when its listing comes. A folder
+  // that cannot be read is reported and changes nothing; one that gives no
+  // answer within the patience is shown empty, with FolderNote, and filled in
+  // if its answer still comes while it is shown.
+  void ChangeDirectory(const QString& directory);
 
-  // The names the file list shows, in order (listed now if not yet shown).
+  // The names the file list shows, in order. Asks for the first folder's
+  // listing if it has not been asked for yet.
   QStringList FileNames();
+
+  // Whether an answer the window asked for (a folder's listing, the drive
+  // list) has not come yet.
+  bool Waiting() const { return awaitedJob_ != 0 || mountsAwaited_; }
+
+  // How the window reads the file system; for the reads asked for from now on.
+  void SetFileSystem(BrowserFileSystem fileSystem);
 
   QComboBox* DriveComboBox1 = nullptr;
   QListView* DirectoryListBox1 = nullptr;
   QListView* FileListBox1 = nullptr;
   QToolButton* AddButton = nullptr;  // SpeedButton1 / SpeedButton2
   QPushButton* BitBtn1 = nullptr;
+  QLabel* FolderNote = nullptr;  // over the file list while the folder shown does not answer
 
  public slots:
   void BitBtn1Click();
@@ -82,10 +76,16 @@ class LibraryBrowser : public QWidget {
   void AddSelectedFiles();
 
  private:
-  // With `failure`, a folder that cannot be read is told there, not reported.
-  bool ChangeDirectoryBytes(const QByteArray& directory, QString* failure = nullptr);
-  // The drive list and the start folder's lists, each filled once when first
-  // needed.
+  // Asks for the listing of `directory`; the lists move when it comes.
+  void RequestFolder(const QByteArray& directory);
+  void FolderAnswered(std::uint64_t job, const QByteArray& directory, FolderAnswer& answer);
+  void PatienceOver();
+  void MountsAnswered(std::vector<std::string> mountPoints);
+  // Shows `directory` with these sub-folders and files: its own (`listed`), or
+  // none while they have not come.
+  void ShowFolder(const QByteArray& directory, FolderListing listing, bool listed);
+  // The drive list and the start folder's lists, each asked for once when
+  // first needed.
   void ListDrives();
   void ListStartFolder();
   void DriveComboBox1Change(int index);
@@ -100,8 +100,15 @@ class LibraryBrowser : public QWidget {
   std::vector<QByteArray> fileBytes_;  // the bytes of each row of FileListBox1
   FolderListModel* folderModel_ = nullptr;
   QStringListModel* fileModel_ = nullptr;
+  FolderReader* reader_ = nullptr;
+  QTimer* patience_ = nullptr;
+  std::vector<std::string> mountPoints_;  // the drive list's, as the file system's bytes
+  std::uint64_t awaitedJob_ = 0;          // the read whose answer the lists wait for; 0 for none
+  QByteArray awaitedDirectory_;
+  bool folderListed_ = false;  // the lists show the folder's own rows
   bool drivesListed_ = false;
-  bool listed_ = false;  // the lists show a folder (or the start folder could not be read)
+  bool mountsAwaited_ = false;
+  bool listed_ = false;  // the first folder has been asked for
 };
 
 // TForm2: the track browser: wave, MP3, MIDI and Windows Media audio files.

@@ -1,5 +1,6 @@
 // The library browsers on a temporary folder: what each file list shows, what
-// the add buttons append, and how unreadable folders are reported.
+// the add buttons append, and how unreadable folders are reported. The lists
+// come from threads of their own, so each move is waited for.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,15 +10,22 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ui/error_report.h"
@@ -49,6 +57,56 @@ void Touch(const QString& path) {
 
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Holds back the readers that pass it until it is opened, as a share that
+// stops answering holds a read.
+class Gate {
+ public:
+  // On a reader's thread: waits until the gate is open.
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    ++left_;
+    changed_.notify_all();
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  int Entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+  bool WaitEntered(int count) {
+    return WaitFor([&] { return entered_ >= count; });
+  }
+  bool WaitLeft(int count) {
+    return WaitFor([&] { return left_ >= count; });
+  }
+  bool WaitOpen() {
+    return WaitFor([&] { return open_; });
+  }
+
+ private:
+  template <typename Done>
+  bool WaitFor(Done done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), done);
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int entered_ = 0;
+  int left_ = 0;
+};
+
+// Runs events until the window has every answer it asked for.
+bool Settle(const LibraryBrowser& form) {
+  return QTest::qWaitFor([&form] { return !form.Waiting(); }, 10000);
+}
+
 class BrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,12 +120,14 @@ class BrowserTest : public ::testing::Test {
 
   std::unique_ptr<TForm2> MakeTracks() {
     auto form = std::make_unique<TForm2>(list, errors, formsReady);
-    EXPECT_TRUE(form->ChangeDirectory(dir));
+    form->ChangeDirectory(dir);
+    EXPECT_TRUE(Settle(*form));
     return form;
   }
   std::unique_ptr<TForm6> MakeAnnouncements() {
     auto form = std::make_unique<TForm6>(list, errors);
-    EXPECT_TRUE(form->ChangeDirectory(dir));
+    form->ChangeDirectory(dir);
+    EXPECT_TRUE(Settle(*form));
     return form;
   }
 
@@ -83,6 +143,13 @@ class BrowserTest : public ::testing::Test {
     for (int row = 0; row < model->rowCount(); ++row)
       paths << model->index(row, 0).data(Qt::UserRole + 1).toString();
     return paths;
+  }
+
+  // Opens the folder list's row of `path`, as a double click does.
+  static void Open(LibraryBrowser& form, const QString& path) {
+    const int row = static_cast<int>(FolderPaths(form).indexOf(path));
+    ASSERT_GE(row, 0) << path.toStdString();
+    emit form.DirectoryListBox1->activated(form.DirectoryListBox1->model()->index(row, 0));
   }
 
   QTemporaryDir tmp;
@@ -121,11 +188,13 @@ TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
   const int sub = static_cast<int>(paths.indexOf(dir + "/x.wav"));
   ASSERT_GE(sub, 0);
   emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(sub, 0));
+  ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), dir + "/x.wav");
   EXPECT_EQ(form->FileNames(), QStringList({"inner.mp3"}));
 
   // The first row is the root.
   emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(0, 0));
+  ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), "/");
   EXPECT_EQ(QDir::currentPath(), cwd);
   EXPECT_TRUE(errors.texts.empty());
@@ -153,6 +222,7 @@ TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   form.show();
   ASSERT_TRUE(QDir::setCurrent(cwd));
+  ASSERT_TRUE(Settle(form));
   EXPECT_EQ(form.Directory(), dir);
   EXPECT_EQ(form.FileNames(), QStringList({"A.MP3", "b.Wav", "c.mid", "C2.mp3", "d.WMA"}));
   EXPECT_EQ(form.DirectoryListBox1->currentIndex().data(Qt::UserRole + 1).toString(), dir);
@@ -205,7 +275,9 @@ TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
 
   // An empty file list is the same.
   Touch(dir + "/x.wav/readme.txt");
-  ASSERT_TRUE(form->ChangeDirectory(dir + "/x.wav"));
+  form->ChangeDirectory(dir + "/x.wav");
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(form->Directory(), dir + "/x.wav");
   EXPECT_TRUE(form->FileNames().isEmpty());
   form->SpeedButton1->click();
   EXPECT_EQ(list.RowCount(), 0u);
@@ -233,6 +305,7 @@ TEST_F(BrowserTest, AVanishedFolderIsReportedAndChangesNothing) {
   Select(*form, {1});
 
   emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(row, 0));
+  ASSERT_TRUE(Settle(*form));
 
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
@@ -248,7 +321,8 @@ TEST_F(BrowserTest, AFolderWithoutReadPermissionIsReported) {
   ASSERT_TRUE(QDir(dir).mkdir("locked"));
   ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
   auto form = MakeTracks();
-  EXPECT_FALSE(form->ChangeDirectory(locked));
+  form->ChangeDirectory(locked);
+  ASSERT_TRUE(Settle(*form));
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(EACCES)).toStdString());
   EXPECT_EQ(form->Directory(), dir);
@@ -346,6 +420,7 @@ TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
   const int root = form->DriveComboBox1->findText("/");
   ASSERT_GE(root, 0);
   emit form->DriveComboBox1->activated(root);
+  ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), "/");
   EXPECT_EQ(FolderPaths(*form).first(), "/");
   EXPECT_EQ(form->DriveComboBox1->currentText(), "/");
@@ -375,6 +450,182 @@ TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
   EXPECT_EQ(tracks->SpeedButton1->text(), "Cargar temas");
   EXPECT_EQ(announcements->windowTitle(), "Acceso a librerias de locuciones");
   EXPECT_EQ(announcements->SpeedButton2->text(), "Cargar locuciones");
+}
+
+// The drive list is the mount table's volumes, read on a thread of its own:
+// a table that is slow to come holds up neither the folders nor the files.
+TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
+  TForm2 form(list, errors, formsReady);
+  auto gate = std::make_shared<Gate>();
+  BrowserFileSystem fileSystem = SystemFileSystem();
+  const std::string volume = Bytes(dir);
+  fileSystem.readMountTable = [gate, volume] {
+    gate->Pass();
+    return "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+           "2 1 0:4 / /proc rw - proc proc rw\n"
+           "3 1 8:2 / " +
+           volume +
+           " rw - ext4 /dev/sda2 rw\n"
+           "4 1 8:3 / /no/such/volume rw - ext4 /dev/sdc1 rw\n";
+  };
+  form.SetFileSystem(fileSystem);
+  form.ChangeDirectory(dir + "/x.wav");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Directory() == dir + "/x.wav"; }, 10000));
+  EXPECT_EQ(form.DriveComboBox1->count(), 0);
+  EXPECT_TRUE(form.Waiting());
+
+  gate->Open();
+  ASSERT_TRUE(Settle(form));
+  QStringList drives;
+  for (int i = 0; i < form.DriveComboBox1->count(); ++i) drives << form.DriveComboBox1->itemText(i);
+  QStringList expected{"/", "/no/such/volume", dir};
+  drives.sort();
+  expected.sort();
+  EXPECT_EQ(drives, expected);
+  EXPECT_EQ(form.DriveComboBox1->currentText(), dir);  // the deepest volume that holds the folder
+
+  // A volume that cannot be opened is reported, and the list goes back to the folder's.
+  emit form.DriveComboBox1->activated(form.DriveComboBox1->findText("/no/such/volume"));
+  ASSERT_TRUE(Settle(form));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
+  EXPECT_EQ(form.Directory(), dir + "/x.wav");
+  EXPECT_EQ(form.DriveComboBox1->currentText(), dir);
+
+  emit form.DriveComboBox1->activated(form.DriveComboBox1->findText("/"));
+  ASSERT_TRUE(Settle(form));
+  EXPECT_EQ(form.Directory(), "/");
+  EXPECT_EQ(form.DriveComboBox1->currentText(), "/");
+}
+
+// The folder "red" stands for one on a share that stops answering: its read
+// waits at a gate, opened when the case ends. Should anything wait for that
+// read (the GUI thread, a closing window), a watchdog opens the gate after ten
+// seconds, so that the case ends and fails.
+class HangingFolderTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    red = dir + "/red";
+    ASSERT_TRUE(QDir(dir).mkdir("red"));
+    Touch(red + "/lejos.mp3");
+    watchdog = std::thread([gate = gate, rescued = rescued] {
+      if (!gate->WaitOpen()) {
+        *rescued = true;
+        gate->Open();
+      }
+    });
+  }
+  void TearDown() override {
+    gate->Open();
+    if (watchdog.joinable()) watchdog.join();
+    EXPECT_FALSE(*rescued) << "a hung read was waited for";
+  }
+
+  std::unique_ptr<TForm2> MakeShownAtDir() {
+    auto form = std::make_unique<TForm2>(list, errors, formsReady);
+    BrowserFileSystem fileSystem = SystemFileSystem();
+    fileSystem.patience = std::chrono::milliseconds(50);
+    fileSystem.listFolder = [gate = gate, blocked = QFile::encodeName(red)](
+                                const QByteArray& directory, const std::vector<QByteArray>& suffixes,
+                                QString* errorText) {
+      if (directory == blocked) gate->Pass();
+      return ListFolder(directory, suffixes, errorText);
+    };
+    form->SetFileSystem(fileSystem);
+    form->show();
+    form->ChangeDirectory(dir);
+    EXPECT_TRUE(Settle(*form));
+    return form;
+  }
+
+  static bool WaitForNote(const LibraryBrowser& form) {
+    return QTest::qWaitFor([&form] { return form.FolderNote->isVisible(); }, 10000);
+  }
+
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  std::shared_ptr<std::atomic<bool>> rescued = std::make_shared<std::atomic<bool>>(false);
+  std::thread watchdog;
+  QString red;
+};
+
+TEST_F(HangingFolderTest, AFolderThatDoesNotAnswerIsShownEmptyWithANoteAndAnotherCanBeChosen) {
+  auto form = MakeShownAtDir();
+  Open(*form, red);
+  // Until the patience is over, the folder shown stays.
+  EXPECT_EQ(form->Directory(), dir);
+  EXPECT_EQ(form->FileNames().size(), 5);
+
+  // The note comes from the window's own events, which go on meanwhile.
+  ASSERT_TRUE(WaitForNote(*form));
+  EXPECT_TRUE(form->Waiting());
+  EXPECT_EQ(form->Directory(), red);
+  EXPECT_TRUE(form->FileNames().isEmpty());
+  EXPECT_EQ(FolderPaths(*form).last(), red) << "its ancestors, and no sub-folders";
+  EXPECT_EQ(form->DirectoryListBox1->currentIndex().data(Qt::UserRole + 1).toString(), red);
+  EXPECT_TRUE(form->FolderNote->text().startsWith("La carpeta no responde"))
+      << form->FolderNote->text().toStdString();
+
+  Open(*form, dir);
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(form->Directory(), dir);
+  EXPECT_EQ(form->FileNames().size(), 5);
+  EXPECT_FALSE(form->FolderNote->isVisible());
+
+  // The answer for the folder left comes late and changes nothing.
+  gate->Open();
+  ASSERT_TRUE(gate->WaitLeft(1));
+  EXPECT_FALSE(
+      QTest::qWaitFor([&] { return form->Directory() != dir || form->FileNames().size() != 5; }, 300));
+
+  // Opened again, it is read again.
+  Open(*form, red);
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(form->Directory(), red);
+  EXPECT_EQ(form->FileNames(), QStringList({"lejos.mp3"}));
+  EXPECT_EQ(gate->Entered(), 2);
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(HangingFolderTest, ALateAnswerFillsInTheFolderStillShownAndReopeningItAddsNoSecondRead) {
+  auto form = MakeShownAtDir();
+  Open(*form, red);
+  ASSERT_TRUE(WaitForNote(*form));
+  // A folder that cannot be read, chosen meanwhile, is reported, and the one
+  // shown keeps its note.
+  form->ChangeDirectory(dir + "/gone");
+  ASSERT_TRUE(Settle(*form));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(form->Directory(), red);
+  EXPECT_TRUE(form->FolderNote->isVisible());
+
+  Open(*form, red);  // its own row, the current one: the hung read is waited for again
+  EXPECT_TRUE(form->Waiting());
+
+  gate->Open();
+  ASSERT_TRUE(Settle(*form));
+  EXPECT_EQ(form->Directory(), red);
+  EXPECT_EQ(form->FileNames(), QStringList({"lejos.mp3"}));
+  EXPECT_FALSE(form->FolderNote->isVisible());
+  EXPECT_EQ(gate->Entered(), 1);
+
+  // With its rows shown, opening its row again reads nothing.
+  Open(*form, red);
+  EXPECT_FALSE(form->Waiting());
+  EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// A read stuck in a dead share cannot be ended: the window does not wait for
+// it when it goes, and the answer, if it ever comes, finds no window.
+TEST_F(HangingFolderTest, AWindowGoesAtOnceWhileItsReadHangs) {
+  auto form = MakeShownAtDir();
+  Open(*form, red);
+  ASSERT_TRUE(gate->WaitEntered(1));
+  form.reset();
+  EXPECT_FALSE(*rescued) << "the window waited for its reader";
+  gate->Open();
+  ASSERT_TRUE(gate->WaitLeft(1));
+  QTest::qWait(100);  // time for the answer to find no window
 }
 
 }  // namespace

@@ -69,8 +69,10 @@ class E2eLayoutTest : public ::testing::Test {
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].SubItems[0] = "/m/" + std::to_string(i) + ".wav";
     fake.player.Tracks.Append(std::move(rows));
     for (LibraryBrowser* browser :
-         {static_cast<LibraryBrowser*>(&tracks), static_cast<LibraryBrowser*>(&spots)})
-      ASSERT_TRUE(browser->ChangeDirectory(QDir::cleanPath(folder.path())));
+         {static_cast<LibraryBrowser*>(&tracks), static_cast<LibraryBrowser*>(&spots)}) {
+      browser->ChangeDirectory(QDir::cleanPath(folder.path()));
+      ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->Waiting(); }, 10000));
+    }
     for (QWidget* w :
          {static_cast<QWidget*>(&main), static_cast<QWidget*>(&tracks), static_cast<QWidget*>(&spots),
           static_cast<QWidget*>(&settings), static_cast<QWidget*>(&info)}) {
