@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "library/core/mount_table.h"
+#include "playback/core/mount_table.h"
 
 struct FolderReader::Mailbox {
   std::mutex mutex;

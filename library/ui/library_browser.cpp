@@ -22,7 +22,7 @@
 #include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
-#include "library/core/mount_table.h"
+#include "playback/core/mount_table.h"
 #include "library/core/state_files.h"
 #include "playback/core/play_list.h"
 

@@ -9,6 +9,7 @@
 #include "display/core/windows1252.h"
 #include "playback/core/bounded_call.h"
 #include "playback/core/hung_shares.h"
+#include "playback/core/mount_table.h"
 
 namespace {
 
@@ -100,8 +101,10 @@ class Worker {
     shared_.Post(std::move(event));
   }
   std::string FileSystem(const std::string& path) const {
-    const auto points = shared_.options.mountPoints ? shared_.options.mountPoints() : ReadMountPoints();
-    return FileSystemOf(path, points);
+    const auto points =
+        shared_.options.mountPoints ? shared_.options.mountPoints() : MountPoints(ReadMountTable());
+    const std::string point = MountPointOf(path, points);
+    return point.empty() ? std::string("/") : point;
   }
 
   DeviceEngine::Shared& shared_;

@@ -3,23 +3,13 @@
 // once instead of each holding up a thread of its own, and a file of theirs
 // is tried again now and then so that the music comes back with the share.
 //
-// A file system is told from the path and the mount table alone: on a dead
-// share even stat(2) blocks.
+// A file system is its mount point, told from the path and the mount table
+// alone (playback/core/mount_table.h): on a dead share even stat(2) blocks.
 #pragma once
 
 #include <chrono>
 #include <map>
 #include <string>
-#include <vector>
-
-// The mount points of this process's mount table (/proc/self/mountinfo),
-// with the table's escapes decoded. Reading it never waits on a file system.
-// Empty when it cannot be read.
-std::vector<std::string> ReadMountPoints();
-
-// The mount point that holds `path` (absolute): the longest of
-// `mountPoints` that is `path` or one of its folders; "/" when none is.
-std::string FileSystemOf(const std::string& path, const std::vector<std::string>& mountPoints);
 
 class HungShares {
  public:

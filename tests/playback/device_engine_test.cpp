@@ -3,8 +3,6 @@
 // whose files do not answer is passed over until one of them answers.
 #include "playback/core/device_engine.h"
 
-#include "playback/core/hung_shares.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -23,10 +21,10 @@ class HeldDevice : public MediaDevice {
   struct Script {
     std::mutex mutex;
     std::condition_variable changed;
-    bool holdOpen = false;       // Open waits until released
-    bool openTimesOut = false;   // Open fails as a file that did not answer
-    bool positionMoves = true;   // Position advances at every look
-    bool ended = false;          // Mode no longer reports playing
+    bool holdOpen = false;      // Open waits until released
+    bool openTimesOut = false;  // Open fails as a file that did not answer
+    bool positionMoves = true;  // Position advances at every look
+    bool ended = false;         // Mode no longer reports playing
     std::vector<std::string> opened;
     std::function<void()> endHandler;
 
@@ -102,7 +100,8 @@ class DeviceEngineTest : public ::testing::Test {
   }
 
   std::unique_ptr<DeviceEngine> Make() {
-    auto engine = std::make_unique<DeviceEngine>([this] { return std::make_unique<HeldDevice>(script); }, options);
+    auto engine =
+        std::make_unique<DeviceEngine>([this] { return std::make_unique<HeldDevice>(script); }, options);
     engine->SetEventHandler([this](EngineEvent event) {
       std::lock_guard lock(eventMutex);
       events.push_back(std::move(event));
@@ -262,26 +261,6 @@ TEST_F(DeviceEngineTest, AnOpenThatTimesOutMarksItsShare) {
   script->openTimesOut = false;
   engine->Start(Request(2, "/nas/b.mp3", false));
   EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
-}
-
-TEST(FileSystemOf, TheLongestMountPointThatHoldsThePath) {
-  const std::vector<std::string> points = {"/", "/mnt/nas", "/mnt/nas/music", "/media/usb stick"};
-  const struct {
-    const char* path;
-    const char* fileSystem;
-  } cases[] = {
-      {"/mnt/nas/a.mp3", "/mnt/nas"},
-      {"/mnt/nas/music/b.mp3", "/mnt/nas/music"},
-      {"/mnt/nasty/c.mp3", "/"},
-      {"/media/usb stick/d.wav", "/media/usb stick"},
-      {"/home/e.mp3", "/"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FileSystemOf(c.path, points), c.fileSystem) << c.path;
-}
-
-TEST(FileSystemOf, TheProcessMountTableHoldsTheRoot) {
-  const std::vector<std::string> points = ReadMountPoints();
-  EXPECT_THAT(points, ::testing::Contains("/"));
 }
 
 }  // namespace

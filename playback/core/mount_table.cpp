@@ -1,4 +1,4 @@
-#include "library/core/mount_table.h"
+#include "playback/core/mount_table.h"
 
 #include <fcntl.h>
 #include <unistd.h>
