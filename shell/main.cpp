@@ -57,6 +57,14 @@ class FirstPaintWatch : public QObject {
   std::function<void()> then_;
 };
 
+// The engine's options: the pipelines the device gave up count towards the
+// cap of threads left in calls that never returned.
+DeviceEngine::Options EngineOptions() {
+  DeviceEngine::Options options;
+  options.stuckInDevices = [] { return GstMediaDevice::StuckPipelines(); };
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,17 +127,19 @@ int main(int argc, char** argv) {
 
   // The sound library (its registry, playbin, the sink) is set up on the
   // engine's thread once the main window is on the screen, not before.
-  auto engine = std::make_unique<DeviceEngine>([&errors] {
-    auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
-    // Told once per outage of the sound output, through the error box, so
-    // that a shop never plays silence believing it plays music. The warning
-    // comes from the engine's thread, in the middle of a start.
-    made->SetWarningHandler([&errors](const std::string& text) {
-      QMetaObject::invokeMethod(
-          qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
-    });
-    return made;
-  });
+  auto engine = std::make_unique<DeviceEngine>(
+      [&errors] {
+        auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
+        // Told once per outage of the sound output, through the error box, so
+        // that a shop never plays silence believing it plays music. The warning
+        // comes from the engine's thread, in the middle of a start.
+        made->SetWarningHandler([&errors](const std::string& text) {
+          QMetaObject::invokeMethod(
+              qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
+        });
+        return made;
+      },
+      EngineOptions());
   DeviceEngine& deviceEngine = *engine;
   // A player without its sound library cannot do its work: say why and end.
   deviceEngine.SetUnavailableHandler([&errors](const std::string& text) {

@@ -381,6 +381,8 @@ void GstMediaDevice::ReleaseSynthesisers() noexcept {
 
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
+int GstMediaDevice::StuckPipelines() { return Playbin::LeftStuck(); }
+
 void GstMediaDevice::Close() noexcept {
   if (open_) outputFailure_ = LastFailureWasOutput();
   if (playbin_) {

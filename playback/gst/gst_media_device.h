@@ -59,6 +59,10 @@ class GstMediaDevice : public MediaDevice {
   // with Sink::Auto.
   void SetWarningHandler(WarningHandler handler);
 
+  // The pipelines given up in this process whose thread is still held in a
+  // call that never returned (a read of a file on a dead share).
+  static int StuckPipelines();
+
   // The General MIDI sound font given to the MIDI synthesiser; empty when none
   // was found (MIDI files then open but play silently).
   const std::string& SoundFont() const { return soundFont_; }

@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <utility>
 
 #include "playback/core/media_device.h"
@@ -15,7 +16,11 @@ constexpr guint PlayFlagText = 1u << 2;
 constexpr guint PlayFlagVis = 1u << 3;
 constexpr guint PlayFlagSoftVolume = 1u << 4;
 
+std::atomic<int> leftStuck{0};
+
 }  // namespace
+
+int Playbin::LeftStuck() { return leftStuck.load(); }
 
 // Called by GStreamer in the thread that posts or makes an element.
 struct PlaybinSignals {
@@ -96,6 +101,7 @@ void Playbin::LetGo(std::unique_ptr<Playbin> playbin, Clock::time_point deadline
     // by then.
     self->thread_.detach();
     self->abandoned_ = true;
+    leftStuck.fetch_add(1);
     return;
   }
   lock.unlock();
@@ -125,6 +131,7 @@ void Playbin::Loop() {
   if (abandoned_) {
     lock.unlock();
     delete this;
+    leftStuck.fetch_sub(1);
   }
 }
 

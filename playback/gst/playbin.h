@@ -66,6 +66,9 @@ class Playbin {
   // to it, so it must own what it uses.
   bool Run(std::function<void()> job, Clock::time_point deadline);
   bool Stuck() const { return stuck_.load(); }
+  // The playbins let go of whose thread has not yet come back from a call
+  // (a read of a file that never returns), in the whole process.
+  static int LeftStuck();
 
   // For jobs: the number of prerolls so far (ASYNC_DONE messages), and a wait
   // until there have been more than `since` or until an error, at most until
