@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   TForm4& form4 = windows.About();
   form1.SetPlayWhenLoaded(options.playWhenLoaded);
 
-  // SIGTERM and SIGHUP: saved like a close, with nobody to ask after a failure.
+  // SIGTERM, SIGHUP, SIGINT and SIGQUIT: saved like a close, with nobody to ask
+  // after a failure.
   ShutdownSignals shutdownSignals;
   QObject::connect(&shutdownSignals, &ShutdownSignals::Requested, &form1, &TForm1::SaveAndQuit);
   // The desktop session asks for its data before it ends.

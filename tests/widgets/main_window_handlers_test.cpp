@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -560,15 +561,25 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   EXPECT_TRUE(errors.texts.empty());
 }
 
-TEST(ShutdownSignalsTest, SigtermArrivesAsOneRequestOnTheEventLoop) {
-  ShutdownSignals shutdown;
-  ASSERT_TRUE(shutdown.Installed());
-  QSignalSpy requested(&shutdown, &ShutdownSignals::Requested);
-  std::raise(SIGTERM);
-  std::raise(SIGTERM);
-  ASSERT_TRUE(requested.wait(2000));
-  QTest::qWait(50);
-  EXPECT_EQ(requested.count(), 1) << "a burst of signals is one request";
+// The end of the session, a shutdown, a terminal that goes away and Ctrl+C
+// or Ctrl+\ in the terminal the player was started from all save like a close.
+TEST(ShutdownSignalsTest, EachEndingSignalArrivesAsOneRequestOnTheEventLoop) {
+  for (const int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(s));
+    ShutdownSignals shutdown;
+    ASSERT_TRUE(shutdown.Installed());
+    // Checked before the signal is raised: its default action would end the test.
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(s, nullptr, &now), 0);
+    ASSERT_NE(now.sa_handler, SIG_DFL) << "no handler";
+    ASSERT_NE(now.sa_handler, SIG_IGN) << "ignored";
+    QSignalSpy requested(&shutdown, &ShutdownSignals::Requested);
+    std::raise(s);
+    std::raise(s);
+    ASSERT_TRUE(requested.wait(2000));
+    QTest::qWait(50);
+    EXPECT_EQ(requested.count(), 1) << "a burst of signals is one request";
+  }
 }
 
 TEST_F(MainWindowTest, MinimiseTakesEveryOpenWindowAndRestoringBringsThemBack) {
