@@ -26,6 +26,7 @@
 #include "shell/error_box.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
+#include "shell/process_start.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -60,6 +61,7 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SurviveBrokenPipes();
   // Asked for the options, the player answers without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
