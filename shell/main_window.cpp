@@ -295,6 +295,7 @@ void TForm1::RunTick(void (Scheduler::*tick)()) {
 void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
+    loadRan_ = true;
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
@@ -324,6 +325,7 @@ bool TForm1::LoadSavedState() {
 // Closing ------------------------------------------------------------------
 
 bool TForm1::SaveQuietly() {
+  if (!loadRan_) return true;
   try {
     SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
               player_.Loaded);
@@ -341,6 +343,9 @@ void TForm1::SaveAndQuit() {
 }
 
 bool TForm1::FormClose() {
+  // Before the one-time load the lists and settings are the defaults: saved,
+  // they would take the place of the files the load has yet to read.
+  if (!loadRan_) return true;
   try {
     SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
               player_.Loaded);
