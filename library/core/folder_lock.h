@@ -18,8 +18,10 @@ class FolderLock {
   };
 
   // Tries once, without waiting: the lock file is opened (made when missing),
-  // or, in a folder where it can be neither made nor opened, the folder itself
-  // is locked. The descriptor is not inherited by programs the player starts.
+  // or, in a folder where it can be neither made nor opened, or where it is
+  // no regular file (a named pipe, a folder, a symbolic link), the folder
+  // itself is locked. The descriptor is not inherited by programs the player
+  // starts.
   explicit FolderLock(const std::string& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
