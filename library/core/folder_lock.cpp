@@ -9,6 +9,9 @@
 
 namespace {
 
+// Readable by every user, so that another user who starts the player in a
+// shared folder opens this same file and sees the lock.
+constexpr mode_t LockFileMode = 0644;
 // Never waits in the open (a named pipe would, for a writer) and never follows
 // a symbolic link somewhere else.
 constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
@@ -16,9 +19,13 @@ constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 // The lock file, made when missing; -1 when it can be neither made nor opened,
 // or is no regular file (a named pipe, a device, a folder, a link).
 int OpenLockFile(const std::string& path) {
-  // 0666 under the umask, as any new file: another user who starts the player
-  // in a shared folder can open it too.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | OpenFlags, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, LockFileMode);
+  if (fd >= 0) {
+    // Made here: its mode whatever the umask.
+    (void)::fchmod(fd, LockFileMode);
+    return fd;
+  }
+  fd = ::open(path.c_str(), O_RDWR | OpenFlags);
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | OpenFlags);
   if (fd < 0) return -1;
   struct stat st {};
@@ -26,6 +33,10 @@ int OpenLockFile(const std::string& path) {
     ::close(fd);
     return -1;
   }
+  // Made by an earlier run under a strict umask: opened up by its owner.
+  constexpr mode_t ReadByAll = S_IRUSR | S_IRGRP | S_IROTH;
+  if (st.st_uid == ::geteuid() && (st.st_mode & ReadByAll) != ReadByAll)
+    (void)::fchmod(fd, (st.st_mode & 07777) | ReadByAll);
   return fd;
 }
 

@@ -174,4 +174,30 @@ TEST(FolderLock, ALockFileThatIsNoRegularFileLocksTheFolderWithoutWaiting) {
   }
 }
 
+// The lock file is readable by every user whatever the umask, so that a
+// second user's copy opens the same file (a folder lock would be another
+// lock, and both copies would run). One that an earlier run made under a
+// strict umask is opened up by its owner.
+TEST(FolderLock, TheLockFileIsReadableByEveryUserWhateverTheUmask) {
+  for (const bool madeBefore : {false, true}) {
+    SCOPED_TRACE(madeBefore ? "made before, 0600" : "made now, umask 077");
+    Folder folder;
+    if (madeBefore) {
+      statetest::WriteBytes(folder / LockFileName, "");
+      ASSERT_EQ(chmod((folder / LockFileName).c_str(), 0600), 0);
+    }
+    const mode_t before = umask(077);
+    auto lock = std::make_unique<FolderLock>(folder.Path());
+    umask(before);
+    ASSERT_EQ(lock->GetState(), State::Held);
+    struct stat st {};
+    ASSERT_EQ(stat((folder / LockFileName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    const Taken other = TakeInChild(folder.Path(), true);
+    if (other != Taken::NoOtherUser) {
+      EXPECT_EQ(other, Taken::TakenByOther) << "two copies would run";
+    }
+  }
+}
+
 }  // namespace
