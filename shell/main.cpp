@@ -62,6 +62,7 @@ class FirstPaintWatch : public QObject {
 
 int main(int argc, char** argv) {
   SurviveBrokenPipes();
+  RaiseTheDescriptorLimit();
   // Asked for the options, the player answers without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {

@@ -1,5 +1,7 @@
 #include "shell/process_start.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 
 namespace {
@@ -14,4 +16,11 @@ void SurviveBrokenPipes() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void RaiseTheDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }

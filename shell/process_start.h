@@ -7,3 +7,8 @@
 // Through a handler that does nothing, not SIG_IGN, so that the programs the
 // player starts (the desktop's opener) get the signal's default again.
 void SurviveBrokenPipes();
+
+// The soft limit of open descriptors raised to the hard one, so that a player
+// with many files, sockets and threads open never comes to the limit (a save
+// that finds no free descriptor fails, and says so).
+void RaiseTheDescriptorLimit();

@@ -1,6 +1,7 @@
 // What the process sets for itself at start-up, tried in a child process each
 // time, so that the test program keeps its own settings.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ int InChild(Body body) {
 }
 
 // Exit codes of the children below.
-enum : int { Lived = 0, NoEpipe = 3, SetUpFailed = 4, ExecFailed = 5, StillIgnored = 6 };
+enum : int { Lived = 0, NoEpipe = 3, SetUpFailed = 4, ExecFailed = 5, StillIgnored = 6, NotRaised = 7 };
 
 TEST(ProcessStartTest, AWriteIntoAPipeWithoutReaderFailsAndTheProcessLives) {
   const int status = InChild([] {
@@ -53,6 +54,18 @@ TEST(ProcessStartTest, AProgramThePlayerStartsGetsTheDefaultForSigpipe) {
                               std::to_string(StillIgnored);
     execl("/bin/sh", "sh", "-c", check.c_str(), static_cast<char*>(nullptr));
     return int(ExecFailed);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), Lived);
+}
+
+TEST(ProcessStartTest, TheSoftDescriptorLimitIsRaisedToTheHardOne) {
+  const int status = InChild([] {
+    rlimit limit{64, 256};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return int(SetUpFailed);
+    RaiseTheDescriptorLimit();
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return int(SetUpFailed);
+    return limit.rlim_cur == 256 && limit.rlim_max == 256 ? int(Lived) : int(NotRaised);
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), Lived);
