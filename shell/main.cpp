@@ -26,6 +26,7 @@
 #include "shell/error_box.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
+#include "shell/process_start.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -68,6 +69,8 @@ DeviceEngine::Options EngineOptions() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SurviveBrokenPipes();
+  RaiseTheDescriptorLimit();
   // Asked for the options, the player answers without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
@@ -163,7 +166,8 @@ int main(int argc, char** argv) {
   TForm4& form4 = windows.About();
   form1.SetPlayWhenLoaded(options.playWhenLoaded);
 
-  // SIGTERM and SIGHUP: saved like a close, with nobody to ask after a failure.
+  // SIGTERM, SIGHUP, SIGINT and SIGQUIT: saved like a close, with nobody to ask
+  // after a failure.
   ShutdownSignals shutdownSignals;
   QObject::connect(&shutdownSignals, &ShutdownSignals::Requested, &form1, &TForm1::SaveAndQuit);
   // The desktop session asks for its data before it ends.

@@ -303,6 +303,7 @@ void TForm1::RunTick(const std::function<void()>& tick) {
 void TForm1::Timer2Timer() {
   if (player_.FormsReady == 3) {
     player_.FormsReady = 0;
+    loadRan_ = true;
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
@@ -332,6 +333,7 @@ bool TForm1::LoadSavedState() {
 // Closing ------------------------------------------------------------------
 
 bool TForm1::SaveQuietly() {
+  if (!loadRan_) return true;
   try {
     SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
               player_.Loaded);
@@ -349,6 +351,9 @@ void TForm1::SaveAndQuit() {
 }
 
 bool TForm1::FormClose() {
+  // Before the one-time load the lists and settings are the defaults: saved,
+  // they would take the place of the files the load has yet to read.
+  if (!loadRan_) return true;
   try {
     SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
               player_.Loaded);

@@ -50,7 +50,8 @@ class TForm1 : public QWidget {
   Scheduler& Schedule() { return *scheduler_; }
 
   // Saves without asking anything (the session's end, SIGTERM); returns whether
-  // the save succeeded.
+  // the save succeeded. Before the one-time load has run, nothing is saved
+  // (the files stay as they are), as at every close.
   bool SaveQuietly();
   // SIGTERM: save, then quit, whatever the save gave.
   void SaveAndQuit();
@@ -117,6 +118,7 @@ class TForm1 : public QWidget {
 
   // Runs the save of a close. On a failure the error is shown and the user is
   // asked whether to quit without saving; returns whether the window may close.
+  // A close before the one-time load has run saves nothing and closes.
   bool FormClose();
 
  protected:
@@ -156,6 +158,7 @@ class TForm1 : public QWidget {
   std::vector<QPointer<QWidget>> minimised_;
   bool closing_ = false;
   bool playWhenLoaded_ = false;
+  bool loadRan_ = false;        // the one-time load has run (or failed): the saves may write
   bool toldLeftAlone_ = false;  // the close said which state files it left as they were
 
   // The banner's drag state.

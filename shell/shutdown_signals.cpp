@@ -18,7 +18,10 @@ void OnSignal(int) {
   errno = saved;
 }
 
-const int HandledSignals[] = {SIGTERM, SIGHUP};
+// Ctrl+C and Ctrl+\ in the terminal the player was started from save like the
+// end of the session. Installed even over the ignoring that a shell gives a
+// program it starts in the background: a kill -INT saves too.
+const int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 }  // namespace
 

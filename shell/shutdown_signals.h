@@ -1,5 +1,6 @@
-// SIGTERM and SIGHUP (the end of the desktop session, a shutdown, a terminal
-// that goes away) turned into a Qt signal on the GUI thread. The handler only
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (the end of the desktop session, a
+// shutdown, a terminal that goes away, Ctrl+C or Ctrl+\ in that terminal)
+// turned into a Qt signal on the GUI thread. The handler only
 // writes one byte into a pipe; a socket notifier on the other end emits
 // Requested() from the event loop, where saving is safe.
 #pragma once

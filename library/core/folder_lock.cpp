@@ -2,18 +2,52 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+namespace {
+
+// Readable by every user, so that another user who starts the player in a
+// shared folder opens this same file and sees the lock.
+constexpr mode_t LockFileMode = 0644;
+// Never waits in the open (a named pipe would, for a writer) and never follows
+// a symbolic link somewhere else.
+constexpr int OpenFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+
+// The lock file, made when missing; -1 when it can be neither made nor opened,
+// or is no regular file (a named pipe, a device, a folder, a link).
+int OpenLockFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | OpenFlags, LockFileMode);
+  if (fd >= 0) {
+    // Made here: its mode whatever the umask.
+    (void)::fchmod(fd, LockFileMode);
+    return fd;
+  }
+  fd = ::open(path.c_str(), O_RDWR | OpenFlags);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | OpenFlags);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  // Made by an earlier run under a strict umask: opened up by its owner.
+  constexpr mode_t ReadByAll = S_IRUSR | S_IRGRP | S_IROTH;
+  if (st.st_uid == ::geteuid() && (st.st_mode & ReadByAll) != ReadByAll)
+    (void)::fchmod(fd, (st.st_mode & 07777) | ReadByAll);
+  return fd;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::string& folder) {
   const std::string dir = folder.empty() ? std::string(".") : folder;
   const std::string path = dir + (dir.back() == '/' ? "" : "/") + LockFileName;
-  // 0666 under the umask, as any new file: another user who starts the player
-  // in a shared folder can open it too.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  // A read-only folder without a lock file: the folder itself is locked.
+  fd_ = OpenLockFile(path);
+  // A read-only folder without a lock file, or a lock file that is no regular
+  // file: the folder itself is locked.
   if (fd_ < 0) fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

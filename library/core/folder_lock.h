@@ -17,9 +17,11 @@ class FolderLock {
     Unavailable,   // no lock could be had (a file system without locks): run unguarded
   };
 
-  // Tries once, without waiting: the lock file is opened (made when missing),
-  // or, in a folder where it can be neither made nor opened, the folder itself
-  // is locked. The descriptor is not inherited by programs the player starts.
+  // Tries once, without waiting: the lock file is opened (made when missing,
+  // readable by every user whatever the umask), or, in a folder where it can
+  // be neither made nor opened, or where it is no regular file (a named pipe,
+  // a folder, a symbolic link), the folder itself is locked. The descriptor is
+  // not inherited by programs the player starts.
   explicit FolderLock(const std::string& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

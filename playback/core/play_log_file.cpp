@@ -1,10 +1,13 @@
 #include "playback/core/play_log_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -49,16 +52,56 @@ std::string SystemText(const std::string& path, int error) {
   return PathToUtf8(path) + ": " + std::system_category().message(error);
 }
 
-// One write of all of `bytes`; a write that the system cuts short (a full disk)
-// is taken back off the file, so what stays is whole lines only.
+// SIGPIPE held back on this thread for as long as it lives: a log that is a
+// named pipe whose reader has gone fails its write with EPIPE instead of
+// ending the process, whether or not the program ignores the signal. A SIGPIPE
+// the write raised is taken back off; one that was waiting before is left.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    waiting_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    held_ = pthread_sigmask(SIG_BLOCK, &pipe_, &before_) == 0;
+  }
+  ~SigpipeHeld() {
+    if (!held_) return;
+    const int saved = errno;
+    sigset_t pending;
+    if (!waiting_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    errno = saved;
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t before_{};
+  bool waiting_ = false;
+  bool held_ = false;
+};
+
+// One write of all of `bytes`. A write that the system cuts short goes on with
+// the rest, which tells why (a full disk, a pipe whose reader went away); when
+// that fails, what was written is taken back off the file, so what stays is
+// whole lines only.
 int WriteWhole(int fd, const std::string& bytes, off_t sizeBefore) {
+  const SigpipeHeld held;
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n == static_cast<ssize_t>(bytes.size())) return 0;
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    if (done == bytes.size()) return 0;
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
     const int error = n < 0 ? errno : ENOSPC;
     // Should the cut fail, the next append still starts on a line of its own.
-    if (n > 0) (void)!::ftruncate(fd, sizeBefore);
+    if (done > 0) (void)!::ftruncate(fd, sizeBefore);
     return error;
   }
 }

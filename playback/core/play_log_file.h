@@ -33,6 +33,7 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event);
 // run, when no other writer of the folder can be half-way through a line.
 // Returns the empty text on success, else the path and the system's text, as
 // "/srv/tienda/registro-2025-03.csv: No space left on device". A write that
-// came up short is cut back off the file.
+// came up short is cut back off the file. A named pipe whose reader has gone
+// gives "Broken pipe" the same way, never a SIGPIPE.
 std::string AppendPlayLogLine(const std::string& folder, const std::string& name, const std::string& line,
                               bool mendCutLine = false);

@@ -2,15 +2,20 @@
 // taker there, free in other folders, and let go by a process that dies.
 #include "library/core/folder_lock.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "tests/library/state_test_support.h"
 
@@ -20,6 +25,38 @@ namespace {
 
 using statetest::Folder;
 using State = FolderLock::State;
+
+// The state a lock taken in `folder` by a child process gets, as another user
+// (nobody) when the tests run as root; the child is bounded to five seconds, a
+// lock that waits is a failure. The folder is opened up to the other user.
+enum class Taken { Held, TakenByOther, Unavailable, Waited, NoOtherUser };
+void PrintTo(Taken taken, std::ostream* out) {
+  const char* names[] = {"held", "taken by another", "unavailable", "waited", "no other user"};
+  *out << names[static_cast<int>(taken)];
+}
+Taken TakeInChild(const std::string& folder, bool asOtherUser) {
+  if (asOtherUser && geteuid() != 0) return Taken::NoOtherUser;
+  if (asOtherUser) chmod(folder.c_str(), 0755);
+  const pid_t pid = fork();
+  if (pid < 0) return Taken::Unavailable;
+  if (pid == 0) {
+    if (asOtherUser && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(9);
+    const FolderLock lock(folder);
+    _exit(static_cast<int>(lock.GetState()));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return Taken::Waited;
+    }
+    usleep(2000);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 2) return Taken::Unavailable;
+  return static_cast<Taken>(WEXITSTATUS(status));
+}
 
 TEST(FolderLock, ASecondTakerInTheSameFolderIsRefusedUntilTheFirstLetsGo) {
   Folder folder;
@@ -103,6 +140,64 @@ TEST(FolderLock, AReadOnlyFolderWithALockFileUsesIt) {
   FolderLock first(folder.Path());
   EXPECT_EQ(first.GetState(), State::Held);
   EXPECT_EQ(FolderLock(folder.Path()).GetState(), State::TakenByOther);
+}
+
+// A lock file that is no regular file (a named pipe or a folder someone made
+// there, a symbolic link) is passed over and the folder itself is locked: the
+// start never waits on it, and copies in the folder still see each other. The
+// named pipe may not be written by the second taker, whose open for reading
+// alone would wait for a writer.
+TEST(FolderLock, ALockFileThatIsNoRegularFileLocksTheFolderWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644); }},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755); }},
+      {"a link to a file", [](const std::string& p) { return symlink("/etc/hostname", p.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    ASSERT_EQ(c.make(folder / LockFileName), 0);
+    // Not writable by the second taker, who is nobody for a root test.
+    if (geteuid() != 0) chmod((folder / LockFileName).c_str(), 0444);
+    EXPECT_EQ(TakeInChild(folder.Path(), false), Taken::Held);
+    {
+      FolderLock first(folder.Path());
+      EXPECT_EQ(first.GetState(), State::Held);
+      const Taken second = TakeInChild(folder.Path(), geteuid() == 0);
+      EXPECT_EQ(second, Taken::TakenByOther);
+    }
+    EXPECT_EQ(TakeInChild(folder.Path(), geteuid() == 0), Taken::Held);
+  }
+}
+
+// The lock file is readable by every user whatever the umask, so that a
+// second user's copy opens the same file (a folder lock would be another
+// lock, and both copies would run). One that an earlier run made under a
+// strict umask is opened up by its owner.
+TEST(FolderLock, TheLockFileIsReadableByEveryUserWhateverTheUmask) {
+  for (const bool madeBefore : {false, true}) {
+    SCOPED_TRACE(madeBefore ? "made before, 0600" : "made now, umask 077");
+    Folder folder;
+    if (madeBefore) {
+      statetest::WriteBytes(folder / LockFileName, "");
+      ASSERT_EQ(chmod((folder / LockFileName).c_str(), 0600), 0);
+    }
+    const mode_t before = umask(077);
+    auto lock = std::make_unique<FolderLock>(folder.Path());
+    umask(before);
+    ASSERT_EQ(lock->GetState(), State::Held);
+    struct stat st {};
+    ASSERT_EQ(stat((folder / LockFileName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    const Taken other = TakeInChild(folder.Path(), true);
+    if (other != Taken::NoOtherUser) {
+      EXPECT_EQ(other, Taken::TakenByOther) << "two copies would run";
+    }
+  }
 }
 
 }  // namespace

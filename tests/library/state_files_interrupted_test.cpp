@@ -1,5 +1,7 @@
-// Saves cut short by the system: a child process that is killed half-way, and
-// one whose file size limit makes a write fail in the middle of a file.
+// Saves cut short by the system: a child process that is killed half-way, one
+// whose file size limit makes a write fail in the middle of a file, and one
+// without a free descriptor.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,9 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "library/core/state_files.h"
@@ -183,6 +187,39 @@ TEST(InterruptedSave, WriteFailingMidFileKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), "1\r\n1\r\n1\r\n9\r\n1\r\n0\r\n");
   EXPECT_EQ(ReadBytes(folder / TrackListFileName), oldTracks);
   EXPECT_EQ(ReadBytes(folder / AnnouncementListFileName), oldSpots);
+  EXPECT_THAT(folder.Strays(), IsEmpty());
+}
+
+// Every descriptor the process may have is taken (a player near its limit):
+// the save fails with the system's own text for it, naming the file, and
+// leaves the old files as they were.
+TEST(InterruptedSave, NoFreeDescriptorIsSaidWithTheSystemsText) {
+  Folder folder;
+  WriteBytes(folder / ConfigFileName, "old");
+  WriteBytes(folder / TrackListFileName, "\r\n/old/uno.mp3\r\n");
+
+  auto saveWithoutDescriptors = [&] {
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+    if (errno != EMFILE) return std::string("not full");
+    ScheduleSettings settings;
+    settings.TracksBetweenBreaks = 9;
+    PlayList tracks;
+    tracks.Append(Row("", "/new/uno.mp3"));
+    try {
+      SaveState(folder.Path(), settings, tracks, PlayList());
+    } catch (const StateFileError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string message = RunInChild(saveWithoutDescriptors).text;
+
+  EXPECT_EQ(message, folder / ConfigFileName + ": " + std::system_category().message(EMFILE));
+  EXPECT_EQ(ReadBytes(folder / ConfigFileName), "old");
+  EXPECT_EQ(ReadBytes(folder / TrackListFileName), "\r\n/old/uno.mp3\r\n");
   EXPECT_THAT(folder.Strays(), IsEmpty());
 }
 

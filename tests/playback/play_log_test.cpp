@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "playback/core/play_log.h"
@@ -252,6 +254,30 @@ TEST(PlayLogFile, AFullDiskGivesTheSystemsText) {
   // /dev/full takes no byte: every write fails with "No space left on device".
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(AppendPlayLogLine("/dev", "full", "uno\r\n"), "/dev/full: No space left on device");
+}
+
+// A named pipe as the month's file, whose reader goes away in the middle of a
+// line (a line longer than the pipe holds): the line fails with the system's
+// text for it, as any other write does, and the process goes on. Run in a
+// child, which a SIGPIPE would end.
+TEST(PlayLogFile, AReaderThatGoesAwayGivesTheSystemsTextAndEndsNothing) {
+  Folder folder;
+  const std::string file = folder / "r.csv";
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  const statetest::ChildRun run = statetest::RunInChild([&] {
+    alarm(20);
+    std::thread reader([&] {
+      const int fd = open(file.c_str(), O_RDONLY);  // waits for the writer's open
+      char some[100];
+      if (fd >= 0 && read(fd, some, sizeof some) >= 0) close(fd);
+    });
+    const std::string text = AppendPlayLogLine(folder.Path(), "r.csv", std::string(1 << 20, 'x') + "\r\n");
+    reader.join();
+    return text;
+  });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "the child ended by signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
+  EXPECT_EQ(run.text, file + ": " + std::system_category().message(EPIPE));
 }
 
 TEST(PlayLog, AFolderThatStopsAnsweringIsReportedOnceAndHoldsNothingUp) {

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <system_error>
@@ -36,6 +38,13 @@ std::string ReadAll(const QString& path) {
 
 void WriteFile(const QString& path, const std::string& bytes) {
   std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// Runs the one-time load as the first tick does once the three windows exist;
+// no save writes before it.
+void RunTheLoad(Player& player, TForm1& form) {
+  player.FormsReady = 3;
+  form.Timer2Timer();
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -159,6 +168,7 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
   form.Timer1->stop();
   form.Timer2->stop();
   fake.player.StartDirectory = dir.path().toStdString();
+  RunTheLoad(fake.player, form);
   int quits = 0;
   form.SetQuitAction([&quits] { ++quits; });
   std::vector<ListEntry> rows(1);
@@ -198,6 +208,7 @@ TEST(MainWindowErrorBoxTest, AnotherCloseWhileTheSaveErrorIsOpenIsIgnored) {
   form.Timer1->stop();
   form.Timer2->stop();
   fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+  RunTheLoad(fake.player, form);
   int quits = 0;
   form.SetQuitAction([&quits] { ++quits; });
   form.show();
@@ -471,6 +482,7 @@ TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) 
 }
 
 TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
+  RunTheLoad(fake.player, form);
   AddRows(fake.player.Tracks, 1);
   form.CheckBox1->setChecked(true);
   form.show();
@@ -484,6 +496,7 @@ TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
 
 TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   fake.player.StartDirectory = dir.filePath("gone").toStdString();
+  RunTheLoad(fake.player, form);
   AddRows(fake.player.Tracks, 2);
   form.show();
   form.SpeedButton4->click();
@@ -523,6 +536,7 @@ TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWind
     int quits = 0;
     form.SetQuitAction([&quits] { ++quits; });
     fake.player.StartDirectory = "/nonexistent/tandemia/gone";
+    RunTheLoad(fake.player, form);
     form.show();
     bool asked = false;
     QTimer press;
@@ -544,6 +558,7 @@ TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWind
 }
 
 TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
+  RunTheLoad(fake.player, form);
   form.CheckBox1->setChecked(true);
   form.show();
   form.SaveAndQuit();
@@ -554,6 +569,7 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   TForm1 second(other.player, errors, launcher);
   // After the window's creation, which records the current folder.
   other.player.StartDirectory = dir.filePath("gone").toStdString();
+  RunTheLoad(other.player, second);
   int secondQuits = 0;
   second.SetQuitAction([&] { ++secondQuits; });
   second.show();
@@ -563,15 +579,67 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   EXPECT_TRUE(errors.texts.empty());
 }
 
-TEST(ShutdownSignalsTest, SigtermArrivesAsOneRequestOnTheEventLoop) {
-  ShutdownSignals shutdown;
-  ASSERT_TRUE(shutdown.Installed());
-  QSignalSpy requested(&shutdown, &ShutdownSignals::Requested);
-  std::raise(SIGTERM);
-  std::raise(SIGTERM);
-  ASSERT_TRUE(requested.wait(2000));
-  QTest::qWait(50);
-  EXPECT_EQ(requested.count(), 1) << "a burst of signals is one request";
+// A close, a SIGTERM or the session's end that comes before the one-time load
+// (the first 100 ms tick once the windows exist) writes nothing: the lists and
+// settings are still the defaults, and would take the place of the saved ones.
+TEST_F(MainWindowTest, NothingIsSavedBeforeTheOneTimeLoadHasRun) {
+  const std::string config = "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n";
+  const std::string tracks = " \r\n/m/a.mp3\r\n";
+  struct Road {
+    const char* what;
+    std::function<void(TForm1&)> take;
+  };
+  const Road roads[] = {
+      {"SIGTERM", [](TForm1& f) { f.SaveAndQuit(); }},
+      {"the session's end", [](TForm1& f) { EXPECT_TRUE(f.SaveQuietly()); }},
+      {"X", [](TForm1& f) { f.SpeedButton1->click(); }},
+      {"the system's close", [](TForm1& f) { f.close(); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    WriteFile(dir.filePath("config.ini"), config);
+    WriteFile(dir.filePath("lista_1.dat"), tracks);
+    FakePlayer early;
+    TForm1 window(early.player, errors, launcher);
+    window.Timer1->stop();
+    window.Timer2->stop();
+    early.player.StartDirectory = dir.path().toStdString();
+    early.player.FormsReady = 2;  // the settings window is not made yet
+    window.Timer2Timer();
+    int windowQuits = 0;
+    window.SetQuitAction([&] { ++windowQuits; });
+    window.show();
+    road.take(window);
+    EXPECT_EQ(ReadAll(dir.filePath("config.ini")), config);
+    EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), tracks);
+    EXPECT_FALSE(QFile::exists(dir.filePath("lista_2.dat")));
+    if (road.what != std::string("the session's end")) {
+      EXPECT_EQ(windowQuits, 1) << "the player ends all the same";
+      EXPECT_FALSE(window.isVisible());
+    }
+  }
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+// The end of the session, a shutdown, a terminal that goes away and Ctrl+C
+// or Ctrl+\ in the terminal the player was started from all save like a close.
+TEST(ShutdownSignalsTest, EachEndingSignalArrivesAsOneRequestOnTheEventLoop) {
+  for (const int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(s));
+    ShutdownSignals shutdown;
+    ASSERT_TRUE(shutdown.Installed());
+    // Checked before the signal is raised: its default action would end the test.
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(s, nullptr, &now), 0);
+    ASSERT_NE(now.sa_handler, SIG_DFL) << "no handler";
+    ASSERT_NE(now.sa_handler, SIG_IGN) << "ignored";
+    QSignalSpy requested(&shutdown, &ShutdownSignals::Requested);
+    std::raise(s);
+    std::raise(s);
+    ASSERT_TRUE(requested.wait(2000));
+    QTest::qWait(50);
+    EXPECT_EQ(requested.count(), 1) << "a burst of signals is one request";
+  }
 }
 
 TEST_F(MainWindowTest, MinimiseTakesEveryOpenWindowAndRestoringBringsThemBack) {
