@@ -292,8 +292,8 @@ void TForm1::RunTick(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const NoTrackPlayableError& e) {
-    // The scheduler has stopped: the buttons show it as after Stop.
-    ShowStopped();
+    // Playback goes on: the list is tried again later.
+    if (!scheduler_->Playing()) ShowStopped();
     ReportLater(errors_, Windows1252ToUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());

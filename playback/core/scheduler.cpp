@@ -36,6 +36,8 @@ bool Scheduler::Play() {
   trackOpen_ = false;
   breakOver_ = false;
   fileOpen_ = false;
+  retryTicks_ = 0;
+  toldNoTrack_ = false;
   sounding_ = PlayEvent{};
   return true;
 }
@@ -78,6 +80,7 @@ void Scheduler::Tick() {
     return;
   }
   if (phase_ != Phase::Idle || !state_.Playing) return;
+  if (WaitingForRetry()) return;
   if (state_.InBreak == 0)
     StartTrack();
   else
@@ -167,8 +170,14 @@ void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_
 
 void Scheduler::StartTrack() {
   if (tracks_.Empty()) return;
-  const std::string path = BeginTrackStart();
-  BeginStart(StartKind::Track, path, state_.NextTrack, 0);
+  const std::optional<std::string> path = BeginTrackStart();
+  if (path) BeginStart(StartKind::Track, *path, state_.NextTrack, 0);
+}
+
+bool Scheduler::WaitingForRetry() {
+  if (retryTicks_ <= 0) return false;
+  --retryTicks_;
+  return true;
 }
 
 void Scheduler::OnStarted(const EngineEvent& event) {
@@ -179,6 +188,7 @@ void Scheduler::OnStarted(const EngineEvent& event) {
     case StartKind::Track:
       nowPlaying_.BuildNowPlayingText(event.tag);
       failures_.TrackStarted();
+      toldNoTrack_ = false;
       if (!started.withoutSettings) {
         MarkTrackStarted(started.row, event.length);
         RecordTrack(PlayEventResult::Played, started.path, started.row);
@@ -323,11 +333,17 @@ std::int32_t Scheduler::AnnouncementsPerBreak() const {
   return WithinBreakRange(settings_.AnnouncementsPerBreak);
 }
 
-std::string Scheduler::BeginTrackStart() {
+std::optional<std::string> Scheduler::BeginTrackStart() {
   const bool newPass = settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
   if (newPass && failures_.WholePassFailed(tracks_.RowCount())) {
-    Stop();
-    throw NoTrackPlayableError();
+    // The next pass is counted afresh once the wait is over.
+    failures_.BeginPass();
+    retryTicks_ = RetryPassTicks - 1;
+    if (!toldNoTrack_) {
+      toldNoTrack_ = true;
+      throw NoTrackPlayableError();
+    }
+    return std::nullopt;
   }
   std::string path = tracks_.Row(state_.NextTrack).SubItems[0];
   if (newPass) {

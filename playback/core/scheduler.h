@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "display/core/now_playing_writer.h"
@@ -73,11 +74,13 @@ class Scheduler {
   // NoDeviceOpenText when no item has been opened since Play or since the
   // last failure; the jump still takes effect at the next tick.
   void Jump(int itemIndex);
-  // One tick of Timer1. Throws NoTrackPlayableError when, instead of
-  // beginning the next pass or cycle after one in which no track opened, it
-  // has stopped playback as Stop does (the caller then enables Play and
-  // disables Stop).
+  // One tick of Timer1. After a pass or cycle in which no track opened, the
+  // next one begins only RetryPassTicks ticks later, and the first time
+  // (until a track plays again) the tick throws NoTrackPlayableError; playback
+  // goes on meanwhile.
   void Tick();
+  // The ticks between a pass in which no track opened and the next try.
+  static constexpr std::int32_t RetryPassTicks = 60;
   // What the engine said of a start. An event of an item other than the one
   // started last is dropped. Started and Failed apply the rules of the start;
   // a failure is thrown as MediaError (once per path between two Plays). An
@@ -159,9 +162,12 @@ class Scheduler {
   std::int32_t AnnouncementsPerBreak() const;
   // The first steps of a track start: the marker rule of a new pass (list
   // order, row 0) or a new random cycle. Returns the row's path. When the
-  // pass or cycle that this start would end opened no track, playback stops
-  // instead (as Stop) and NoTrackPlayableError is thrown.
-  std::string BeginTrackStart();
+  // pass or cycle that this start would end opened no track, no track starts
+  // (nothing is returned): the next pass waits RetryPassTicks ticks, and the
+  // first time NoTrackPlayableError is thrown.
+  std::optional<std::string> BeginTrackStart();
+  // The wait before the next pass, counted down by the ticks; true while it lasts.
+  bool WaitingForRetry();
 
   // What a start under way will do once the engine has answered.
   enum class StartKind { Track, Announcement, Resume };
@@ -237,6 +243,10 @@ class Scheduler {
   // An item has started since Play, and neither Stop nor a failure has
   // closed it since: the jump has something to stop.
   bool fileOpen_ = false;
+  // Ticks left before the next pass after one in which no track opened, and
+  // whether that has been said since a track last played.
+  std::int32_t retryTicks_ = 0;
+  bool toldNoTrack_ = false;
   // Without saved settings: the engine plays the track of ResumePath, started
   // or resumed since the last Play, so an interruption has something to
   // interrupt and the break something to resume.

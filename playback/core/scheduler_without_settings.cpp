@@ -7,6 +7,8 @@
 #include "playback/core/scheduler.h"
 
 void Scheduler::TickWithoutSettings() {
+  // The wait after a pass in which no track opened is no second of play.
+  if (phase_ == Phase::Idle && state_.Playing && state_.InBreak == 0 && WaitingForRetry()) return;
   if (phase_ == Phase::Idle && state_.Playing) {
     StartNextWithoutSettings();
     // The interruption and the count wait for the start's outcome: a failure
@@ -36,8 +38,8 @@ void Scheduler::StartNextWithoutSettings() {
 
 void Scheduler::StartTrackWithoutSettings() {
   if (tracks_.Empty()) return;
-  const std::string path = BeginTrackStart();
-  BeginStart(StartKind::Track, path, state_.NextTrack, 0);
+  const std::optional<std::string> path = BeginTrackStart();
+  if (path) BeginStart(StartKind::Track, *path, state_.NextTrack, 0);
 }
 
 void Scheduler::InterruptTrack() {

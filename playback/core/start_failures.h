@@ -11,12 +11,16 @@
 #include <stdexcept>
 #include <string>
 
-// The text of the stop after a whole pass or cycle in which no track could be
-// opened (Windows-1252).
-inline constexpr const char* NoTrackPlayableText = "No se ha podido reproducir ning\xFAn tema de la lista.";
+// What is said after a whole pass or cycle in which no track could be opened
+// (Windows-1252): the player waits and tries the list again, so that the
+// music comes back by itself when the files do (a stick plugged in again, a
+// share that answers again).
+inline constexpr const char* NoTrackPlayableText =
+    "No se ha podido reproducir ning\xFAn tema de la lista. Se volver\xE1 a intentar cada minuto.";
 
-// Thrown by the tick that stops playback for that reason; its text is
-// NoTrackPlayableText, in Windows-1252 like the other interface texts.
+// Thrown by the tick that finds the pass so, once until a track plays again;
+// its text is NoTrackPlayableText, in Windows-1252 like the other interface
+// texts.
 class NoTrackPlayableError : public std::runtime_error {
  public:
   NoTrackPlayableError() : std::runtime_error(NoTrackPlayableText) {}

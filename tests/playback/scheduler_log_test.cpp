@@ -84,8 +84,9 @@ TEST_F(SchedulerLogTest, StopOrJumpWithNothingSoundingNamesNoItem) {
     rig.scheduler.Jump(0);  // nothing open: the device fails, the jump is logged
   } catch (const MediaError&) {
   }
-  // The pass in which no track opened stops playback: a Stop too.
+  // The pass in which no track opened goes on waiting; Stop names no item.
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
+  rig.scheduler.Stop();
   EXPECT_THAT(sink.lines, ElementsAre("parado -", "no se pudo abrir tema t0 #0: t0", "salto -", "parado -"));
   for (const PlayEvent& e : sink.events) {
     if (e.result == PlayEventResult::Stopped || e.result == PlayEventResult::Jumped) {

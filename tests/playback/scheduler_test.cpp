@@ -556,8 +556,11 @@ TEST(SchedulerFailures, MissingFileInTheMiddleIsReportedOnceAndTheNextRowPlays) 
   EXPECT_THAT(rig.Run(3), ElementsAre("t0", "!t1", "t2"));
 }
 
-TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
-  const std::string stopped = std::string("!") + NoTrackPlayableText;
+// A pass in which no track opened is told once; playback goes on, and the
+// list is tried again a minute later, so the music comes back by itself when
+// its files do. The failures already told are not told again.
+TEST(SchedulerFailures, PassInWhichNoTrackOpensIsToldOnceAndTriedAgainEveryMinute) {
+  const std::string told = std::string("!") + NoTrackPlayableText;
   for (bool random : {false, true}) {
     SCOPED_TRACE(random ? "random order" : "list order");
     SchedulerRig rig(true, 3, 7);
@@ -568,7 +571,8 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
     rig.settings.RandomOrder = random;
     rig.scheduler.Play();
     Tokens run;
-    for (int tick = 0; tick < 12; ++tick) {
+    std::vector<std::string> tried;
+    for (int tick = 0; tick < 3 + Scheduler::RetryPassTicks + 3; ++tick) {
       rig.engine.ClearCalls();
       run.push_back(rig.Step());
       // Never more than one file tried in a tick.
@@ -576,25 +580,31 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensStopsPlaybackWithOneMessage) {
                               [](const std::string& call) { return call.rfind("Start=", 0) == 0; }),
                 1)
           << "tick " << tick;
+      tried.insert(tried.end(), rig.engine.calls.begin(), rig.engine.calls.end());
     }
-    // Each file once, then the stop, then nothing.
+    // Each file once, then the word, then a minute of nothing, then the
+    // files again without a word.
     EXPECT_THAT(std::multiset<std::string>(run.begin(), run.begin() + 3), ElementsAre("!t0", "!t1", "!t2"));
-    EXPECT_EQ(run[3], stopped);
+    EXPECT_EQ(run[3], told);
     EXPECT_THAT(Tokens(run.begin() + 4, run.end()), ::testing::Each("-"));
-    EXPECT_EQ(rig.scheduler.Playing(), 0);
-    EXPECT_FALSE(rig.scheduler.Stop()) << "already stopped";
+    EXPECT_EQ(rig.scheduler.Playing(), 1);
+    EXPECT_EQ(tried.size(), 6u) << "the three files, then the three again after the wait";
 
-    // Play tries them again, and reports them again.
-    ASSERT_TRUE(rig.scheduler.Play());
-    run = rig.Run(6);
-    EXPECT_EQ(std::count(run.begin(), run.end(), stopped), 1);
-    EXPECT_EQ(
-        std::count_if(run.begin(), run.end(), [](const std::string& t) { return t.rfind("!t", 0) == 0; }), 3);
-    EXPECT_EQ(rig.scheduler.Playing(), 0);
+    // The files come back: the music with them, within the next minute.
+    rig.engine.openFailures.clear();
+    const Tokens back = rig.Run(Scheduler::RetryPassTicks + 6);
+    EXPECT_EQ(std::count_if(back.begin(), back.end(), [](const std::string& t) { return t[0] == 't'; }), 3);
+    EXPECT_EQ(std::count(back.begin(), back.end(), "a0"), 3);
+
+    // Gone again: told again, once.
+    for (int i = 0; i < 3; ++i) rig.Missing("t" + std::to_string(i));
+    const Tokens again = rig.Run(8);
+    EXPECT_EQ(std::count(again.begin(), again.end(), told), 1);
+    EXPECT_TRUE(rig.scheduler.Stop());
   }
 }
 
-TEST(SchedulerFailures, StopAfterAFailedPassStopsTheEngine) {
+TEST(SchedulerFailures, TheWaitAfterAFailedPassStartsNothingAndStopEndsIt) {
   SchedulerRig rig;
   rig.AddTracks(1);
   rig.Missing("t0");
@@ -602,9 +612,12 @@ TEST(SchedulerFailures, StopAfterAFailedPassStopsTheEngine) {
   EXPECT_EQ(rig.Step(), "!t0");
   rig.engine.ClearCalls();
   EXPECT_EQ(rig.Step(), std::string("!") + NoTrackPlayableText);
-  // As Stop: its failures (nothing open) are ignored and skip the rest.
-  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
-  EXPECT_EQ(rig.scheduler.Playing(), 0);
+  EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
+  EXPECT_EQ(rig.scheduler.Playing(), 1);
+  EXPECT_TRUE(rig.scheduler.Stop());
+  // Play tries at once, and tells again.
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Run(2), ElementsAre("!t0", std::string("!") + NoTrackPlayableText));
 }
 
 TEST(SchedulerFailures, PassWithOneGoodTrackGoesOn) {

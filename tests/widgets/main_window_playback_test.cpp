@@ -43,7 +43,9 @@ class MainWindowTicksTest : public ::testing::Test {
   TForm1 form{fake.player, errors, launcher};
 };
 
-TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) {
+// A list of missing files is told once, file by file and then as a whole;
+// playback goes on waiting for them, Stop still reachable.
+TEST_F(MainWindowTicksTest, AListOfMissingFilesIsToldOnceAndPlaybackWaitsForThem) {
   AddTracks({"/m/a.mp3", "/m/b.mp3"});
   fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
   fake.engine->openFailures["/m/b.mp3"] = "No se encuentra b";
@@ -56,12 +58,14 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) 
   ASSERT_EQ(errors.texts.size(), 3u);
   EXPECT_EQ(errors.texts[0], "No se encuentra a");
   EXPECT_EQ(errors.texts[1], "No se encuentra b");
-  EXPECT_EQ(errors.texts[2], "No se ha podido reproducir ningún tema de la lista.");
-  EXPECT_EQ(form.Schedule().Playing(), 0);
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_EQ(errors.texts[2],
+            "No se ha podido reproducir ningún tema de la lista. Se volverá a intentar cada minuto.");
+  EXPECT_EQ(form.Schedule().Playing(), 1);
+  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  EXPECT_TRUE(form.SpeedButton6->isEnabled());
 
-  // Play again: the same, once more.
+  // Stop, then Play: the same, once more.
+  form.SpeedButton6->click();
   form.SpeedButton4->click();
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   for (int tick = 0; tick < 6; ++tick) {
@@ -70,8 +74,7 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesStopsAfterOnePassWithOneMessage) 
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts.size(), 6u);
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_TRUE(form.SpeedButton6->isEnabled());
 }
 
 TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
@@ -116,20 +119,6 @@ TEST_F(MainWindowTicksTest, AnEndStartsTheNextItemAndItsFailureIsReportedLikeThe
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra b"});
   form.Timer1Timer();
   EXPECT_EQ(fake.engine->openedPath, "/m/c.mp3");
-}
-
-TEST_F(MainWindowTicksTest, ATickThatStopsPlaybackLeavesTheButtonsAsStopDoes) {
-  AddTracks({"/m/a.mp3"});
-  fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
-  form.SpeedButton4->click();
-  form.Timer1Timer();
-  QCoreApplication::processEvents();
-  form.Timer1Timer();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(errors.texts.size(), 2u);
-  EXPECT_EQ(form.Schedule().Playing(), 0);
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
 }
 
 // The scheduler's events reach the proof-of-play log of the start folder, and
