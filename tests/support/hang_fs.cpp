@@ -27,7 +27,8 @@
 //   block-after NAME BYTES  the next BYTES bytes read from NAME (any reader,
 //                           any offset) are served, later reads wait; a read
 //                           that crosses the limit returns the bytes before it
-//   unblock NAME            drops NAME's rules; what waited for them goes on
+//   unblock NAME            drops NAME's rules; what waited for them goes on,
+//                           unless the share is dead
 //   die                     every operation waits: lookup, getattr, readdir,
 //                           open, read, readlink, statfs; close does not (as
 //                           on NFS or CIFS, closing a file that was only read
