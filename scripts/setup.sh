@@ -23,7 +23,7 @@ bench=(
 )
 testing=(
   "${bench[@]}"
-  libgtest-dev libgmock-dev imagemagick openbox wmctrl
+  libgtest-dev libgmock-dev imagemagick openbox wmctrl libfuse3-dev fuse3
   libsox-fmt-mp3 id3v2 fluid-soundfont-gm
   clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind
