@@ -27,6 +27,7 @@
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/background_save.h"
 #include "shell/error_box.h"
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
@@ -334,13 +335,11 @@ bool TForm1::LoadSavedState() {
 
 bool TForm1::SaveQuietly() {
   if (!loadRan_) return true;
-  try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-              player_.Loaded);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  // The end of the program waits for the save this long at most, whatever
+  // holds the start folder up.
+  return SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+                             player_.Loaded, QuietSaveBound)
+             .kind == SaveOutcome::Kind::Saved;
 }
 
 void TForm1::SaveAndQuit() {
@@ -354,9 +353,12 @@ bool TForm1::FormClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
   if (!loadRan_) return true;
-  try {
-    SaveState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-              player_.Loaded);
+  if (saving_) return false;  // a second close while the first one saves
+  saving_ = true;
+  const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
+                                                player_.Announcements, player_.Loaded, CloseSaveBound);
+  saving_ = false;
+  if (saved.kind == SaveOutcome::Kind::Saved) {
     // Files that could not be read at start-up were left as they were: said
     // once, at the first close that gets this far.
     const std::string leftAlone = LeftAsTheyWereMessage(player_.Loaded);
@@ -365,9 +367,8 @@ bool TForm1::FormClose() {
       errors_.Report(leftAlone);
     }
     return true;
-  } catch (const std::exception& e) {
-    Report(e);
   }
+  errors_.Report(saved.text);
   if (closing_) return true;  // a shutdown came while the error was on screen
   // "No" by default: a hurried Enter after the error box must not throw the
   // session's lists away.

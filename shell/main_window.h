@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -158,8 +159,14 @@ class TForm1 : public QWidget {
   std::vector<QPointer<QWidget>> minimised_;
   bool closing_ = false;
   bool playWhenLoaded_ = false;
-  bool loadRan_ = false;        // the one-time load has run (or failed): the saves may write
-  bool toldLeftAlone_ = false;  // the close said which state files it left as they were
+  bool loadRan_ = false;  // the one-time load has run (or failed): the saves may write
+  bool toldLeftAlone_ = false;
+  bool saving_ = false;  // the close's save runs
+  // How long a close, and a save without questions (SIGTERM, the session's
+  // end), wait for the save of the state files.
+  static constexpr std::chrono::milliseconds CloseSaveBound{10000};
+  static constexpr std::chrono::milliseconds QuietSaveBound{
+      1500};  // the close said which state files it left as they were
 
   // The banner's drag state.
   std::int32_t DragOriginX = 0;

@@ -319,7 +319,7 @@ DeviceEngine::~DeviceEngine() {
   shared_->wake.notify_all();
   // The worker closes its device, whose own waits are bounded; one held up
   // by a file is left to finish by itself.
-  shared_->wake.wait_for(lock, std::chrono::milliseconds(1500), [this] { return shared_->finished; });
+  shared_->wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return shared_->finished; });
 }
 
 void DeviceEngine::SetUnavailableHandler(std::function<void(const std::string& text)> handler) {

@@ -51,7 +51,7 @@ class DeviceEngine : public MediaEngine {
   // its text, and the unavailable handler is told.
   explicit DeviceEngine(DeviceFactory factory);
   DeviceEngine(DeviceFactory factory, Options options);
-  // Returns within about a second: a worker held up by a file is left behind.
+  // Returns within half a second: a worker held up by a file is left behind.
   ~DeviceEngine() override;
   DeviceEngine(const DeviceEngine&) = delete;
   DeviceEngine& operator=(const DeviceEngine&) = delete;

@@ -1,0 +1,28 @@
+// The save of the state files made on a thread of its own, with the event
+// loop running meanwhile, so that a start folder on a share that stops
+// answering never freezes the window, and the close and the end of the
+// program wait for it only so long.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "library/core/state_files.h"
+#include "playback/core/play_list.h"
+#include "playback/core/schedule_settings.h"
+
+struct SaveOutcome {
+  enum class Kind { Saved, Failed, NoAnswer } kind = Kind::Saved;
+  std::string text;  // Failed: the error's own text; NoAnswer: what to tell the user
+};
+
+// The text of a save that had not ended within its bound.
+std::string SaveNoAnswerText(const std::string& directory);
+
+// Saves copies of the lists and the settings as SaveState does, on a thread
+// of its own, and returns once it has ended or `bound` has passed, whichever
+// comes first; the event loop runs meanwhile. A save that has not ended goes
+// on by itself and may still end later.
+SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
+                                const PlayList& tracks, const PlayList& announcements,
+                                const LoadReport& loaded, std::chrono::milliseconds bound);
