@@ -22,8 +22,8 @@
 #include "common/ui/pictures.h"
 #include "display/core/windows1252.h"
 #include "library/core/list_limit.h"
-#include "playback/core/mount_table.h"
 #include "library/core/state_files.h"
+#include "playback/core/mount_table.h"
 #include "playback/core/play_list.h"
 
 namespace {
