@@ -92,13 +92,18 @@ class Worker {
     std::lock_guard lock(shared_.mutex);
     return shared_.commands != command || shared_.ending;
   }
-  void Fail(const EngineStart& start, const std::string& text, const TagBytes& tag) {
+  void Fail(const EngineStart& start, const std::string& text, const TagBytes& tag,
+            const std::string& cause = {}) {
     EngineEvent event;
     event.kind = EngineEvent::Kind::Failed;
     event.item = start.item;
     event.text = text;
     event.tag = tag;
+    event.cause = cause;
     shared_.Post(std::move(event));
+  }
+  void FailShare(const EngineStart& start, const std::string& fileSystem, const TagBytes& tag) {
+    Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag, "share " + fileSystem);
   }
   std::string FileSystem(const std::string& path) const {
     const auto points =
@@ -169,7 +174,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   const std::string fileSystem = FileSystem(start.path);
   const auto now = Clock::now();
   if (!hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck)) {
-    Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+    FailShare(start, fileSystem, tag);
     return;
   }
   if (start.readTag) {
@@ -179,7 +184,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
                                     now + shared_.options.tagDeadline);
     if (!answered) {
       hung_.MarkHung(fileSystem, Clock::now());
-      Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+      FailShare(start, fileSystem, tag);
       return;
     }
     tag = *read;
@@ -204,10 +209,14 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
       shared_.deviceEnded = false;
     }
     device->Play();
-  } catch (const MediaTimeoutError& e) {
+  } catch (const MediaTimeoutError&) {
     hung_.MarkHung(fileSystem, Clock::now());
     device->Close();
-    Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag);
+    FailShare(start, fileSystem, tag);
+    return;
+  } catch (const MediaOutputError& e) {
+    device->Close();
+    Fail(start, e.what(), tag, "output");
     return;
   } catch (const std::exception& e) {
     device->Close();

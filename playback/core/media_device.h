@@ -32,6 +32,13 @@ class MediaTimeoutError : public MediaError {
   using MediaError::MediaError;
 };
 
+// A failure of the sound output (its server went away), not of the file:
+// the next file would fail the same way.
+class MediaOutputError : public MediaError {
+ public:
+  using MediaError::MediaError;
+};
+
 // The text of the operations that need an open file when none is open.
 inline constexpr const char* NoDeviceOpenText = "No MCI device open";
 

@@ -94,7 +94,7 @@ void Scheduler::OnEngineEvent(const EngineEvent& event) {
       if (phase_ == Phase::Starting) OnStarted(event);
       return;
     case EngineEvent::Kind::Failed:
-      if (phase_ == Phase::Starting) OnFailed(event.text, event.tag);
+      if (phase_ == Phase::Starting) OnFailed(event);
       return;
     case EngineEvent::Kind::Ended:
       if (phase_ == Phase::Playing) OnEnded();
@@ -223,13 +223,17 @@ void Scheduler::OnStarted(const EngineEvent& event) {
   if (started.restOfTick) RestOfTick();
 }
 
-void Scheduler::OnFailed(const std::string& text, const TagBytes& tag) {
+void Scheduler::OnFailed(const EngineEvent& event) {
+  const std::string& text = event.text;
+  const TagBytes& tag = event.tag;
   const StartUnderWay failed = start_;
   phase_ = Phase::Idle;
   start_ = StartUnderWay{};
   // Reported once per path: a list of missing files goes round at one row
-  // per tick without a message for every round.
-  const bool report = failures_.FirstFailureOf(failed.path);
+  // per tick without a message for every round. A cause shared by many
+  // files (a folder that does not answer) is reported once for them all.
+  const bool report =
+      failures_.FirstFailureOf(event.cause.empty() ? failed.path : std::string(1, '\0') + event.cause);
   switch (failed.kind) {
     case StartKind::Track:
       nowPlaying_.BuildNowPlayingText(tag);

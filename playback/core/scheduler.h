@@ -83,7 +83,8 @@ class Scheduler {
   static constexpr std::int32_t RetryPassTicks = 60;
   // What the engine said of a start. An event of an item other than the one
   // started last is dropped. Started and Failed apply the rules of the start;
-  // a failure is thrown as MediaError (once per path between two Plays). An
+  // a failure is thrown as MediaError (once per path, or once per cause the
+  // engine names, between two Plays). An
   // item that has ended leaves the engine free for the next start. A stalled
   // item is passed over like a file that failed, with its text. Throws as
   // Tick() too.
@@ -184,7 +185,7 @@ class Scheduler {
   // Asks the engine for the start; the rules follow in OnStarted or OnFailed.
   void BeginStart(StartKind kind, const std::string& path, std::uint16_t row, std::int32_t fromMilliseconds);
   void OnStarted(const EngineEvent& event);
-  void OnFailed(const std::string& text, const TagBytes& tag);
+  void OnFailed(const EngineEvent& event);
   void OnEnded();
   void OnStalled(const EngineEvent& event);
   // Leaves the start under way or the item that plays; no event of it counts.

@@ -20,9 +20,9 @@ class Playbin;
 
 // A failure of the system's sound output (its server went away or does not
 // answer), not of the file: the next file would fail the same way.
-class SoundOutputError : public MediaError {
+class SoundOutputError : public MediaOutputError {
  public:
-  using MediaError::MediaError;
+  using MediaOutputError::MediaOutputError;
 };
 
 class GstMediaDevice : public MediaDevice {

@@ -195,6 +195,7 @@ TEST_F(DeviceEngineTest, AnItemWhosePositionStopsMovingStallsAndItsShareIsPassed
   EngineEvent passed = Next();
   EXPECT_EQ(passed.kind, EngineEvent::Kind::Failed);
   EXPECT_EQ(passed.text, DeviceEngine::ShareText("/nas"));
+  EXPECT_EQ(passed.cause, "share /nas") << "every file of the share fails for one cause";
   engine->Start(Request(3, "/local/c.mp3"));
   EXPECT_EQ(Next().kind, EngineEvent::Kind::Started);
   std::lock_guard lock(script->mutex);

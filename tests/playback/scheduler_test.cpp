@@ -604,6 +604,21 @@ TEST(SchedulerFailures, PassInWhichNoTrackOpensIsToldOnceAndTriedAgainEveryMinut
   }
 }
 
+// Files that fail for one cause (their folder does not answer) bring one
+// report between them, not one each; a file's own failure is still told.
+TEST(SchedulerFailures, FailuresOfOneCauseAreReportedOnce) {
+  SchedulerRig rig;
+  rig.AddTracks(5);
+  const std::string share = "La carpeta \"/nas\" no responde";
+  for (const char* path : {"t0", "t1", "t3"}) {
+    rig.engine.openFailures[path] = share;
+    rig.engine.failureCauses[path] = "share /nas";
+  }
+  rig.engine.openFailures["t2"] = "Recurso no encontrado";
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(5), ElementsAre("!" + share, "-", "!Recurso no encontrado", "-", "t4"));
+}
+
 TEST(SchedulerFailures, TheWaitAfterAFailedPassStartsNothingAndStopEndsIt) {
   SchedulerRig rig;
   rig.AddTracks(1);

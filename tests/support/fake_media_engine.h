@@ -14,9 +14,10 @@
 class FakeMediaEngine : public MediaEngine {
  public:
   // Script.
-  std::map<std::string, std::int32_t> lengths;      // missing paths: 1000 ms
-  std::map<std::string, std::string> openFailures;  // path -> the engine's text
-  std::map<std::string, TagBytes> tags;             // missing paths: the file's own
+  std::map<std::string, std::int32_t> lengths;       // missing paths: 1000 ms
+  std::map<std::string, std::string> openFailures;   // path -> the engine's text
+  std::map<std::string, std::string> failureCauses;  // path -> the cause its failure names
+  std::map<std::string, TagBytes> tags;              // missing paths: the file's own
   std::int32_t position = 0;
   // Set by a start that worked, cleared by Stop, a later Start and the end.
   bool playing = false;
@@ -78,6 +79,8 @@ class FakeMediaEngine : public MediaEngine {
     if (failure != openFailures.end()) {
       event.kind = EngineEvent::Kind::Failed;
       event.text = failure->second;
+      auto cause = failureCauses.find(start.path);
+      if (cause != failureCauses.end()) event.cause = cause->second;
     } else {
       event.kind = EngineEvent::Kind::Started;
       event.length = LengthOf(start.path);
