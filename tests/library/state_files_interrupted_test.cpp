@@ -194,6 +194,11 @@ TEST(InterruptedSave, WriteFailingMidFileKeepsTheOldFile) {
 // the save fails with the system's own text for it, naming the file, and
 // leaves the old files as they were.
 TEST(InterruptedSave, NoFreeDescriptorIsSaidWithTheSystemsText) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors of their own, and end the
+  // child when there are none.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Folder folder;
   WriteBytes(folder / ConfigFileName, "old");
   WriteBytes(folder / TrackListFileName, "\r\n/old/uno.mp3\r\n");
