@@ -1,5 +1,7 @@
 // The program's entry: the six windows made in their fixed order, the main
 // window shown centred with the about window above it, then the event loop.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
@@ -8,6 +10,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,6 +61,32 @@ class FirstPaintWatch : public QObject {
   QWidget* window_;
   std::function<void()> then_;
 };
+
+// libfluidsynth loads a MIDI file's sound font in an OpenMP team, and libgomp
+// keeps a team of one thread per core for every streaming thread that ever
+// led one. libgomp reads OMP_NUM_THREADS once, as it is loaded with Qt's
+// libraries, before main and before the C library has even set up its
+// environment, so a setenv then is lost. Without the setting the program
+// starts itself again at once, with OMP_NUM_THREADS=1 added, from its
+// pre-initialiser, which runs before any library's; the desktop entries set
+// it, so a start from the menu costs nothing. A value the user has set is
+// left alone, and when the program cannot be started again it goes on as
+// it is.
+void LimitOpenMpTeams(int, char** argv, char** env) {
+  constexpr char Name[] = "OMP_NUM_THREADS=";
+  std::size_t count = 0;
+  for (; env && env[count]; ++count)
+    if (std::strncmp(env[count], Name, sizeof Name - 1) == 0) return;
+  if (!argv) return;
+  auto** changed = static_cast<char**>(__builtin_alloca((count + 2) * sizeof(char*)));
+  for (std::size_t i = 0; i < count; ++i) changed[i] = env[i];
+  static char setting[] = "OMP_NUM_THREADS=1";
+  changed[count] = setting;
+  changed[count + 1] = nullptr;
+  ::execve("/proc/self/exe", argv, changed);
+}
+__attribute__((section(".preinit_array"), used)) void (*const limitOpenMpTeams)(int, char**,
+                                                                                char**) = &LimitOpenMpTeams;
 
 // The engine's options: the pipelines the device gave up count towards the
 // cap of threads left in calls that never returned.

@@ -222,6 +222,9 @@ void TForm1::SpeedButton4Click() {
     if (scheduler_->Play()) {
       SpeedButton4->setEnabled(false);
       SpeedButton6->setEnabled(true);
+      WakeTimers();
+      // The first item starts now, not at the next tick.
+      RunTick([this] { scheduler_->StartNow(); });
     }
   } catch (const std::exception& e) {
     Report(e);
@@ -243,6 +246,8 @@ void TForm1::ListView1DblClick() {
   } catch (const std::exception& e) {
     Report(e);
   }
+  // The row jumped to starts now, not at the next tick.
+  RunTick([this] { scheduler_->StartNow(); });
 }
 
 bool TForm1::AskRemoval() {
@@ -282,6 +287,24 @@ void TForm1::SpeedButton11Click() {
 // and playing, as the error box must let it.
 void TForm1::Timer1Timer() {
   RunTick([this] { scheduler_->Tick(); });
+  SleepWhenIdle();
+}
+
+// While stopped nothing moves: the timers stop, so that an idle player does
+// not wake the machine ten times a second all day, and start again with Play.
+// Only a timer stopped here is started again.
+void TForm1::SleepWhenIdle() {
+  if (scheduler_->Playing() || !loadRan_) return;
+  for (QTimer* timer : {Timer1, Timer2}) {
+    if (!timer->isActive()) continue;
+    timer->stop();
+    asleep_.push_back(timer);
+  }
+}
+
+void TForm1::WakeTimers() {
+  for (QTimer* timer : asleep_) timer->start();
+  asleep_.clear();
 }
 
 void TForm1::EngineEventArrived(const EngineEvent& event) {
@@ -309,6 +332,7 @@ void TForm1::Timer2Timer() {
     if (playWhenLoaded_) SpeedButton4Click();
   }
   PaintBox1->DrawFrame(*nowPlaying_, scheduler_->Playing());
+  SleepWhenIdle();
 }
 
 bool TForm1::LoadSavedState() {

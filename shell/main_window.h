@@ -143,6 +143,9 @@ class TForm1 : public QWidget {
   void RunTick(const std::function<void()>& tick);
   // Play enabled, Stop disabled.
   void ShowStopped();
+  // The timers stop while stopped, and start again with Play.
+  void SleepWhenIdle();
+  void WakeTimers();
 
   Player& player_;
   ErrorReporter& errors_;
@@ -161,7 +164,8 @@ class TForm1 : public QWidget {
   bool playWhenLoaded_ = false;
   bool loadRan_ = false;  // the one-time load has run (or failed): the saves may write
   bool toldLeftAlone_ = false;
-  bool saving_ = false;  // the close's save runs
+  bool saving_ = false;          // the close's save runs
+  std::vector<QTimer*> asleep_;  // the timers SleepWhenIdle stopped
   // How long a close, and a save without questions (SIGTERM, the session's
   // end), wait for the save of the state files.
   static constexpr std::chrono::milliseconds CloseSaveBound{10000};

@@ -96,6 +96,9 @@ class Scheduler {
   // leaves the interruption to the periodic tick. While a start is under way
   // or something plays, or while stopped, it does nothing. Throws as Tick().
   void OnItemEnded();
+  // Starts the next item now when nothing plays or starts, as OnItemEnded
+  // does: Play and the jump start their item at once, not at the next tick.
+  void StartNow() { OnItemEnded(); }
   // Whether a start is under way or an item plays.
   bool EngineBusy() const { return phase_ != Phase::Idle; }
   // Whether a start is under way, its outcome not yet told.

@@ -95,9 +95,10 @@ TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
   EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.SpeedButton4->isEnabled());
   EXPECT_TRUE(form.SpeedButton6->isEnabled());
-  EXPECT_TRUE(fake.engine->calls.empty());
-
-  form.Timer1Timer();  // the first track starts
+  // The first track starts at once, not at the next tick.
+  EXPECT_EQ(fake.engine->calls, std::vector<std::string>{"Start=/m/0.mp3"});
+  form.Timer1Timer();
+  EXPECT_EQ(fake.engine->calls, std::vector<std::string>{"Start=/m/0.mp3"});
   EXPECT_TRUE(fake.engine->playing);
   EXPECT_EQ(fake.engine->openedPath, "/m/0.mp3");
   QCoreApplication::processEvents();  // the engine's word that it plays
@@ -233,24 +234,30 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   SelectRows(form.ListView1, {4, 2});
   form.ListView1DblClick();
   EXPECT_EQ(form.Schedule().NextTrack(), 2);
-  EXPECT_FALSE(fake.engine->playing);
+  // The row jumped to starts at once.
+  EXPECT_EQ(fake.engine->current.path, "/m/2.mp3");
+  EXPECT_TRUE(fake.engine->playing);
   EXPECT_TRUE(errors.texts.empty());
 
   // A real double-click on a row selects it and jumps there.
   const QRect row3 = form.ListView1->visualRect(form.ListView1->model()->index(3, 1));
   QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
   QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
-  EXPECT_EQ(form.Schedule().NextTrack(), 3);
+  EXPECT_EQ(fake.engine->current.path, "/m/3.mp3");
 }
 
-TEST_F(MainWindowTest, JumpBeforeAnyFileOpenedIsReported) {
+TEST_F(MainWindowTest, JumpWithNoFileOpenIsReportedAndStillStartsItsRow) {
   AddRows(fake.player.Tracks, 3);
+  fake.engine->openFailures["/m/0.mp3"] = "No se encuentra";
   form.SpeedButton4->click();
+  QCoreApplication::processEvents();  // the first start failed: nothing is open
+  QCoreApplication::processEvents();
+  errors.texts.clear();
   SelectRows(form.ListView1, {1});
   form.ListView1DblClick();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], NoDeviceOpenText);
-  EXPECT_EQ(form.Schedule().NextTrack(), 1) << "the jump still takes effect";
+  EXPECT_EQ(fake.engine->current.path, "/m/1.mp3") << "the jump still takes effect";
 }
 
 TEST_F(MainWindowTest, RemovalAsksFirstAndNoChangesNothing) {
@@ -688,6 +695,46 @@ TEST_F(MainWindowTest, EachButtonShowsItsWindowOnceAndKeepsItsPlace) {
   form.SetWindows(&fresh, nullptr, nullptr, nullptr);
   form.SpeedButton3->click();
   EXPECT_LE((fresh.frameGeometry().center() - form.frameGeometry().center()).manhattanLength(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// While stopped nothing moves, and an idle player does not wake the machine:
+// once the one-time load has run, the timers stop until Play; a timer that
+// was stopped by someone else stays stopped.
+TEST(MainWindowIdleTest, TheTimersSleepWhileStoppedAndWakeWithPlay) {
+  QTemporaryDir dir;
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  fake.player.StartDirectory = dir.path().toStdString();
+  TForm1 form(fake.player, errors, launcher);
+  ASSERT_TRUE(form.Timer1->isActive());
+  ASSERT_TRUE(form.Timer2->isActive());
+  form.Timer2Timer();  // before the load: they keep running
+  EXPECT_TRUE(form.Timer2->isActive());
+  RunTheLoad(fake.player, form);
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.Timer2->isActive());
+
+  std::vector<ListEntry> rows(2);
+  rows[0].SubItems[0] = "/m/a.mp3";
+  rows[1].SubItems[0] = "/m/b.mp3";
+  fake.player.Tracks.Append(std::move(rows));
+  form.SpeedButton4->click();
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_TRUE(form.Timer2->isActive());
+  form.Timer2Timer();
+  form.Timer1Timer();
+  EXPECT_TRUE(form.Timer1->isActive()) << "asleep while playing";
+  EXPECT_TRUE(form.Timer2->isActive()) << "asleep while playing";
+
+  form.SpeedButton6->click();
+  form.Timer2Timer();
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.Timer2->isActive());
 }
 
 }  // namespace
