@@ -35,6 +35,9 @@ struct EngineEvent {
   // cause (a folder that does not answer, a lost sound output), whatever
   // their files; empty: the file's own failure.
   std::string cause;
+  // Ended: the queued item took over on the same output, without a gap; its
+  // Started (or Failed) follows.
+  bool handedOver = false;
 };
 
 // What a start asks for.
@@ -62,9 +65,17 @@ class MediaEngine {
   // one Started or Failed follows for the item, and after a Started at most
   // one Ended or Stalled, unless a later Start or Stop comes first.
   virtual void Start(const EngineStart& start) = 0;
-  // Stops what plays or starts. Returns at once; events of the items before
-  // may still arrive, and are the caller's to drop.
+  // Stops what plays or starts, and what was queued. Returns at once; events
+  // of the items before may still arrive, and are the caller's to drop.
   virtual void Stop() = 0;
+  // What to play when the item that plays reaches its end, on the same
+  // output stream, so that no silence comes between them; replaces what was
+  // queued, and an item of 0 takes it back. Returns at once. At the switch
+  // the item that played ends with `handedOver` and the queued one has its
+  // Started or Failed; a queued item that cannot take over in time is
+  // dropped without an event, and the end is an ordinary one. An engine
+  // without hand-overs ignores it.
+  virtual void Queue(const EngineStart& next) { (void)next; }
   // The position of the item that plays, in milliseconds, as last seen; 0
   // with none. Never waits.
   virtual std::int32_t Position() const = 0;

@@ -56,6 +56,7 @@ bool Scheduler::Stop() {
 void Scheduler::LeaveItem() {
   phase_ = Phase::Idle;
   start_ = StartUnderWay{};
+  queued_ = StartUnderWay{};
   engine_.Stop();
 }
 
@@ -97,7 +98,11 @@ void Scheduler::OnEngineEvent(const EngineEvent& event) {
       if (phase_ == Phase::Starting) OnFailed(event);
       return;
     case EngineEvent::Kind::Ended:
-      if (phase_ == Phase::Playing) OnEnded();
+      if (phase_ != Phase::Playing) return;
+      if (event.handedOver && queued_.item != 0)
+        OnHandedOver();
+      else
+        OnEnded();
       return;
     case EngineEvent::Kind::Stalled:
       if (phase_ == Phase::Playing) OnStalled(event);
@@ -108,6 +113,62 @@ void Scheduler::OnEngineEvent(const EngineEvent& event) {
 void Scheduler::OnEnded() {
   // The file stays open, as a device keeps a file that has played to its end.
   phase_ = Phase::Idle;
+  queued_ = StartUnderWay{};
+}
+
+std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const {
+  if (!state_.Playing || !settings_.ConfigLoaded || retryTicks_ > 0) return std::nullopt;
+  StartUnderWay next;
+  if (state_.InBreak == 0) {
+    if (tracks_.Empty() || state_.NextTrack >= tracks_.RowCount()) return std::nullopt;
+    const bool newPass = settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
+    if (newPass && failures_.WholePassFailed(tracks_.RowCount())) return std::nullopt;
+    next.kind = StartKind::Track;
+    next.row = state_.NextTrack;
+    next.path = tracks_.Row(next.row).SubItems[0];
+  } else {
+    if (announcements_.Empty() || state_.NextAnnouncement >= announcements_.RowCount()) return std::nullopt;
+    next.kind = StartKind::Announcement;
+    next.row = state_.NextAnnouncement;
+    next.path = announcements_.Row(next.row).SubItems[0];
+  }
+  return next;
+}
+
+void Scheduler::QueueNext() {
+  const std::optional<StartUnderWay> next = NextStart();
+  if (!next) return;
+  queued_ = *next;
+  queued_.item = ++lastItem_;
+  EngineStart request;
+  request.item = queued_.item;
+  request.path = queued_.path;
+  request.readTag = queued_.kind == StartKind::Track;
+  engine_.Queue(request);
+}
+
+void Scheduler::OnHandedOver() {
+  const StartUnderWay queued = queued_;
+  queued_ = StartUnderWay{};
+  phase_ = Phase::Idle;
+  const std::optional<StartUnderWay> next = NextStart();
+  if (!next || next->kind != queued.kind || next->row != queued.row || next->path != queued.path) {
+    // Something changed since it was queued (a jump, a removal, N, M or the
+    // random box): it is left, and the next start is an ordinary one.
+    engine_.Stop();
+    return;
+  }
+  // The steps of the start a tick would make, with the engine's answer to come.
+  if (queued.kind == StartKind::Track)
+    BeginTrackStart();
+  else
+    nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
+  trackOpen_ = false;
+  fileOpen_ = false;
+  sounding_ = PlayEvent{};
+  start_ = queued;
+  start_.withoutSettings = false;
+  phase_ = Phase::Starting;
 }
 
 void Scheduler::OnItemEnded() {
@@ -127,6 +188,7 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   const StartUnderWay stalled = start_;
   phase_ = Phase::Idle;
   start_ = StartUnderWay{};
+  queued_ = StartUnderWay{};
   fileOpen_ = false;
   trackOpen_ = false;
   PlayEvent item = sounding_;
@@ -221,6 +283,7 @@ void Scheduler::OnStarted(const EngineEvent& event) {
       break;
   }
   if (started.restOfTick) RestOfTick();
+  QueueNext();
 }
 
 void Scheduler::OnFailed(const EngineEvent& event) {

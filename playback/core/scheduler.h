@@ -187,6 +187,16 @@ class Scheduler {
   };
   // Asks the engine for the start; the rules follow in OnStarted or OnFailed.
   void BeginStart(StartKind kind, const std::string& path, std::uint16_t row, std::int32_t fromMilliseconds);
+  // The start that a tick would make if the item that plays ended now; none
+  // when it would start nothing (a break without announcements, a pass in
+  // which no track opened, the wait after one). With saved settings only.
+  std::optional<StartUnderWay> NextStart() const;
+  // Hands the engine the next start, for it to take over without a gap.
+  void QueueNext();
+  // The queued item has taken over: when it is still the start a tick would
+  // make, the steps of that start are made and its rules follow at its
+  // Started; otherwise it is left, and the next start is an ordinary one.
+  void OnHandedOver();
   void OnStarted(const EngineEvent& event);
   void OnFailed(const EngineEvent& event);
   void OnEnded();
@@ -243,6 +253,7 @@ class Scheduler {
   enum class Phase { Idle, Starting, Playing };
   Phase phase_ = Phase::Idle;
   StartUnderWay start_;
+  StartUnderWay queued_;  // handed to the engine for the hand-over; item 0: none
   PlayItemId lastItem_ = 0;
   // An item has started since Play, and neither Stop nor a failure has
   // closed it since: the jump has something to stop.

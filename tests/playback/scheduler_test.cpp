@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -74,6 +75,35 @@ TEST_P(SchedulerProgramme, EndTicksGiveTheSameProgramme) {
     ASSERT_GE(ended.history.size(), periodic.history.size());
     EXPECT_THAT(Tokens(ended.history.begin(), ended.history.begin() + periodic.history.size()),
                 ElementsAreArray(periodic.history));
+  }
+}
+
+// The next item queued on the engine takes over at the end of the one before,
+// without a gap: the programme is the same, start by start, with the same
+// markers, counters and shown rows after each, in both ways of telling the
+// end, over the same seeds.
+TEST_P(SchedulerProgramme, HandOversGiveTheSameProgramme) {
+  const Programme& p = GetParam();
+  for (bool endTicks : {false, true}) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (endTicks ? ", end ticks" : ", periodic"));
+      SchedulerRig plain(true, 3, seed);
+      SchedulerRig handing(true, 3, seed);
+      handing.engine.handOvers = true;
+      for (SchedulerRig* rig : {&plain, &handing}) {
+        rig->endTicks = endTicks;
+        Prepare(*rig, p);
+        ASSERT_TRUE(rig->scheduler.Play());
+        rig->Run(static_cast<int>(p.expected.size()) + 4);
+      }
+      EXPECT_THAT(handing.history, ElementsAreArray(plain.history));
+      const auto takeOvers = std::count_if(handing.engine.calls.begin(), handing.engine.calls.end(),
+                                           [](const std::string& c) { return c.rfind("TakeOver=", 0) == 0; });
+      // Every start that followed a good item's end was a hand-over.
+      if (p.missing.empty() && p.announcements > 0) {
+        EXPECT_GT(takeOvers, 0);
+      }
+    }
   }
 }
 
@@ -720,6 +750,77 @@ TEST(SchedulerEndTicks, AnEndOfAnItemLeftBehindOrWhileStoppedDoesNothing) {
     EXPECT_THAT(rig.engine.calls, ::testing::IsEmpty());
     EXPECT_EQ(rig.Snapshot(), before);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What comes between the queueing of the next item and its take-over gives
+// the programme it gives without hand-overs: a queued item that is no longer
+// the right one is left, and the right one starts as an ordinary start.
+TEST(SchedulerHandOver, WhatComesBeforeTheSwitchGivesTheSameProgramme) {
+  const struct {
+    const char* name;
+    std::function<void(SchedulerRig&)> act;
+  } cases[] = {
+      {"a jump", [](SchedulerRig& rig) { rig.scheduler.Jump(3); }},
+      {"the next row removed",
+       [](SchedulerRig& rig) {
+         std::vector<bool> selected(rig.tracks.RowCount(), false);
+         selected[rig.scheduler.NextTrack()] = true;
+         rig.tracks.RemoveRows(selected);
+         rig.scheduler.RowsRemoved(rig.tracks);
+       }},
+      {"the random box", [](SchedulerRig& rig) { rig.settings.RandomOrder = !rig.settings.RandomOrder; }},
+      {"N and M",
+       [](SchedulerRig& rig) {
+         rig.settings.TracksBetweenBreaks = 1;
+         rig.settings.AnnouncementsPerBreak = 3;
+       }},
+      {"Stop and Play",
+       [](SchedulerRig& rig) {
+         rig.scheduler.Stop();
+         rig.scheduler.Play();
+       }},
+      {"the announcements emptied",
+       [](SchedulerRig& rig) {
+         rig.announcements.RemoveRows(std::vector<bool>(rig.announcements.RowCount(), true));
+         rig.scheduler.RowsRemoved(rig.announcements);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (int at : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(at) + " ticks");
+      SchedulerRig plain(true, 3, 5);
+      SchedulerRig handing(true, 3, 5);
+      handing.engine.handOvers = true;
+      for (SchedulerRig* rig : {&plain, &handing}) {
+        rig->AddTracks(5);
+        rig->AddAnnouncements(2);
+        for (int i = 0; i < 5; ++i) rig->engine.lengths["t" + std::to_string(i)] = 2000;
+        rig->settings.TracksBetweenBreaks = 2;
+        ASSERT_TRUE(rig->scheduler.Play());
+        rig->Run(at);
+        c.act(*rig);
+        rig->Run(10);
+      }
+      EXPECT_THAT(handing.history, ElementsAreArray(plain.history));
+    }
+  }
+}
+
+// A queued item whose file does not open is dropped at the switch: the end is
+// an ordinary one, and the next start reports the failure as it always has.
+TEST(SchedulerHandOver, AQueuedItemThatDoesNotOpenFallsBackToAnOrdinaryStart) {
+  SchedulerRig rig;
+  rig.engine.handOvers = true;
+  rig.AddTracks(3);
+  rig.Missing("t1");
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "!t1", "t2", "t0"));
+  EXPECT_THAT(rig.engine.queuedPaths, ElementsAre("t1", "t0", "t1"));
+  EXPECT_EQ(std::count(rig.engine.calls.begin(), rig.engine.calls.end(), "TakeOver=t0"), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "playback/core/markers.h"
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_engine.h"
+#include "tests/support/scheduler_test_access.h"
 #include "tests/support/strip_position.h"
 
 class CountingStrip : public StripSurface {
@@ -77,7 +78,8 @@ class SchedulerRig {
         while (!delivered.empty()) {
           const EngineEvent event = delivered.front();
           delivered.erase(delivered.begin());
-          if (event.kind == EngineEvent::Kind::Started && event.item == engine.current.item)
+          if (event.kind == EngineEvent::Kind::Started && event.item == engine.current.item &&
+              event.item == SchedulerTestAccess::StartAwaited(scheduler))
             events.push_back(
                 engine.current.path +
                 (engine.current.seek ? "@" + std::to_string(engine.current.fromMilliseconds) : ""));

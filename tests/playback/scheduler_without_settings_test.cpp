@@ -44,6 +44,22 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
 
+// Without saved settings nothing is queued for a hand-over: an engine that
+// takes queued items over gives the same programme.
+TEST_P(InterruptingProgramme, AnEngineWithHandOversGivesTheSameProgramme) {
+  const Programme& p = GetParam();
+  SchedulerRig rig(WithoutSettings);
+  rig.engine.handOvers = true;
+  rig.AddTracks(p.tracks);
+  for (int i = 0; i < p.tracks; ++i) rig.engine.lengths["t" + std::to_string(i)] = p.trackMs;
+  for (const auto& path : p.missing) rig.Missing(path);
+  rig.AddAnnouncements(p.announcements);
+  rig.settings.AnnouncementsPerBreak = p.m;
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
+  EXPECT_THAT(rig.engine.queuedPaths, ::testing::IsEmpty());
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Breaks, InterruptingProgramme,

@@ -31,19 +31,42 @@ class FakeMediaEngine : public MediaEngine {
   // Every event goes to the handler at once, from the thread that caused it,
   // instead of being owed.
   bool autoDeliver = false;
+  // Takes queued items over at the end of the one that plays, as a gapless
+  // engine does; without it Queue is ignored.
+  bool handOvers = false;
+  // What was queued last (item 0: nothing), and every Queue in order.
+  EngineStart queued;
+  std::vector<std::string> queuedPaths;
 
   bool HasHandler() const { return static_cast<bool>(handler_); }
 
   void ClearCalls() { calls.clear(); }
 
-  // The item that plays reaches its end: Ended is owed.
+  // The item that plays reaches its end: Ended is owed. With a queued item
+  // that opens, it takes over: Ended with handedOver, then its Started; one
+  // that does not open is dropped.
   void End() {
     if (!playing) return;
     playing = false;
     EngineEvent event;
     event.kind = EngineEvent::Kind::Ended;
     event.item = current.item;
+    const EngineStart next = queued;
+    queued = EngineStart{};
+    if (next.item == 0 || openFailures.count(next.path) != 0) {
+      Owe(event);
+      return;
+    }
+    event.handedOver = true;
     Owe(event);
+    calls.push_back("TakeOver=" + next.path);
+    Begin(next);
+  }
+
+  void Queue(const EngineStart& next) override {
+    if (!handOvers) return;
+    queued = next;
+    if (next.item != 0) queuedPaths.push_back(next.path);
   }
 
   // The item that plays stops moving: Stalled is owed.
@@ -66,6 +89,23 @@ class FakeMediaEngine : public MediaEngine {
 
   void Start(const EngineStart& start) override {
     calls.push_back("Start=" + start.path + (start.seek ? "@" + std::to_string(start.fromMilliseconds) : ""));
+    queued = EngineStart{};
+    Begin(start);
+  }
+
+  void Stop() override {
+    calls.push_back("Stop");
+    playing = false;
+    queued = EngineStart{};
+  }
+
+  std::int32_t Position() const override {
+    calls.push_back("Position");
+    return position;
+  }
+
+ private:
+  void Begin(const EngineStart& start) {
     current = start;
     playing = false;
     openedPath.clear();
@@ -91,16 +131,7 @@ class FakeMediaEngine : public MediaEngine {
     Owe(event);
   }
 
-  void Stop() override {
-    calls.push_back("Stop");
-    playing = false;
-  }
-
-  std::int32_t Position() const override {
-    calls.push_back("Position");
-    return position;
-  }
-
+ public:
   // Hands the oldest owed event to the handler; false when none is owed.
   bool DeliverOne() {
     if (owed.empty()) return false;
