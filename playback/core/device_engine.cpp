@@ -8,6 +8,7 @@
 
 #include "display/core/windows1252.h"
 #include "playback/core/bounded_call.h"
+#include "playback/core/file_check.h"
 #include "playback/core/hung_shares.h"
 #include "playback/core/mount_table.h"
 
@@ -39,6 +40,9 @@ struct DeviceEngine::Shared {
   // The last command: a start (with its request) or a stop, numbered.
   std::uint64_t commands = 0;
   std::optional<EngineStart> wanted;
+  // The item to queue for the hand-over, when it changed since the worker looked.
+  std::optional<EngineStart> toQueue;
+  bool queueChanged = false;
   bool prepare = false;
   bool ending = false;
   bool finished = false;     // the worker has left its loop
@@ -80,6 +84,7 @@ class Worker {
   void Start(const EngineStart& start, std::uint64_t command);
   void Stop();
   void Poll();
+  void Queue(const std::optional<EngineStart>& next);
   bool Playing() const { return playing_; }
   void Release() {
     Stop();
@@ -120,6 +125,9 @@ class Worker {
   HungShares hung_{shared_.options.retryShareEvery};
 
   bool playing_ = false;
+  // What the device has been given to take over, with its tag.
+  std::optional<EngineStart> queued_;
+  TagBytes queuedTag_{};
   PlayItemId item_ = 0;
   std::string path_;
   std::string fileSystem_;
@@ -153,6 +161,7 @@ MediaDevice* Worker::Device() {
 
 void Worker::Stop() {
   playing_ = false;
+  queued_.reset();
   item_ = 0;
   shared_.position = 0;
   if (!device_) return;
@@ -238,12 +247,63 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   shared_.Post(std::move(event));
 }
 
+void Worker::Queue(const std::optional<EngineStart>& next) {
+  if (!device_ || !playing_) return;
+  queued_.reset();
+  device_->QueueNext("");
+  if (!next || next->item == 0) return;
+  const std::string fileSystem = FileSystem(next->path);
+  const auto now = Clock::now();
+  // A share that does not answer is left to the ordinary start, which says so.
+  if (hung_.IsHung(fileSystem)) return;
+  // Looked at, bounded, before the streaming thread is given it: a named
+  // pipe or a file whose read blocks would hold the stream that plays.
+  auto looked = std::make_shared<std::pair<bool, TagBytes>>(false, ReadTagTrailer(""));
+  auto reader = shared_.options.readTag;
+  const bool answered = tags_.Run(
+      [looked, reader, path = next->path, readTag = next->readTag] {
+        looked->first = FileReadable(path);
+        if (looked->first && readTag) looked->second = reader(path);
+      },
+      now + shared_.options.tagDeadline);
+  if (!answered) {
+    hung_.MarkHung(fileSystem, Clock::now());
+    return;
+  }
+  if (!looked->first) return;
+  if (!device_->QueueNext(next->path)) return;
+  queued_ = next;
+  queuedTag_ = looked->second;
+}
+
 void Worker::Poll() {
   if (!playing_ || !device_) return;
   EngineEvent event;
   event.item = item_;
+  if (queued_ && device_->TakeOver()) {
+    // The queued file plays on the same output: the item before ended there.
+    event.kind = EngineEvent::Kind::Ended;
+    event.handedOver = true;
+    shared_.Post(std::move(event));
+    const EngineStart next = *queued_;
+    queued_.reset();
+    item_ = next.item;
+    path_ = next.path;
+    fileSystem_ = FileSystem(next.path);
+    lastPosition_ = 0;
+    shared_.position = 0;
+    lastMove_ = Clock::now();
+    EngineEvent started;
+    started.kind = EngineEvent::Kind::Started;
+    started.item = next.item;
+    started.length = device_->Length();
+    started.tag = queuedTag_;
+    shared_.Post(std::move(started));
+    return;
+  }
   if (device_->Mode() != MediaMode::Playing) {
     playing_ = false;
+    queued_.reset();
     event.kind = EngineEvent::Kind::Ended;
     shared_.Post(std::move(event));
     return;
@@ -275,7 +335,8 @@ void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
   std::unique_lock lock(self->mutex);
   for (;;) {
     const auto woken = [&] {
-      return self->ending || self->commands != seen || self->prepare || self->deviceEnded;
+      return self->ending || self->commands != seen || self->prepare || self->deviceEnded ||
+             self->queueChanged;
     };
     if (worker.Playing())
       self->wake.wait_for(lock, self->options.pollEvery, woken);
@@ -285,6 +346,8 @@ void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
     self->deviceEnded = false;
     if (self->commands != seen) {
       seen = self->commands;
+      self->queueChanged = false;
+      self->toQueue.reset();
       std::optional<EngineStart> wanted = self->wanted;
       lock.unlock();
       if (wanted)
@@ -296,8 +359,12 @@ void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
     }
     const bool prepare = self->prepare;
     self->prepare = false;
+    const bool queue = self->queueChanged;
+    self->queueChanged = false;
+    const std::optional<EngineStart> next = self->toQueue;
     lock.unlock();
     if (prepare) worker.Device();
+    if (queue) worker.Queue(next);
     worker.Poll();
     lock.lock();
   }
@@ -352,6 +419,13 @@ void DeviceEngine::Start(const EngineStart& start) {
   ++shared_->commands;
   shared_->wanted = start;
   shared_->position = start.seek ? start.fromMilliseconds : 0;
+  shared_->wake.notify_all();
+}
+
+void DeviceEngine::Queue(const EngineStart& next) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->toQueue = next;
+  shared_->queueChanged = true;
   shared_->wake.notify_all();
 }
 

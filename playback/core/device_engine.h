@@ -64,6 +64,9 @@ class DeviceEngine : public MediaEngine {
   void SetEventHandler(EventHandler handler) override;
   void Start(const EngineStart& start) override;
   void Stop() override;
+  // The queued item's tag is read (bounded) and its file looked at before the
+  // device is given it; one on a share that does not answer is not queued.
+  void Queue(const EngineStart& next) override;
   std::int32_t Position() const override;
 
   // Threads left in calls that missed their deadline (tag reads).

@@ -92,12 +92,24 @@ class MediaDevice {
   // as Rewind.
   virtual void SetPosition(std::int32_t milliseconds) = 0;
 
+  // Without a gap: `path` plays when the open file reaches its end, on the
+  // same output, without a Close; empty takes it back. Returns at once;
+  // false when the device cannot (the caller then opens the file as usual).
+  virtual bool QueueNext(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  // Whether the queued file has taken over since the last call. When it has,
+  // FileName, Length and Position are the new file's, and it plays.
+  virtual bool TakeOver() { return false; }
+
   // What is called when the file that plays reaches its end, or stops with
   // an error, while Play is in force: at most once for each Open or seek,
   // after Mode has stopped reporting Playing. It may be called from any
   // thread (GStreamer's own, for the device over it): it must return at once
   // and must not call the device; it hands the work to the caller's thread.
-  // An empty handler: nothing is called. Once this returns, the handler it
-  // replaced is no longer called. Never fails.
+  // It is called too when a queued file has taken over. An empty handler:
+  // nothing is called. Once this returns, the handler it replaced is no
+  // longer called. Never fails.
   virtual void SetEndHandler(std::function<void()> handler) = 0;
 };

@@ -317,6 +317,8 @@ Playbin& GstMediaDevice::Pipeline() {
   Playbin::Hooks hooks;
   hooks.onElement = [this](GstElement* element) { OnElement(element); };
   hooks.onEnd = [this] { OnEnd(); };
+  hooks.onAboutToFinish = [this](GstElement* playbin) { OnAboutToFinish(playbin); };
+  hooks.onStreamStart = [this] { OnStreamStart(); };
   playbin_ = Playbin::Make(audioSink, std::move(hooks));
   return *playbin_;
 }
@@ -339,6 +341,56 @@ void GstMediaDevice::SetEndHandler(std::function<void()> handler) {
 void GstMediaDevice::OnEnd() {
   std::lock_guard<std::mutex> lock(endMutex_);
   if (endHandler_) endHandler_();
+}
+
+// Runs in the streaming thread whose stream is about to end: the queued file
+// is set now, so that playbin follows it on the same output without a gap.
+void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  if (queuedPath_.empty()) return;
+  gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
+  if (uri) {
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    switchingPath_ = queuedPath_;
+  }
+  queuedPath_.clear();
+}
+
+// Runs in the thread that posts STREAM_START: the file set at about-to-finish
+// now plays. The end handler is told, for the caller to look.
+void GstMediaDevice::OnStreamStart() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (switchingPath_.empty()) return;
+    tookOver_ = true;
+  }
+  OnEnd();
+}
+
+bool GstMediaDevice::QueueNext(const std::string& path) {
+  if (HoldsNulByte(path)) return false;
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queuedPath_ = path;
+  return true;
+}
+
+bool GstMediaDevice::TakeOver() {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!tookOver_) return false;
+    tookOver_ = false;
+    path = std::move(switchingPath_);
+    switchingPath_.clear();
+  }
+  fileName_ = path;
+  open_ = true;
+  playing_ = true;
+  atStart_ = false;
+  lastPosition_ = 0;
+  length_ = Usable() ? QueryLength(playbin_->Element(), fileName_, After(MediaOpenWaitMilliseconds)) : 0;
+  return true;
 }
 
 // Runs in a streaming thread whenever playbin makes an element. soundFont_ is
@@ -401,6 +453,12 @@ void GstMediaDevice::Close() noexcept {
     if (!closed) GiveUpPipeline();
   }
   ReleaseSynthesisers();
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queuedPath_.clear();
+    switchingPath_.clear();
+    tookOver_ = false;
+  }
   open_ = false;
   playing_ = false;
   atStart_ = false;

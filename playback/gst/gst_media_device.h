@@ -95,6 +95,10 @@ class GstMediaDevice : public MediaDevice {
   // position has prerolled.
   void SetPosition(std::int32_t milliseconds) override;
   void SetEndHandler(std::function<void()> handler) override;
+  // The queued file is set on the playbin as its stream is about to end, and
+  // takes over when its own stream starts.
+  bool QueueNext(const std::string& path) override;
+  bool TakeOver() override;
 
   // Whether the last failure was the sound output's: the last Open's, or,
   // while a file is open (and for the file closed last), the error that
@@ -114,6 +118,8 @@ class GstMediaDevice : public MediaDevice {
   void CheckSoundOutput();
   void OnElement(_GstElement* element);
   void OnEnd();
+  void OnAboutToFinish(_GstElement* playbin);
+  void OnStreamStart();
   void ReleaseSynthesisers() noexcept;
   static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
 
@@ -130,6 +136,13 @@ class GstMediaDevice : public MediaDevice {
   std::thread releaser_;
   bool silent_ = false;         // the last file that opened played into nothing
   bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
+
+  // The hand-over, shared with the streaming threads: the file queued, the
+  // one set on the playbin whose stream has yet to start, and whether it has.
+  std::mutex queueMutex_;
+  std::string queuedPath_;
+  std::string switchingPath_;
+  bool tookOver_ = false;
 
   std::string fileName_;
   bool open_ = false;

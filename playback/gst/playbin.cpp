@@ -35,6 +35,7 @@ struct PlaybinSignals {
   static void OnElementSetup(GstElement*, GstElement* element, gpointer self) {
     static_cast<Playbin*>(self)->OnElementSetup(element);
   }
+  static void OnAboutToFinish(GstElement*, gpointer self) { static_cast<Playbin*>(self)->OnAboutToFinish(); }
 };
 
 std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
@@ -57,6 +58,7 @@ std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
   flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
   g_object_set(element, "flags", flags, "audio-sink", audioSink, nullptr);
   g_signal_connect(element, "element-setup", G_CALLBACK(&PlaybinSignals::OnElementSetup), playbin.get());
+  g_signal_connect(element, "about-to-finish", G_CALLBACK(&PlaybinSignals::OnAboutToFinish), playbin.get());
   playbin->bus_ = gst_element_get_bus(element);
   gst_bus_set_sync_handler(playbin->bus_, &PlaybinSignals::OnMessage, playbin.get(), nullptr);
   Playbin* self = playbin.get();
@@ -229,6 +231,11 @@ void Playbin::OnMessage(GstMessage* message) {
     }
     endCalled_ = endCalled_ || ending;
   }
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STREAM_START) {
+    std::lock_guard<std::mutex> lock(hooksMutex_);
+    if (hooks_.onStreamStart) hooks_.onStreamStart();
+    return;
+  }
   // Marked first, so that whoever the hook tells finds the end already.
   if (!ending) return;
   std::lock_guard<std::mutex> lock(hooksMutex_);
@@ -238,4 +245,9 @@ void Playbin::OnMessage(GstMessage* message) {
 void Playbin::OnElementSetup(GstElement* element) {
   std::lock_guard<std::mutex> lock(hooksMutex_);
   if (hooks_.onElement) hooks_.onElement(element);
+}
+
+void Playbin::OnAboutToFinish() {
+  std::lock_guard<std::mutex> lock(hooksMutex_);
+  if (hooks_.onAboutToFinish) hooks_.onAboutToFinish(playbin_);
 }

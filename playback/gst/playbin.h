@@ -39,6 +39,12 @@ class Playbin {
     std::function<void()> onEnd;
     // playbin made an element (its element-setup signal).
     std::function<void(_GstElement*)> onElement;
+    // The stream is about to end (about-to-finish): the next file may be set
+    // now, on the element given, to follow without a gap.
+    std::function<void(_GstElement*)> onAboutToFinish;
+    // A stream has started (STREAM_START), the first of a file or one that
+    // took over without a gap.
+    std::function<void()> onStreamStart;
   };
 
   // Makes a playbin that plays into `audioSink` (a floating reference, which
@@ -98,6 +104,7 @@ class Playbin {
   void Loop();
   void OnMessage(_GstMessage* message);
   void OnElementSetup(_GstElement* element);
+  void OnAboutToFinish();
 
   _GstElement* playbin_ = nullptr;
   _GstElement* audioSink_ = nullptr;  // our own reference
