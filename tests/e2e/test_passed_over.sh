@@ -4,8 +4,8 @@
 #    880 Hz and 1100 Hz: the missing track counts towards no break, so every
 #    track is followed by one announcement, never by two in a row.
 # 2. A list whose every track is missing (an unplugged drive): after one pass
-#    playback stops by itself, REPRODUCIR is enabled and PARAR disabled again,
-#    and once the boxes are answered no other comes.
+#    the player says so once and waits to try again (REPRODUCIR stays
+#    disabled, PARAR enabled), no other box comes, and PARAR stops it.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -85,14 +85,22 @@ while box=$(e2e_wait_window "Tandemia" 3); do
 done
 e2e_log "$boxes boxes"
 [ "$boxes" -ge 1 ] || e2e_fail "no box reported the missing files"
-# PARAR disabled as before REPRODUCIR, and REPRODUCIR no longer disabled (it
-# may have the keyboard focus now, which draws a frame round it).
-buttons stopped
-[ "$(differing before-stop stopped-stop)" = 0 ] || e2e_fail "PARAR is still enabled after the failed pass"
-[ "$(differing playing-play stopped-play)" != 0 ] || e2e_fail "REPRODUCIR is still disabled after the failed pass"
+# Playback waits to try the list again: the buttons stay as while playing.
+buttons waiting
+[ "$(differing playing-stop waiting-stop)" = 0 ] || e2e_fail "PARAR changed after the failed pass"
+[ "$(differing playing-play waiting-play)" = 0 ] || e2e_fail "REPRODUCIR changed after the failed pass"
 sleep 4
-[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came after playback had stopped"
+[ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came while the player waited to try again"
 e2e_program_running || e2e_fail "the player ended"
+
+# PARAR stops the waiting: PARAR disabled as before REPRODUCIR, and
+# REPRODUCIR no longer disabled (it may have the keyboard focus now, which
+# draws a frame round it).
+e2e_click_on "$main" main.SpeedButton6   # PARAR
+sleep 0.5
+buttons stopped
+[ "$(differing before-stop stopped-stop)" = 0 ] || e2e_fail "PARAR is still enabled after it was pressed"
+[ "$(differing playing-play stopped-play)" != 0 ] || e2e_fail "REPRODUCIR is still disabled after PARAR"
 
 # REPRODUCIR works again.
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
