@@ -222,5 +222,6 @@ int main(int argc, char** argv) {
   FirstPaintWatch firstPaint(&form1, [&app, prepare] { QTimer::singleShot(0, &app, prepare); });
   QTimer::singleShot(500, &app, prepare);
 
-  return app.exec();
+  const int status = app.exec();
+  return status != 0 ? status : form1.ExitStatus();
 }

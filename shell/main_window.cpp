@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <build_settings.h>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -361,13 +362,17 @@ bool TForm1::SaveQuietly() {
   if (!loadRan_) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
-  return SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                             player_.Loaded, QuietSaveBound)
-             .kind == SaveOutcome::Kind::Saved;
+  const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
+                                                player_.Announcements, player_.Loaded, QuietSaveBound);
+  if (saved.kind == SaveOutcome::Kind::Saved) return true;
+  // Nobody is asked: the reason goes where a session's errors go.
+  std::fprintf(stderr, "tandemia: %s\n", saved.text.c_str());
+  return false;
 }
 
 void TForm1::SaveAndQuit() {
-  SaveQuietly();
+  // A save that failed ends the program with a status that says so.
+  if (!SaveQuietly()) exitStatus_ = 1;
   closing_ = true;
   hide();
   quit_();

@@ -54,8 +54,10 @@ class TForm1 : public QWidget {
   // the save succeeded. Before the one-time load has run, nothing is saved
   // (the files stay as they are), as at every close.
   bool SaveQuietly();
-  // SIGTERM: save, then quit, whatever the save gave.
+  // SIGTERM: save, then quit, whatever the save gave; a failed save is said
+  // on stderr and makes ExitStatus() 1.
   void SaveAndQuit();
+  int ExitStatus() const { return exitStatus_; }
 
   // Controls, in creation order; later ones lie on top.
   QFrame* Bevel1 = nullptr;              // frame around the whole window
@@ -165,6 +167,7 @@ class TForm1 : public QWidget {
   bool loadRan_ = false;  // the one-time load has run (or failed): the saves may write
   bool toldLeftAlone_ = false;
   bool saving_ = false;          // the close's save runs
+  int exitStatus_ = 0;           // what the program ends with after SaveAndQuit
   std::vector<QTimer*> asleep_;  // the timers SleepWhenIdle stopped
   // How long a close, and a save without questions (SIGTERM, the session's
   // end), wait for the save of the state files.

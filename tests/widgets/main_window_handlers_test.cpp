@@ -738,3 +738,18 @@ TEST(MainWindowIdleTest, TheTimersSleepWhileStoppedAndWakeWithPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// SIGTERM has nobody to ask: a save that failed is said on stderr and the
+// program ends with a status that says so, instead of 0 without a word.
+TEST_F(MainWindowTest, AFailedSaveAtSigtermEndsWithAFailureStatus) {
+  RunTheLoad(fake.player, form);
+  EXPECT_EQ(form.ExitStatus(), 0);
+  fake.player.StartDirectory = dir.filePath("gone/folder").toStdString();
+  form.SaveAndQuit();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(form.ExitStatus(), 1);
+}
+
+}  // namespace
