@@ -199,12 +199,19 @@ TEST_F(AHungShare, DyingWhileAFilePlaysStallsItAndPassesTheShareOver) {
   EXPECT_EQ(stalled->text, DeviceEngine::StalledText(path));
   EXPECT_GE(after, options.stallAfter) << "given up before it had stood still for its stall time";
 
-  const int threads = ThreadCount();
+  // The engine is told of the stall before the device lets go of the
+  // stalled file, which takes the device's deadlines; after that the share's
+  // files fail without being asked for, well before a tag read would give up.
   const int parked = share_->ParkedCount();
-  const int stuck = engine_->StuckThreads() + GstMediaDevice::StuckPipelines();
   const PlayItemId next = Start(share_->Path("next.wav"), true);
-  const std::optional<EngineEvent> failed = events_.Next(next, kAtOnce);
+  const std::optional<EngineEvent> failed = events_.Next(
+      next, std::chrono::milliseconds(MediaStopWaitMilliseconds + MediaCloseWaitMilliseconds) + kAtOnce);
   EXPECT_TRUE(IsFailedWith(failed, ShareText())) << Describe(failed);
+  const int threads = ThreadCount();
+  const int stuck = engine_->StuckThreads() + GstMediaDevice::StuckPipelines();
+  const PlayItemId again = Start(share_->Path("long.wav"), true);
+  const std::optional<EngineEvent> passed = events_.Next(again, kAtOnce);
+  EXPECT_TRUE(IsFailedWith(passed, ShareText())) << Describe(passed);
   EXPECT_EQ(share_->ParkedCount(), parked) << "the dead share was asked: " << share_->ParkedList();
   EXPECT_EQ(engine_->StuckThreads() + GstMediaDevice::StuckPipelines(), stuck);
   EXPECT_LE(ThreadCount(), threads);
