@@ -318,13 +318,14 @@ void Worker::Poll() {
   }
   if (now - lastMove_ < shared_.options.stallAfter) return;
   // Its streaming thread waits on the file for good: no end and no error
-  // will come. The device gives up a pipeline that will not close.
+  // will come. That is told at once; then the device lets go of the file,
+  // which takes its deadlines, as it gives up a pipeline that will not close.
   hung_.MarkHung(fileSystem_, now);
-  const std::string path = path_;
-  Stop();
+  playing_ = false;
   event.kind = EngineEvent::Kind::Stalled;
-  event.text = DeviceEngine::StalledText(ForMessage(path));
+  event.text = DeviceEngine::StalledText(ForMessage(path_));
   shared_.Post(std::move(event));
+  Stop();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "display/core/now_playing.h"
 #include "playback/core/device_engine.h"
 #include "playback/core/media_device.h"
+#include "playback/core/media_engine.h"
 #include "playback/core/play_list.h"
 #include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
@@ -155,6 +157,65 @@ inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds l
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// The events an engine posts, kept for the test to wait on. Hand Handler()
+// to the engine; the engine's threads post, the test waits.
+class EngineEvents {
+ public:
+  MediaEngine::EventHandler Handler() {
+    return [this](EngineEvent event) {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+      arrived_.notify_all();
+    };
+  }
+
+  // The first event of `item` not yet taken, waited for at most `limit`.
+  std::optional<EngineEvent> Next(PlayItemId item, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    std::optional<EngineEvent> found;
+    arrived_.wait_for(lock, limit, [&] {
+      for (auto it = events_.begin(); it != events_.end(); ++it)
+        if (it->item == item) {
+          found = std::move(*it);
+          events_.erase(it);
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+
+  // How many events wait to be taken.
+  std::size_t Waiting() {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<EngineEvent> events_;
+};
+
+inline const char* KindName(EngineEvent::Kind kind) {
+  switch (kind) {
+    case EngineEvent::Kind::Started: return "Started";
+    case EngineEvent::Kind::Failed: return "Failed";
+    case EngineEvent::Kind::Ended: return "Ended";
+    case EngineEvent::Kind::Stalled: return "Stalled";
+  }
+  return "?";
+}
+
+// The open descriptors of this process, as /proc/self/fd lists them.
+inline int DescriptorCount() {
+  int count = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+    ++count;
+  return count;
 }
 
 // A run with saved settings: the scheduler with its lists and settings over

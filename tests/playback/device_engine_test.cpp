@@ -22,6 +22,7 @@ class HeldDevice : public MediaDevice {
     std::mutex mutex;
     std::condition_variable changed;
     bool holdOpen = false;      // Open waits until released
+    bool holdClose = false;     // Close waits until released
     bool openTimesOut = false;  // Open fails as a file that did not answer
     bool positionMoves = true;  // Position advances at every look
     bool ended = false;         // Mode no longer reports playing
@@ -31,6 +32,7 @@ class HeldDevice : public MediaDevice {
     void Release() {
       std::lock_guard lock(mutex);
       holdOpen = false;
+      holdClose = false;
       changed.notify_all();
     }
   };
@@ -38,7 +40,11 @@ class HeldDevice : public MediaDevice {
   explicit HeldDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
 
   void SetTimeFormatMilliseconds() override {}
-  void Close() noexcept override { open_ = false; }
+  void Close() noexcept override {
+    std::unique_lock lock(script_->mutex);
+    script_->changed.wait(lock, [this] { return !script_->holdClose; });
+    open_ = false;
+  }
   void SetFileName(const std::string& path) override { name_ = path; }
   const std::string& FileName() const override { return name_; }
   void Open() override {
@@ -173,6 +179,23 @@ TEST_F(DeviceEngineTest, StartStopAndTheEndReturnAtOnceWhileAnOpenIsHeldUp) {
     EXPECT_EQ(Next(100ms).item, 0u) << "an event came while the open was held up";
   }
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 2500ms);
+  script->Release();
+}
+
+// The stall is told at once, not after the device has let go of the file,
+// which on a file that does not answer takes the device's own deadlines.
+TEST_F(DeviceEngineTest, AStallIsToldBeforeTheDeviceLetsGoOfTheFile) {
+  auto engine = Make();
+  engine->Start(Request(1, "/nas/a.mp3"));
+  ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+  {
+    std::lock_guard lock(script->mutex);
+    script->holdClose = true;
+    script->positionMoves = false;
+  }
+  const EngineEvent stalled = Next();
+  EXPECT_EQ(stalled.kind, EngineEvent::Kind::Stalled) << "the stall waited for the device's close";
+  EXPECT_EQ(stalled.item, 1u);
   script->Release();
 }
 
