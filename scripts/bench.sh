@@ -23,7 +23,11 @@ bash scripts/setup.sh --bench --no-build
 echo "== build (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tandemia bench_lists bench_lists_ui bench_track_start \
-  bench_start_freeze bare_window map_wait freeze_probe hang_fs >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+  bench_start_freeze bare_window map_wait freeze_probe >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+# The share that stops answering needs libfuse3; without it the freeze figures
+# show as failed.
+cmake --build "$build" --target hang_fs >>"$build/bench-build.log" 2>&1 ||
+  echo "   hang_fs was not built (libfuse3-dev and fuse3 missing?): see $build/bench-build.log"
 
 rm -rf "$out"
 mkdir -p "$out"
