@@ -13,7 +13,7 @@
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
 #include "playback/core/markers.h"
-#include "playback/core/media_device.h"
+#include "playback/core/media_engine.h"
 #include "playback/core/play_list.h"
 #include "playback/core/scheduler.h"
 
@@ -105,24 +105,12 @@ BENCHMARK(BM_ClearMarkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The removal bounds the scheduler's row numbers; a scheduler that never plays
 // needs a device that does nothing.
-class IdleDevice : public MediaDevice {
+class IdleEngine : public MediaEngine {
  public:
-  void SetTimeFormatMilliseconds() override {}
-  void Close() noexcept override {}
-  void SetFileName(const std::string& path) override { name_ = path; }
-  const std::string& FileName() const override { return name_; }
-  void Open() override {}
-  void Rewind() override {}
-  std::int32_t Length() override { return 0; }
-  void Play() override {}
-  MediaMode Mode() noexcept override { return MediaMode::Stopped; }
+  void SetEventHandler(EventHandler) override {}
+  void Start(const EngineStart&) override {}
   void Stop() override {}
-  std::int32_t Position() override { return 0; }
-  void SetPosition(std::int32_t) override {}
-  void SetEndHandler(std::function<void()>) override {}
-
- private:
-  std::string name_;
+  std::int32_t Position() const override { return 0; }
 };
 
 class NoStrip : public StripSurface {
@@ -142,12 +130,12 @@ void BM_RemoveSelectedRows(benchmark::State& state) {
     {
       PlayList list(full.Rows());
       PlayList announcements;
-      IdleDevice device;
+      IdleEngine engine;
       ScheduleSettings settings;
       NoStrip strip;
       NowPlaying nowPlaying(strip);
       Scheduler scheduler(
-          list, announcements, device, settings, nowPlaying, [](std::uint32_t) { return 0u; }, 600);
+          list, announcements, engine, settings, nowPlaying, [](std::uint32_t) { return 0u; }, 600);
       state.ResumeTiming();
       RemoveSelectedRows(list, selected, MaxListRows, scheduler);
       state.PauseTiming();

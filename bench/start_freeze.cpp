@@ -1,10 +1,10 @@
 // How long the window freezes while an item starts: the main window, with the
-// program's own media device (the system's sound output), plays 1 s files
+// program's own engine and device (the system's sound output), plays 1 s files
 // of two formats in turn, while a thread of the bench posts a call to the
 // main thread's event loop, waits for it to run and posts the next 1 ms
 // later. How late each call runs is how long the main thread was away from
-// its event loop; a call that finds the device given a new file measures
-// that file's start.
+// its event loop; a call that finds a new file started measures that file's
+// start.
 //
 //   bench_start_freeze FIRST SECOND ROUNDS
 //     FIRST and SECOND are files (e.g. tone.mp3 and tone.mid of 1 s); ROUNDS
@@ -29,12 +29,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/median.h"
 #include "common/ui/error_report.h"
+#include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
@@ -53,6 +55,44 @@ struct NoLauncher : UrlLauncher {
   void Open(const QUrl&) override {}
 };
 
+// The program's engine, which notes the path of each item that has started
+// (its Started event comes from the engine's thread).
+class WatchedEngine : public MediaEngine {
+ public:
+  WatchedEngine() : engine_([] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto); }) {}
+
+  std::string LastStarted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastStarted_;
+  }
+
+  void SetEventHandler(EventHandler handler) override {
+    engine_.SetEventHandler([this, handler = std::move(handler)](EngineEvent event) {
+      if (event.kind == EngineEvent::Kind::Started) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = paths_.find(event.item);
+        if (it != paths_.end()) lastStarted_ = it->second;
+      }
+      handler(std::move(event));
+    });
+  }
+  void Start(const EngineStart& start) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      paths_[start.item] = start.path;
+    }
+    engine_.Start(start);
+  }
+  void Stop() override { engine_.Stop(); }
+  std::int32_t Position() const override { return engine_.Position(); }
+
+ private:
+  DeviceEngine engine_;
+  mutable std::mutex mutex_;
+  std::map<PlayItemId, std::string> paths_;
+  std::string lastStarted_;
+};
+
 std::string Extension(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
   return ext.empty() ? "?" : ext.substr(1);
@@ -69,8 +109,8 @@ int main(int argc, char** argv) {
   const int rounds = std::atoi(argv[3]);
   QApplication app(argc, argv);
 
-  auto owned = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
-  GstMediaDevice& device = *owned;
+  auto owned = std::make_unique<WatchedEngine>();
+  WatchedEngine& engine = *owned;
   Player player(std::move(owned));
   std::vector<ListEntry> rows;
   for (int i = 0; i < rounds; ++i) {
@@ -90,14 +130,15 @@ int main(int argc, char** argv) {
   double otherMax = 0;
   long secondRssKb = 0;
   int started = 0;
-  std::string lastFile = device.FileName();
+  std::string lastFile = engine.LastStarted();
   // Runs on the main thread, `late` ms after it was posted.
   const auto arrived = [&](double late) {
-    if (device.FileName() == lastFile) {
+    const std::string now = engine.LastStarted();
+    if (now == lastFile) {
       otherMax = std::max(otherMax, late);
       return;
     }
-    lastFile = device.FileName();
+    lastFile = now;
     starts[Extension(lastFile)].push_back(late);
     if (lastFile == files[1])
       QTimer::singleShot(500, [&] { secondRssKb = std::max(secondRssKb, ResidentKb()); });

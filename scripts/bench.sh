@@ -8,7 +8,8 @@
 # Installs what is missing through scripts/setup.sh --bench (without building
 # build/), builds into build-bench (Release, -DTANDEMIA_BENCH=ON) and keeps the
 # raw outputs in build-bench/bench-results/. Needs no display or sound card: it
-# starts its own Xvfb and PulseAudio servers. Takes about five minutes. A
+# starts its own Xvfb and PulseAudio servers and, for the freeze figures, a FUSE
+# share (tests/support/hang_fs). Takes about nine minutes. A
 # figure that cannot be measured shows as failed in the table, and the others
 # are still taken.
 set -euo pipefail
@@ -22,7 +23,11 @@ bash scripts/setup.sh --bench --no-build
 echo "== build (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tandemia bench_lists bench_lists_ui bench_track_start \
-  bench_start_freeze bare_window map_wait >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+  bench_start_freeze bare_window map_wait freeze_probe >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+# The share that stops answering needs libfuse3; without it the freeze figures
+# show as failed.
+cmake --build "$build" --target hang_fs >>"$build/bench-build.log" 2>&1 ||
+  echo "   hang_fs was not built (libfuse3-dev and fuse3 missing?): see $build/bench-build.log"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -92,6 +97,11 @@ bash bench/silence.sh "$build/tandemia" 2>"$out/silence.log" | tee -a "$results"
 
 echo "== MIDI: the window's freeze at a start, and the memory while one plays"
 bash bench/midi.sh "$build/tandemia" "$build/bench/bench_start_freeze" 2>"$out/midi.log" | tee -a "$results" >/dev/null
+
+echo "== the window's longest time without answering (_NET_WM_PING), and threads after 50 hung files"
+FREEZE_OUT="$out/freeze" bash bench/freeze.sh "$build/tandemia" "$build/bench/bare_window" \
+  "$build/bench/freeze_probe" "$build/bench/hang_fs" 2>"$out/freeze.log" | tee -a "$results" >/dev/null ||
+  failed "Longest time without answering" "<= 50 ms" "$out/freeze.log"
 
 echo
 "$py" bench/summary.py "$results" | tee "$out/summary.txt"

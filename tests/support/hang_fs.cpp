@@ -27,6 +27,10 @@
 //   block-after NAME BYTES  the next BYTES bytes read from NAME (any reader,
 //                           any offset) are served, later reads wait; a read
 //                           that crosses the limit returns the bytes before it
+//   slow NAME MS            every read of NAME is answered MS milliseconds
+//                           after it came (reads of several readers wait side
+//                           by side); a slow read due while the share is dead
+//                           waits like the others
 //   unblock NAME            drops NAME's rules; what waited for them goes on,
 //                           unless the share is dead
 //   die                     every operation waits: lookup, getattr, readdir,
@@ -36,7 +40,8 @@
 //                           holds a file of the share can still end
 //   revive                  the share answers again: drops every rule and
 //                           answers every waiting request
-//   status                  DATA is how many requests wait right now
+//   status                  DATA is how many requests wait right now (slow
+//                           reads not yet due are not counted)
 //   list                    DATA is "OPERATION NAME" of each one, "; " apart
 //
 // A request that waits is one the daemon has taken from the kernel and not
@@ -70,7 +75,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +119,7 @@ struct Rules {
   bool read = false;
   bool limited = false;
   uint64_t allowance = 0;  // bytes still served while limited
+  int slow_ms = 0;         // every read answered this late
 };
 
 // A request taken from the kernel and not answered yet. `answer` gets how many
@@ -167,6 +175,13 @@ class Share {
         parked_.push_back({op, path, size, std::move(answer)});
         return;
       }
+      auto it = rules_.find(path);
+      if (op == Op::kRead && it != rules_.end() && it->second.slow_ms > 0) {
+        auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(it->second.slow_ms);
+        delayed_.emplace(due, Parked{op, path, size, std::move(answer)});
+        delayed_changed_.notify_one();
+        return;
+      }
       allowed = TakeLocked(op, path, size);
     }
     answer(allowed);
@@ -216,6 +231,19 @@ class Share {
       Rules& rules = rules_[name];
       rules.limited = true;
       rules.allowance = count;
+    } else if (verb == "slow") {
+      size_t last = rest.rfind(' ');
+      std::string name = last == std::string::npos ? std::string() : Name(rest.substr(0, last));
+      char* end = nullptr;
+      std::string ms = last == std::string::npos ? std::string() : rest.substr(last + 1);
+      long count = std::strtol(ms.c_str(), &end, 10);
+      if (name.empty() || ms.empty() || *end != '\0' || count <= 0 || count > 3600000)
+        return "error slow needs a NAME and a delay of MS milliseconds";
+      rules_[name].slow_ms = static_cast<int>(count);
+      if (!answering_late_) {
+        answering_late_ = true;
+        std::thread([this] { AnswerLate(); }).detach();  // lives as long as the daemon
+      }
     } else {
       return "error unknown command \"" + verb + "\"";
     }
@@ -244,6 +272,33 @@ class Share {
     return name;
   }
 
+  // Answers each slow read when it is due, or parks it if the share has died
+  // meanwhile.
+  void AnswerLate() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (delayed_.empty()) {
+        delayed_changed_.wait(lock);
+        continue;
+      }
+      auto first = delayed_.begin();
+      if (std::chrono::steady_clock::now() < first->first) {
+        delayed_changed_.wait_until(lock, first->first);
+        continue;
+      }
+      Parked request = std::move(first->second);
+      delayed_.erase(first);
+      if (BlockedLocked(request.op, request.path)) {
+        parked_.push_back(std::move(request));
+        continue;
+      }
+      size_t allowed = TakeLocked(request.op, request.path, request.size);
+      lock.unlock();
+      request.answer(allowed);
+      lock.lock();
+    }
+  }
+
   bool BlockedLocked(Op op, const std::string& path) const {
     if (dead_) return true;
     auto it = rules_.find(path);
@@ -269,6 +324,10 @@ class Share {
   bool dead_ = false;
   std::map<std::string, Rules> rules_;
   std::list<Parked> parked_;
+  // Slow reads by the time they are due.
+  std::multimap<std::chrono::steady_clock::time_point, Parked> delayed_;
+  std::condition_variable delayed_changed_;
+  bool answering_late_ = false;
 };
 
 Share* share = nullptr;

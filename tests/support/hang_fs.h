@@ -103,6 +103,8 @@ class HangFs {
   bool BlockAfter(const std::string& name, uint64_t bytes) {
     return Command("block-after " + name + " " + std::to_string(bytes));
   }
+  // Every read of `name` answered `ms` milliseconds late.
+  bool Slow(const std::string& name, int ms) { return Command("slow " + name + " " + std::to_string(ms)); }
   bool Unblock(const std::string& name) { return Command("unblock " + name); }
   bool Die() { return Command("die"); }
   bool Revive() { return Command("revive"); }

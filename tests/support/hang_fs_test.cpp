@@ -291,6 +291,32 @@ TEST_F(HangFsTest, BlockAfterLetsExactlyThatManyBytesThrough) {
   }
 }
 
+TEST_F(HangFsTest, SlowReadsAreAnsweredLateAndWaitOnceTheShareDies) {
+  constexpr milliseconds kDelay{150};
+  ASSERT_TRUE(share_->Slow("song.bin", static_cast<int>(kDelay.count())));
+  // Reads of 64 kB: at least four of them, each answered no sooner than its delay.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadPath(share_->Path("song.bin")), song_);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 4 * kDelay);
+  EXPECT_EQ(ReadPath(share_->Path("other.bin")), other_);
+  EXPECT_EQ(share_->ParkedCount(), 0);
+
+  // A slow read that falls due on a dead share waits with the rest.
+  Child& reader = SpawnReader("song.bin");
+  const auto end = std::chrono::steady_clock::now() + kLong;
+  while (reader.Output().empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(milliseconds(5));
+  ASSERT_FALSE(reader.Output().empty());
+  ASSERT_TRUE(share_->Die());
+  ASSERT_TRUE(share_->WaitParked(1, kLong)) << share_->ParkedList();
+  EXPECT_EQ(share_->ParkedList(), "read song.bin");
+  EXPECT_EQ(reader.ExitCode(milliseconds(0)), -1);
+
+  ASSERT_TRUE(share_->Revive());  // which drops the delay too
+  EXPECT_EQ(reader.ExitCode(kLong), 0);
+  EXPECT_EQ(reader.Output(), song_);
+}
+
 TEST_F(HangFsTest, DeadShareBlocksEveryOperationUntilRevived) {
   int open_before = open(share_->Path("other.bin").c_str(), O_RDONLY);
   ASSERT_GE(open_before, 0);
@@ -369,8 +395,9 @@ TEST_F(HangFsTest, StoppingFreesEveryWaitingReaderWithAnError) {
 }
 
 TEST_F(HangFsTest, RefusesUnknownAndIncompleteCommands) {
-  for (const char* line : {"frobnicate", "block-read", "block-after song.bin", "block-after song.bin -3",
-                           "block-after song.bin 12x", "unblock"}) {
+  for (const char* line :
+       {"frobnicate", "block-read", "block-after song.bin", "block-after song.bin -3",
+        "block-after song.bin 12x", "unblock", "slow song.bin", "slow song.bin 0", "slow song.bin 5s"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(share_->Command(line));
   }
