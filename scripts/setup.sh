@@ -20,11 +20,12 @@ runtime=(
 bench=(
   xvfb xdotool x11-utils pulseaudio pulseaudio-utils sox python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
+  libfuse3-dev fuse3 id3v2
 )
 testing=(
   "${bench[@]}"
-  libgtest-dev libgmock-dev imagemagick openbox wmctrl libfuse3-dev fuse3
-  libsox-fmt-mp3 id3v2 fluid-soundfont-gm
+  libgtest-dev libgmock-dev imagemagick openbox wmctrl
+  libsox-fmt-mp3 fluid-soundfont-gm
   clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind
 )

@@ -48,8 +48,11 @@ inline constexpr const char* NoDeviceOpenText = "No MCI device open";
 // close and the end of the program are never held up for longer.
 //
 // Open: a file that is not ready to play (its first sound decoded and its
-// length known) by then fails with a text that says so and names it.
-inline constexpr int MediaOpenWaitMilliseconds = 5000;
+// length known) by then fails with a text that says so and names it. The
+// engine's worker waits, not the window: a file on a share that is only slow
+// (a read every 200 ms) is given time to open, while a track on a dead share
+// is known sooner by its bounded tag read.
+inline constexpr int MediaOpenWaitMilliseconds = 15000;
 // Rewind and setting Position: a seek that has not come back by then is given
 // up; the device then reports not playing.
 inline constexpr int MediaSeekWaitMilliseconds = 5000;
