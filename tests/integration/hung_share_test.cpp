@@ -174,6 +174,25 @@ INSTANTIATE_TEST_SUITE_P(HungShare, AFileThatHangs, ::testing::ValuesIn(kHangCas
 // The share goes dead while one of its files plays: the engine gives the
 // file up once it has not moved for its stall time, and the share's next
 // file is passed over without asking the share anything.
+// A share that is only slow, a read answered every 200 ms: the file is given
+// the time it needs to open, on the engine's thread, and plays; it is not
+// taken for a dead share.
+TEST_F(AHungShare, AFileReadAt200MsPerReadOpensAndPlays) {
+  ASSERT_EQ(MakeShareTone("slow.mp3", 2), "");
+  ASSERT_NO_FATAL_FAILURE(Mount());
+  ASSERT_TRUE(share_->Slow("slow.mp3", 200)) << share_->error();
+  MakeEngine();
+  const auto begin = Clock::now();
+  const PlayItemId item = Start(share_->Path("slow.mp3"), true);
+  EXPECT_LT(Clock::now() - begin, kAtOnce) << "the start waited for the file";
+  const std::optional<EngineEvent> started =
+      events_.Next(item, std::chrono::milliseconds(MediaOpenWaitMilliseconds) + kMargin);
+  ASSERT_TRUE(started && started->kind == EngineEvent::Kind::Started) << Describe(started);
+  ASSERT_TRUE(share_->Unblock("slow.mp3")) << share_->error();
+  const std::optional<EngineEvent> ended = events_.Next(item, 10s);
+  EXPECT_TRUE(ended && ended->kind == EngineEvent::Kind::Ended) << Describe(ended);
+}
+
 TEST_F(AHungShare, DyingWhileAFilePlaysStallsItAndPassesTheShareOver) {
   ASSERT_EQ(MakeShareTone("long.wav", 6), "");
   ASSERT_EQ(MakeShareTone("next.wav", 1), "");
