@@ -40,6 +40,17 @@ log_count() {
 share_text="La carpeta \"\"$share\"\" no responde"
 local_played="tema;$here;Tono local;Prueba;emitido"
 boxes() { e2e_windows "Tandemia" | wc -l; }
+# The player's descriptors open on the share, and its threads waiting for an
+# answer of a FUSE file system (the kernel's request_wait_answer); neither
+# looks into the share.
+share_fds() { find "/proc/$E2E_PID/fd" -lname "$share/*" 2>/dev/null | wc -l; }
+threads_in_share() {
+  local n=0 task
+  for task in /proc/"$E2E_PID"/task/*; do
+    [ "$(cat "$task/wchan" 2>/dev/null)" = request_wait_answer ] && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0   # no break; list order
 e2e_write_list "$E2E_RUN/lista_1.dat" "${names[@]/#/$share/}" "$here"
@@ -49,14 +60,17 @@ e2e_start_audio
 e2e_run_program
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
 # The lists are loaded and the sound library set up once the threads and
-# descriptors have stayed the same for a second.
+# descriptors have stayed the same for two seconds, three at the least after
+# the window came.
+sleep 1
 threads0=
 fds0=
-for ((i = 0; i < 20; i++)); do
+same=0
+for ((i = 0; i < 20 && same < 2; i++)); do
   sleep 1
   t=$(e2e_threads)
   f=$(e2e_descriptors)
-  [ "$t" = "$threads0" ] && [ "$f" = "$fds0" ] && break
+  if [ "$t" = "$threads0" ] && [ "$f" = "$fds0" ]; then same=$((same + 1)); else same=0; fi
   threads0=$t
   fds0=$f
 done
@@ -68,6 +82,8 @@ e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 started=$SECONDS
 threads_most=$threads0
 fds_most=$fds0
+share_fds_most=0
+in_share_most=0
 parked_most=0
 seen_boxes=()
 # A pass: the first file's read waits 5 s, the 49 others are passed over one a
@@ -83,6 +99,10 @@ while [ $((SECONDS - started)) -lt 72 ]; do
     e2e_fail "the player holds $t threads after $((SECONDS - started)) s of play, $threads0 before"
   [ "$f" -le $((fds0 + 10)) ] ||
     e2e_fail "the player holds $f descriptors after $((SECONDS - started)) s of play, $fds0 before"
+  n=$(share_fds)
+  [ "$n" -gt "$share_fds_most" ] && share_fds_most=$n
+  n=$(threads_in_share)
+  [ "$n" -gt "$in_share_most" ] && in_share_most=$n
   parked=$(e2e_share ctl status)
   [ "$parked" -gt "$parked_most" ] && parked_most=$parked
   [ "$(boxes)" -le 1 ] || { e2e_screenshot boxes >/dev/null; e2e_fail "$(boxes) boxes on the screen at once"; }
@@ -106,20 +126,28 @@ while [ $((SECONDS - started)) -lt 72 ]; do
   fi
   sleep 0.5
 done
-e2e_log "over the run: at most $threads_most threads, $fds_most descriptors, $parked_most reads waiting on the share"
+e2e_log "over the run: at most $threads_most threads, $fds_most descriptors ($share_fds_most on the share), $in_share_most threads in its reads, $parked_most reads waiting on the share"
 [ "${#seen_boxes[@]}" -ge 1 ] || e2e_fail "no box told of the share"
 [ "$(log_count "$share_text")" -ge 49 ] ||
   e2e_fail "only $(log_count "$share_text") failed starts were logged for the share's files (a pass has 50)"
 [ "$(log_count "$local_played")" -ge 1 ] || e2e_fail "the local track did not play"
 [ "$parked_most" -ge 1 ] || e2e_fail "no read ever waited on the share"
 [ "$parked_most" -le 4 ] || e2e_fail "$parked_most reads waited on the share at once"
+[ "$share_fds_most" -le 4 ] || e2e_fail "the player held $share_fds_most descriptors on the share at once"
+[ "$in_share_most" -ge 1 ] && [ "$in_share_most" -le 4 ] ||
+  e2e_fail "$in_share_most threads of the player waited on the share at once"
 
 # The share answers: the reads left waiting return and their threads end.
 e2e_share ctl revive || e2e_fail "the share did not revive"
 e2e_click_on "$main" main.SpeedButton6   # PARAR
-_back() { [ "$(e2e_threads)" -le $((threads0 + 2)) ] && [ "$(e2e_descriptors)" -le $((fds0 + 2)) ]; }
+# What playing the local track set up for good (the sound server's stream,
+# the pipeline's thread) may stay.
+_back() {
+  [ "$(share_fds)" -eq 0 ] && [ "$(threads_in_share)" -eq 0 ] &&
+    [ "$(e2e_threads)" -le $((threads0 + 3)) ] && [ "$(e2e_descriptors)" -le $((fds0 + 3)) ]
+}
 e2e_poll 100 _back ||
-  e2e_fail "10 s after the share answered and PARAR the player holds $(e2e_threads) threads and $(e2e_descriptors) descriptors, $threads0 and $fds0 before REPRODUCIR"
+  e2e_fail "10 s after the share answered and PARAR the player holds $(e2e_threads) threads ($(threads_in_share) waiting on the share) and $(e2e_descriptors) descriptors ($(share_fds) on the share), $threads0 and $fds0 before REPRODUCIR"
 e2e_log "after the share answered: $(e2e_threads) threads, $(e2e_descriptors) descriptors"
 e2e_watch_end
 e2e_log "the slowest answer took $E2E_SLOWEST_ANSWER ms"
