@@ -538,3 +538,91 @@ e2e_expect_heard() {
       e2e_fail "item $((i + 1)) heard was ${got[$i]}, expected ${expected[$i]} (heard: $heard)"
   done
 }
+
+# e2e_answers WID [SECONDS]: whether the program of window WID answers from
+# its event loop: the window manager's ping (_NET_WM_PING) is answered within
+# SECONDS (default 2). Prints how many milliseconds the answer took.
+e2e_answers() { python3 "$E2E_LIB_DIR/wm_ping.py" "$1" "${2:-2}"; }
+
+# e2e_threads / e2e_descriptors: the player's threads and open descriptors now.
+e2e_threads() { awk '/^Threads:/ {print $2}' "/proc/$E2E_PID/status" 2>/dev/null; }
+e2e_descriptors() { ls "/proc/$E2E_PID/fd" 2>/dev/null | wc -l; }
+
+# e2e_main_thread_gone: the player's main thread has ended. A process whose
+# other threads sit in a read of a dead share is not reaped until they are
+# answered (not even SIGKILL frees them); its main thread is then a zombie.
+e2e_main_thread_gone() {
+  local stat
+  stat=$(cat "/proc/$E2E_PID/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  [[ $stat == [ZX]* ]]
+}
+
+# e2e_wait_main_exit SECONDS: waits at most SECONDS for the main thread to end.
+e2e_wait_main_exit() { e2e_poll $(($1 * 10)) e2e_main_thread_gone; }
+
+# e2e_start_share SOURCE MOUNTPOINT: serves folder SOURCE on MOUNTPOINT
+# through hang_fs (tests/support/hang_fs.sh), a share that can be made to stop
+# answering with e2e_share COMMAND... . The share is stopped on any exit,
+# before the player is: a player with a thread in a read of a dead share
+# cannot be reaped, and whatever stats the mount point waits. Call it before
+# e2e_start_x: where this machine can mount no such share the script ends as
+# skipped (77).
+E2E_SHARE=
+e2e_share() { bash "$E2E_SOURCE_DIR/tests/support/hang_fs.sh" "$1" "$E2E_SHARE" "${@:2}"; }
+e2e_start_share() {
+  local why status
+  why=$(HANG_FS_OWNER=$$ bash "$E2E_SOURCE_DIR/tests/support/hang_fs.sh" start "$1" "$2" 2>&1)
+  status=$?
+  if [ "$status" = 77 ]; then
+    echo "SKIP: $why" >&2
+    trap - EXIT
+    rm -rf "$E2E_TMP" "$E2E_ARTIFACTS"
+    exit 77
+  fi
+  [ "$status" = 0 ] || e2e_fail "hang_fs.sh start failed: $why"
+  E2E_SHARE=$2
+  trap '_e2e_status=$?; e2e_stop_share; _e2e_cleanup $_e2e_status' EXIT
+  e2e_log "a share of $1 on $2"
+}
+
+# e2e_stop_share: stops the share, which fails every read still waiting on it.
+e2e_stop_share() {
+  [ -n "$E2E_SHARE" ] || return 0
+  if [ "$E2E_FAILED" = 1 ] || [ "${_e2e_status:-0}" != 0 ] || [ "${TANDEMIA_E2E_KEEP:-0}" = 1 ]; then
+    cp -f "$E2E_SHARE.hang_fs/log" "$E2E_TMP/hang_fs.log" 2>/dev/null || true
+  fi
+  e2e_share stop
+  E2E_SHARE=
+}
+
+# e2e_watch_answers WID: from now on, asks window WID every 0.3 s whether its
+# program answers (e2e_answers, 3 s each), in the background, until
+# e2e_watch_end. e2e_watch_end ends the watch and fails, naming the times,
+# when an answer did not come; it puts the slowest answer's milliseconds in
+# E2E_SLOWEST_ANSWER. (Call it in the script's own shell, never in $(...).)
+E2E_WATCH_PID=
+e2e_watch_answers() {
+  E2E_WATCH_LOG=$E2E_TMP/answers.log
+  : >"$E2E_WATCH_LOG"
+  (
+    while :; do
+      if ms=$(e2e_answers "$1" 3); then echo "ok $ms"; else echo "none $(date +%H:%M:%S.%N | cut -c1-12)"; fi
+      sleep 0.3
+    done
+  ) >>"$E2E_WATCH_LOG" 2>&1 &
+  E2E_WATCH_PID=$!
+  E2E_OTHER_PIDS+=("$E2E_WATCH_PID")
+}
+e2e_watch_end() {
+  [ -n "$E2E_WATCH_PID" ] || return 0
+  kill -TERM "$E2E_WATCH_PID" 2>/dev/null
+  wait "$E2E_WATCH_PID" 2>/dev/null
+  E2E_WATCH_PID=
+  local missed asked
+  asked=$(grep -c '^ok ' "$E2E_WATCH_LOG")
+  missed=$(grep '^none ' "$E2E_WATCH_LOG" | cut -d' ' -f2 | tr '\n' ' ')
+  [ -z "$missed" ] || e2e_fail "the window did not answer within 3 s at $missed(answered $asked times)"
+  [ "$asked" -gt 0 ] || e2e_fail "the window was never asked whether it answers"
+  E2E_SLOWEST_ANSWER=$(awk '$1 == "ok" && $2 > most {most = $2} END {print most + 0}' "$E2E_WATCH_LOG")
+}

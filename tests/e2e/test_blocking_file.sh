@@ -26,7 +26,7 @@ fi
 [ "$status" = 0 ] || e2e_fail "blocking_file.sh make failed: $why"
 # Lets the reads return at the end, whatever happened.
 e2e_release_stuck() { blocking release "$stuck"; }
-trap 'e2e_release_stuck; _e2e_cleanup $?' EXIT
+trap 'status=$?; e2e_release_stuck; _e2e_cleanup $status' EXIT
 
 # N = 999: no break in this run; list order.
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0
