@@ -1,6 +1,8 @@
 #include "playback/core/device_engine.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +21,31 @@ using Clock = std::chrono::steady_clock;
 // A path for a message: UTF-8 as it is, anything else decoded as the lists
 // decode it.
 std::string ForMessage(const std::string& path) { return PathToUtf8(path); }
+
+// What a bounded look at a file found: written by the thread that looks;
+// the tag is read by the worker only once that thread has answered, the
+// path with its links followed as soon as it is there.
+struct Looked {
+  TagBytes tag{};
+
+  void Resolve(const std::string& path) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      resolvedPath_ = real;
+      std::free(real);
+    } else {
+      resolvedPath_ = path;
+    }
+    resolved_.store(true, std::memory_order_release);
+  }
+  std::optional<std::string> Resolved() const {
+    if (!resolved_.load(std::memory_order_acquire)) return std::nullopt;
+    return resolvedPath_;
+  }
+
+ private:
+  std::string resolvedPath_;
+  std::atomic<bool> resolved_{false};
+};
 
 }  // namespace
 
@@ -180,24 +207,31 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     Fail(start, unavailable_, tag);
     return;
   }
-  const std::string fileSystem = FileSystem(start.path);
+  std::string fileSystem = FileSystem(start.path);
   const auto now = Clock::now();
   if (!hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck)) {
     FailShare(start, fileSystem, tag);
     return;
   }
-  if (start.readTag) {
-    auto read = std::make_shared<TagBytes>(tag);
-    auto reader = shared_.options.readTag;
-    const bool answered = tags_.Run([read, reader, path = start.path] { *read = reader(path); },
-                                    now + shared_.options.tagDeadline);
-    if (!answered) {
-      hung_.MarkHung(fileSystem, Clock::now());
-      FailShare(start, fileSystem, tag);
-      return;
-    }
-    tag = *read;
+  // Where the file really is (a link may lead onto another disc or share),
+  // and its tag: both read on a thread that may be left to a read that never
+  // returns.
+  auto looked = std::make_shared<Looked>();
+  looked->tag = tag;
+  auto reader = shared_.options.readTag;
+  const bool answered = tags_.Run(
+      [looked, reader, path = start.path, readTag = start.readTag] {
+        looked->Resolve(path);
+        if (readTag) looked->tag = reader(path);
+      },
+      now + shared_.options.tagDeadline);
+  if (const std::optional<std::string> resolved = looked->Resolved()) fileSystem = FileSystem(*resolved);
+  if (!answered) {
+    hung_.MarkHung(fileSystem, Clock::now());
+    FailShare(start, fileSystem, tag);
+    return;
   }
+  tag = looked->tag;
   if (Superseded(command)) return;
   std::int32_t length = 0;
   try {
@@ -325,7 +359,12 @@ void Worker::Poll() {
   event.kind = EngineEvent::Kind::Stalled;
   event.text = DeviceEngine::StalledText(ForMessage(path_));
   shared_.Post(std::move(event));
-  Stop();
+  // A pause would wait on the stuck stream for its whole deadline: the file
+  // is closed straight away.
+  queued_.reset();
+  item_ = 0;
+  shared_.position = 0;
+  device_->Close();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ enum class PlayEventResult {
   OpenFailed,  // "no se pudo abrir: " and the device's text
   Stopped,     // "parado": Stop was pressed
   Jumped,      // "salto": the double-click jump
+  Stalled,     // "interrumpido: " and why: it played, then its file stopped answering
 };
 
 struct PlayEvent {
@@ -30,7 +31,7 @@ struct PlayEvent {
   // empty for an announcement.
   std::string title;
   std::string artist;
-  // With OpenFailed: the device's error text (UTF-8).
+  // With OpenFailed and Stalled: the device's error text (UTF-8).
   std::string error;
   // The row in its list (NoRow: none), for the list view to look at the
   // row's file again after a failed start; not written to the log.

@@ -42,6 +42,7 @@ std::string ResultText(const PlayEvent& event) {
     case PlayEventResult::OpenFailed:
       // The device's text is UTF-8; a stray byte is shown, not lost.
       return "no se pudo abrir: " + PathToUtf8(event.error);
+    case PlayEventResult::Stalled: return "interrumpido: " + PathToUtf8(event.error);
     case PlayEventResult::Stopped: return "parado";
     case PlayEventResult::Jumped: return "salto";
   }

@@ -193,7 +193,7 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   trackOpen_ = false;
   PlayEvent item = sounding_;
   sounding_ = PlayEvent{};
-  item.result = PlayEventResult::OpenFailed;
+  item.result = PlayEventResult::Stalled;
   item.error = event.text;
   if (log_ && item.list != PlayEventList::None) log_->Record(item);
   if (failures_.FirstFailureOf(stalled.path)) throw MediaError(event.text);

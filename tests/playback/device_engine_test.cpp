@@ -6,8 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -285,6 +290,52 @@ TEST_F(DeviceEngineTest, AnOpenThatTimesOutMarksItsShare) {
   script->openTimesOut = false;
   engine->Start(Request(2, "/nas/b.mp3", false));
   EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
+}
+
+}  // namespace
+
+namespace {
+
+// A link on a local disc that leads onto a share: the share is the one that
+// does not answer, and the local disc's other files go on playing.
+TEST_F(DeviceEngineTest, ALinkIntoAShareThatHangsBlamesTheShareNotTheDiscOfTheLink) {
+  char pattern[] = "/tmp/device-engine-link.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  const std::string local = root + "/local", nas = root + "/nas";
+  ASSERT_EQ(mkdir(local.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(nas.c_str(), 0755), 0);
+  std::ofstream(nas + "/a.mp3") << "x";
+  std::ofstream(local + "/b.mp3") << "x";
+  ASSERT_EQ(symlink((nas + "/a.mp3").c_str(), (local + "/link.mp3").c_str()), 0);
+  options.mountPoints = [root] { return std::vector<std::string>{"/", root + "/nas"}; };
+  options.readTag = [this, nas](const std::string& path) {
+    std::unique_lock lock(tagMutex);
+    tagReads.push_back(path);
+    // Reads through the link wait, as reads of the dead share do.
+    tagChanged.wait(lock, [&] { return !holdTags || path.find("/link.mp3") == std::string::npos; });
+    return ReadTagTrailer("");
+  };
+  {
+    std::lock_guard lock(tagMutex);
+    holdTags = true;
+  }
+  auto engine = Make();
+  engine->Start(Request(1, local + "/link.mp3"));
+  EngineEvent failed = Next();
+  EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(failed.text, DeviceEngine::ShareText(nas));
+  engine->Start(Request(2, local + "/b.mp3"));
+  const EngineEvent second = Next();
+  EXPECT_EQ(second.kind, EngineEvent::Kind::Started)
+      << "the local disc was taken for the share: " << second.text;
+  {
+    std::lock_guard lock(tagMutex);
+    holdTags = false;
+    tagChanged.notify_all();
+  }
+  engine.reset();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

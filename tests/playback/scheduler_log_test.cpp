@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 class RecordingSink : public PlayLogSink {
  public:
   void Record(const PlayEvent& event) noexcept override {
-    static const char* const results[] = {"emitido", "no se pudo abrir", "parado", "salto"};
+    static const char* const results[] = {"emitido", "no se pudo abrir", "parado", "salto", "interrumpido"};
     static const char* const lists[] = {"-", "tema", "locucion"};
     std::string line =
         std::string(results[static_cast<int>(event.result)]) + " " + lists[static_cast<int>(event.list)];
