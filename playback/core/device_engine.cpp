@@ -101,7 +101,10 @@ namespace {
 // The worker's own state: what it owns and plays.
 class Worker {
  public:
-  explicit Worker(DeviceEngine::Shared& shared) : shared_(shared), tags_(shared.stuck) {}
+  explicit Worker(std::shared_ptr<DeviceEngine::Shared> self)
+      : self_(self),
+        shared_(*self),
+        tags_(self->stuck) {}
 
   ~Worker() {
     if (device_) device_->SetEndHandler(nullptr);
@@ -144,7 +147,22 @@ class Worker {
     return point.empty() ? std::string("/") : point;
   }
 
+  // A look at the file to queue, made on a thread of its own so that the
+  // worker goes on playing meanwhile; the thread wakes the worker when done.
+  struct QueueLook {
+    std::atomic<bool> done{false};
+    std::atomic<bool> leftBehind{false};  // it missed its deadline and counts as stuck
+    bool readable = false;
+    TagBytes tag{};
+    Looked where;
+  };
+  void FinishQueueLook();
+
+  std::shared_ptr<DeviceEngine::Shared> self_;
   DeviceEngine::Shared& shared_;
+  std::optional<EngineStart> looking_;  // the item the look is for
+  std::shared_ptr<QueueLook> look_;
+  Clock::time_point lookBegan_{};
   std::unique_ptr<MediaDevice> device_;
   bool tried_ = false;
   std::string unavailable_;
@@ -189,6 +207,8 @@ MediaDevice* Worker::Device() {
 void Worker::Stop() {
   playing_ = false;
   queued_.reset();
+  looking_.reset();
+  look_.reset();
   item_ = 0;
   shared_.position = 0;
   if (!device_) return;
@@ -214,18 +234,28 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     return;
   }
   // Where the file really is (a link may lead onto another disc or share),
-  // and its tag: both read on a thread that may be left to a read that never
-  // returns.
+  // then its tag: both read on a thread that may be left to a read that never
+  // returns. A link into a share that does not answer is passed over as the
+  // share's own files are.
   auto looked = std::make_shared<Looked>();
   looked->tag = tag;
-  auto reader = shared_.options.readTag;
-  const bool answered = tags_.Run(
-      [looked, reader, path = start.path, readTag = start.readTag] {
-        looked->Resolve(path);
-        if (readTag) looked->tag = reader(path);
-      },
-      now + shared_.options.tagDeadline);
-  if (const std::optional<std::string> resolved = looked->Resolved()) fileSystem = FileSystem(*resolved);
+  const bool resolved =
+      tags_.Run([looked, path = start.path] { looked->Resolve(path); }, now + shared_.options.tagDeadline);
+  if (const std::optional<std::string> real = looked->Resolved()) {
+    const std::string realSystem = FileSystem(*real);
+    if (realSystem != fileSystem &&
+        !hung_.MayTry(realSystem, Clock::now(), shared_.Stuck() < shared_.options.maxStuck)) {
+      FailShare(start, realSystem, tag);
+      return;
+    }
+    fileSystem = realSystem;
+  }
+  bool answered = resolved;
+  if (answered && start.readTag) {
+    auto reader = shared_.options.readTag;
+    answered = tags_.Run([looked, reader, path = start.path] { looked->tag = reader(path); },
+                         Clock::now() + shared_.options.tagDeadline);
+  }
   if (!answered) {
     hung_.MarkHung(fileSystem, Clock::now());
     FailShare(start, fileSystem, tag);
@@ -284,34 +314,66 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
 void Worker::Queue(const std::optional<EngineStart>& next) {
   if (!device_ || !playing_) return;
   queued_.reset();
+  looking_.reset();
+  look_.reset();
   device_->QueueNext("");
   if (!next || next->item == 0) return;
-  const std::string fileSystem = FileSystem(next->path);
-  const auto now = Clock::now();
   // A share that does not answer is left to the ordinary start, which says so.
-  if (hung_.IsHung(fileSystem)) return;
-  // Looked at, bounded, before the streaming thread is given it: a named
-  // pipe or a file whose read blocks would hold the stream that plays.
-  auto looked = std::make_shared<std::pair<bool, TagBytes>>(false, ReadTagTrailer(""));
+  if (hung_.IsHung(FileSystem(next->path))) return;
+  // Looked at before the streaming thread is given it (a named pipe or a file
+  // whose read blocks would hold the stream that plays), on a thread that may
+  // be left to a read that never returns.
+  auto look = std::make_shared<QueueLook>();
   auto reader = shared_.options.readTag;
-  const bool answered = tags_.Run(
-      [looked, reader, path = next->path, readTag = next->readTag] {
-        looked->first = FileReadable(path);
-        if (looked->first && readTag) looked->second = reader(path);
-      },
-      now + shared_.options.tagDeadline);
-  if (!answered) {
-    hung_.MarkHung(fileSystem, Clock::now());
+  std::shared_ptr<DeviceEngine::Shared> shared = self_;
+  try {
+    std::thread([look, reader, shared, path = next->path, readTag = next->readTag] {
+      look->where.Resolve(path);
+      look->readable = FileReadable(path);
+      if (look->readable && readTag) look->tag = reader(path);
+      look->done.store(true, std::memory_order_release);
+      if (look->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
+      std::lock_guard lock(shared->mutex);
+      shared->deviceEnded = true;
+      shared->wake.notify_all();
+    }).detach();
+  } catch (...) {
+    return;  // no thread to be had: nothing is queued
+  }
+  looking_ = next;
+  look_ = std::move(look);
+  lookBegan_ = Clock::now();
+}
+
+void Worker::FinishQueueLook() {
+  if (!look_) return;
+  if (!look_->done.load(std::memory_order_acquire)) {
+    if (Clock::now() - lookBegan_ < shared_.options.tagDeadline) return;
+    // Its read never returned: the share is not answering. The thread is
+    // counted as stuck until it comes back.
+    bool expected = false;
+    if (look_->leftBehind.compare_exchange_strong(expected, true)) shared_.stuck->fetch_add(1);
+    if (look_->done.load(std::memory_order_acquire) && look_->leftBehind.exchange(false))
+      shared_.stuck->fetch_sub(1);  // it came back in between
+    const std::optional<std::string> resolved = look_->where.Resolved();
+    hung_.MarkHung(FileSystem(resolved ? *resolved : looking_->path), Clock::now());
+    look_.reset();
+    looking_.reset();
     return;
   }
-  if (!looked->first) return;
-  if (!device_->QueueNext(next->path)) return;
+  const std::shared_ptr<QueueLook> look = std::move(look_);
+  const EngineStart next = *looking_;
+  looking_.reset();
+  const std::optional<std::string> resolved = look->where.Resolved();
+  if (!look->readable || hung_.IsHung(FileSystem(resolved ? *resolved : next.path))) return;
+  if (!device_->QueueNext(next.path)) return;
   queued_ = next;
-  queuedTag_ = looked->second;
+  queuedTag_ = look->tag;
 }
 
 void Worker::Poll() {
   if (!playing_ || !device_) return;
+  FinishQueueLook();
   EngineEvent event;
   event.item = item_;
   if (queued_ && device_->TakeOver()) {
@@ -358,6 +420,8 @@ void Worker::Poll() {
   playing_ = false;
   event.kind = EngineEvent::Kind::Stalled;
   event.text = DeviceEngine::StalledText(ForMessage(path_));
+  // The share's other files will fail for the same cause: one report.
+  event.cause = "share " + fileSystem_;
   shared_.Post(std::move(event));
   // A pause would wait on the stuck stream for its whole deadline: the file
   // is closed straight away.
@@ -370,7 +434,7 @@ void Worker::Poll() {
 }  // namespace
 
 void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
-  Worker worker(*self);
+  Worker worker(self);
   std::uint64_t seen = 0;
   std::unique_lock lock(self->mutex);
   for (;;) {

@@ -31,7 +31,7 @@ struct EngineEvent {
   // as ReadTagTrailer gives it (the untagged record when it could not be read).
   TagBytes tag{};
   std::string text;  // Failed and Stalled: UTF-8
-  // Failed: what the failure is told as. Failures with the same key are one
+  // Failed and Stalled: what the failure is told as. Failures with the same key are one
   // cause (a folder that does not answer, a lost sound output), whatever
   // their files; empty: the file's own failure.
   std::string cause;

@@ -196,7 +196,8 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   item.result = PlayEventResult::Stalled;
   item.error = event.text;
   if (log_ && item.list != PlayEventList::None) log_->Record(item);
-  if (failures_.FirstFailureOf(stalled.path)) throw MediaError(event.text);
+  if (failures_.FirstFailureOf(event.cause.empty() ? stalled.path : std::string(1, '\0') + event.cause))
+    throw MediaError(event.text);
 }
 
 void Scheduler::RowsRemoved(const PlayList& list) {

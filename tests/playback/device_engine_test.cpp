@@ -216,6 +216,7 @@ TEST_F(DeviceEngineTest, AnItemWhosePositionStopsMovingStallsAndItsShareIsPassed
   EXPECT_EQ(stalled.kind, EngineEvent::Kind::Stalled);
   EXPECT_EQ(stalled.item, 1u);
   EXPECT_EQ(stalled.text, DeviceEngine::StalledText("/nas/a.mp3"));
+  EXPECT_EQ(stalled.cause, "share /nas") << "the share's files that follow fail for the same cause";
 
   // Another file of the same share is passed over without a try; one
   // elsewhere plays.
