@@ -1,5 +1,8 @@
 #include "playback/core/device_engine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -21,6 +24,18 @@ using Clock = std::chrono::steady_clock;
 // A path for a message: UTF-8 as it is, anything else decoded as the lists
 // decode it.
 std::string ForMessage(const std::string& path) { return PathToUtf8(path); }
+
+// Whether the file's first bytes can be read: the read that the stream it
+// is queued for would make first, so that a file whose read blocks holds up
+// this look and not the stream that plays.
+bool FirstBytesArrive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  return got >= 0;
+}
 
 // What a bounded look at a file found: written by the thread that looks;
 // the tag is read by the worker only once that thread has answered, the
@@ -329,7 +344,7 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   try {
     std::thread([look, reader, shared, path = next->path, readTag = next->readTag] {
       look->where.Resolve(path);
-      look->readable = FileReadable(path);
+      look->readable = FileReadable(path) && FirstBytesArrive(path);
       if (look->readable && readTag) look->tag = reader(path);
       look->done.store(true, std::memory_order_release);
       if (look->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);

@@ -193,6 +193,40 @@ TEST_F(AHungShare, AFileReadAt200MsPerReadOpensAndPlays) {
   EXPECT_TRUE(ended && ended->kind == EngineEvent::Kind::Ended) << Describe(ended);
 }
 
+// The next item queued while one plays, on a share whose read hangs: the
+// item that plays goes on to its own end, an ordinary one, and nothing is
+// taken for stalled.
+class AQueuedFileOnAHungShare : public AHungShare, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AQueuedFileOnAHungShare, WhoseReadHangsLeavesTheItemThatPlaysAlone) {
+  // Every read waits, or only those after the tag (the last 128 bytes):
+  // then the first read of the stream would be the one that hangs.
+  const int afterBytes = GetParam();
+  ASSERT_EQ(MakeShareTone("next.wav", 1), "");
+  ASSERT_NO_FATAL_FAILURE(Mount());
+  if (afterBytes == 0)
+    ASSERT_TRUE(share_->BlockRead("next.wav")) << share_->error();
+  else
+    ASSERT_TRUE(share_->BlockAfter("next.wav", afterBytes)) << share_->error();
+  // Long enough for the queued file to be looked at before its stream ends.
+  ASSERT_EQ(integration::MakeTone(folder_ / "three.wav", 3, 550), "");
+  MakeEngine();
+  const PlayItemId item = Start(folder_ / "three.wav", true);
+  const std::optional<EngineEvent> started = events_.Next(item, 10s);
+  ASSERT_TRUE(started && started->kind == EngineEvent::Kind::Started) << Describe(started);
+  EngineStart next;
+  next.item = ++lastItem_;
+  next.path = share_->Path("next.wav");
+  next.readTag = true;
+  engine_->Queue(next);
+  const std::optional<EngineEvent> ended = events_.Next(item, 8s);
+  ASSERT_TRUE(ended && ended->kind == EngineEvent::Kind::Ended) << Describe(ended);
+  EXPECT_FALSE(ended->handedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(HungShare, AQueuedFileOnAHungShare, ::testing::Values(0, 128),
+                         [](const auto& info) { return info.param == 0 ? "EveryRead" : "ReadsAfterTheTag"; });
+
 TEST_F(AHungShare, DyingWhileAFilePlaysStallsItAndPassesTheShareOver) {
   ASSERT_EQ(MakeShareTone("long.wav", 6), "");
   ASSERT_EQ(MakeShareTone("next.wav", 1), "");
