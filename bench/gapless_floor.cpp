@@ -15,7 +15,8 @@
 // "uri" and PLAYING (what gst-play-1.0 does between files).
 //
 // Prints one "start MS PATH" line at each stream's start (milliseconds since
-// the program's start, from STREAM_START) and exits 0 at the end of the last
+// the program's start, from STREAM_START), one "finishing MS" line at each
+// "about-to-finish", and exits 0 at the end of the last
 // file, 1 on an error.
 #include <gst/gst.h>
 
@@ -55,6 +56,8 @@ static gchar* UriOf(const char* path) {
 static void OnAboutToFinish(GstElement* playbin, gpointer data) {
   auto* state = static_cast<State*>(data);
   g_mutex_lock(&state->lock);
+  printf("finishing %.1f\n", (g_get_monotonic_time() - state->origin) / 1000.0);
+  fflush(stdout);
   if (state->next < state->count) {
     gchar* uri = UriOf(state->files[state->next++]);
     if (uri) g_object_set(playbin, "uri", uri, nullptr);
