@@ -1,74 +1,113 @@
 #!/usr/bin/env bash
-# The silence between two items: the player plays twelve items, tracks and
+# The silence between two items: the player plays its items, tracks and
 # announcements in turn (N = 1, M = 1), into a private null sink whose monitor
-# is recorded; the gaps are measured on the recording (bench/gaps.py). The
-# same twelve files played one after another by gst-play-1.0 (a bare playbin
-# that sets the next uri at the end of each stream) into the same sink are
-# measured the same way, in the same run, beside it.
+# is recorded; the gaps are measured on the recording (bench/gaps.py: tracks
+# are a 440 Hz tone, announcements 880 Hz, and the gap between two items is
+# the silence between the one tone and the other, 0 ms for a hand-over without
+# any). Beside it, in the same run, into the same sink and measured the same
+# way, the same files played in a row by
+#  - gst-play-1.0, a bare playbin that sets the next uri at the end of each
+#    stream (READY, uri, PLAYING: what the player did before the hand-over);
+#  - bench/gapless_floor, a bare playbin that sets the next uri at
+#    "about-to-finish", as the player's device does: the floor, what playbin
+#    itself leaves between two files (decoder delay and padding, a change of
+#    format at the sink).
 #
-# Three sets, each of .wav, .mp3 and .wma files in turn:
-#  - whole seconds (tracks of 2 s, spots of 1 s), which end just after a tick
-#    of the one-second scheduler and so showed its longest wait;
-#  - fractional lengths (1.2 to 2.7 s), which end anywhere between two ticks;
-#  - random lengths (1.0 to 3.0 s, drawn anew at each run; the note gives
-#    them).
-# Goal: the player's median gap at most 1.5 times gst-play-1.0's, and its
-# longest at most twice gst-play-1.0's.
+# Four sets:
+#  - whole seconds (tracks of 2 s, spots of 1 s), fractional lengths (1.2 to
+#    2.7 s) and random lengths (1.0 to 3.0 s, drawn anew at each run; the note
+#    gives them), each of twelve .wav, .mp3 and .wma files, the format changing
+#    every two items;
+#  - kinds: 24 items of fractional lengths, the format changing every three
+#    items (.wav, .mp3 with a LAME header, .wma, .mp3 without one), so that each
+#    format follows itself both from a track to an announcement and back; its
+#    gaps are reported by kind: wav>wav, mp3>mp3, wma>wma, the untagged mp3s,
+#    a change of format, track>announcement, announcement>track.
+# The .mp3 files are made with the lame program (a LAME/Info header with the
+# encoder's delay and padding, as most files in shops have) when it is
+# installed, and the untagged ones with GStreamer's lamemp3enc (no header).
+# Goals: each median of the player at most the floor's + 5 ms; wav>wav 0 ms
+# (at most one 10 ms window, median and max).
 #
-#   bash bench/silence.sh TANDEMIA
+#   bash bench/silence.sh TANDEMIA GAPLESS_FLOOR
 set -uo pipefail
 source "$(dirname "$0")/bench_env.sh"
 tandemia=$(realpath "$1")
+floor=$(realpath "${2:-$(dirname "$1")/bench/gapless_floor}")
 title="Tandemia Reproductor multimedia"
 py=/usr/bin/python3
 items=12
+[ -x "$floor" ] || { echo "bench: $floor is missing (build the gapless_floor target)" >&2; exit 1; }
 
 bench_init
 bench_start_x || exit 1
 bench_start_audio || exit 1
 media="$BENCH_TMP/media"
-bash "$BENCH_SOURCE_DIR/tests/support/make_media.sh" "$media" 2 track 440 || exit 1
-bash "$BENCH_SOURCE_DIR/tests/support/make_media.sh" "$media" 1 spot 880 || exit 1
+mkdir -p "$media"
 
 main_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(main_window)" ]; }
 
-# tone OUT SECONDS PITCH: a sine of any length in OUT's format.
+tagged=lame
+command -v lame >/dev/null || tagged=lamemp3enc
+# tone OUT SECONDS PITCH [untagged]: a sine of any length in OUT's format.
 tone() {
-  local out=$1 wav=$1
+  local out=$1 wav=$1 encoder=$tagged
+  [ "${4:-}" = untagged ] && encoder=lamemp3enc
   case "$out" in *.mp3 | *.wma) wav="$out.source.wav" ;; esac
   sox -V1 -q -n -r 44100 -c 2 -b 16 "$wav" synth "$2" sine "$3" vol 0.5 || return 1
-  case "$out" in
-    *.mp3) gst-launch-1.0 -q filesrc location="$wav" ! wavparse ! audioconvert ! \
-             lamemp3enc target=bitrate bitrate=128 cbr=true ! filesink location="$out" >/dev/null ;;
-    *.wma) gst-launch-1.0 -q filesrc location="$wav" ! wavparse ! audioconvert ! avenc_wmav2 ! asfmux ! \
-             filesink location="$out" >/dev/null ;;
+  case "$out:$encoder" in
+    *.mp3:lame) lame --quiet -b 128 --cbr "$wav" "$out" ;;
+    *.mp3:*) gst-launch-1.0 -q filesrc location="$wav" ! wavparse ! audioconvert ! \
+               lamemp3enc target=bitrate bitrate=128 cbr=true ! filesink location="$out" >/dev/null ;;
+    *.wma:*) gst-launch-1.0 -q filesrc location="$wav" ! wavparse ! audioconvert ! avenc_wmav2 ! asfmux ! \
+               filesink location="$out" >/dev/null ;;
   esac || return 1
   [ "$wav" = "$out" ] || rm -f "$wav"
 }
 
+pitch_of() { [ $(($1 % 2)) = 0 ] && echo 440 || echo 880; }
 formats=(wav mp3 wma)
-whole=() frac=() random=() random_lengths=()
+whole=() frac=() random=() random_lengths=() whole_lengths=()
 fractional=(2.3 1.2 2.7 1.45 1.9 1.7 2.55 1.35 2.15 1.6 2.45 1.25)
 for ((i = 0; i < items; i++)); do
   format=${formats[$(((i / 2) % 3))]}
-  kind=$([ $((i % 2)) = 0 ] && echo track || echo spot)
-  pitch=$([ "$kind" = track ] && echo 440 || echo 880)
-  whole+=("$media/$kind.$format")
-  tone "$media/frac$i.$format" "${fractional[$i]}" "$pitch" || exit 1
+  seconds=$((i % 2 ? 1 : 2))
+  whole_lengths+=("$seconds")
+  tone "$media/whole$i.$format" "$seconds" "$(pitch_of "$i")" || exit 1
+  whole+=("$media/whole$i.$format")
+  tone "$media/frac$i.$format" "${fractional[$i]}" "$(pitch_of "$i")" || exit 1
   frac+=("$media/frac$i.$format")
   length=$(awk -v seed="$RANDOM$i" 'BEGIN { srand(seed); printf "%.2f", 1 + 2 * rand() }')
   random_lengths+=("$length")
-  tone "$media/random$i.$format" "$length" "$pitch" || exit 1
+  tone "$media/random$i.$format" "$length" "$(pitch_of "$i")" || exit 1
   random+=("$media/random$i.$format")
+done
+
+# The kinds set, and the kinds of each change from one item to the next.
+kinds=() kinds_lengths=() kinds_tags=() kinds_format=()
+kind_formats=(wav mp3 wma mp3u)
+for ((i = 0; i < 24; i++)); do
+  format=${kind_formats[$(((i / 3) % 4))]}
+  kinds_format+=("$format")
+  length=${fractional[$((i % 12))]}
+  kinds_lengths+=("$length")
+  tone "$media/kind$i.${format%u}" "$length" "$(pitch_of "$i")" "$([ "$format" = mp3u ] && echo untagged)" || exit 1
+  kinds+=("$media/kind$i.${format%u}")
+  if ((i > 0)); then
+    from=${kinds_format[$((i - 1))]}
+    tag=$([ "$from" = "$format" ] && echo "$from>$format" || echo mixed)
+    kinds_tags+=("$tag+$([ $((i % 2)) = 1 ] && echo "track>announcement" || echo "announcement>track")")
+  fi
 done
 
 # total SECONDS...: their sum.
 total() { printf '%s\n' "$@" | awk '{ s += $1 } END { printf "%.1f", s }'; }
 
 # measure NAME SECONDS ITEMS...: the player on the items (tracks and spots in
-# turn), for SECONDS of sound, then gst-play-1.0 on them; prints
-# "PLAYER_GAPS_LINE|GST_GAPS_LINE".
+# turn), for SECONDS of sound, then gst-play-1.0 and the floor on them; the
+# gaps in $BENCH_TMP/NAME-{player,gst-play,floor}.gaps (with the kinds of
+# $tags, when set). With BENCH_KEEP=DIR the recordings are kept there.
 measure() {
   local name=$1 seconds=$2 dir i
   shift 2
@@ -88,34 +127,73 @@ measure() {
   sleep 7.5  # the about window hides after 7 s
   audio_env_record "$BENCH_TMP/$name-player.wav" || return 1
   xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
-  # The items, the first tick, and up to a second between two items; only the
-  # first $items items heard are measured.
-  sleep "$(awk -v s="$seconds" -v n="$#" 'BEGIN { print s + 1.5 + n * 1.0 }')"
+  # The items, and up to half a second between two; only the first $# items
+  # heard are measured.
+  sleep "$(awk -v s="$seconds" -v n="$#" 'BEGIN { print s + 2 + n * 0.5 }')"
   audio_env_stop_recording
   bench_end "$player"
   audio_env_record "$BENCH_TMP/$name-gst-play.wav" || return 1
   timeout 120 gst-play-1.0 --no-interactive "$@" </dev/null >"$BENCH_TMP/gst-play.log" 2>&1
   sleep 0.5
   audio_env_stop_recording
-  echo "$("$py" "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name-player.wav" -40 "$#")|$("$py" "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name-gst-play.wav" -40 "$#")"
+  audio_env_record "$BENCH_TMP/$name-floor.wav" || return 1
+  timeout 120 "$floor" "$@" </dev/null >"$BENCH_TMP/$name-floor.log" 2>&1
+  sleep 0.5
+  audio_env_stop_recording
+  local who
+  for who in player gst-play floor; do
+    "$py" "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name-$who.wav" -40 "$#" --pitches 440,880 \
+      ${tags:+--tags "$tags"} >"$BENCH_TMP/$name-$who.gaps" || return 1
+    [ -z "${BENCH_KEEP:-}" ] || cp -f "$BENCH_TMP/$name-$who.wav" "$BENCH_TMP/$name-$who.gaps" "$BENCH_KEEP/"
+  done
 }
 
-report() {  # LABEL "PLAYER_GAPS_LINE|GST_GAPS_LINE" [NOTE]
-  local label=$1 pn pmed pmax pitems gn gmed gmax gitems
-  read -r _ pn pmed pmax pitems <<<"${2%%|*}"
-  read -r _ gn gmed gmax gitems <<<"${2#*|}"
-  local note="${pn:-0} gaps between ${pitems:-0} items; gst-play-1.0 ${gn:-0} gaps${3:+; $3}"
-  local verdict
-  verdict=$(awk -v pm="${pmed:-0}" -v px="${pmax:-0}" -v gm="${gmed:-0}" -v gx="${gmax:-0}" \
-    'BEGIN { print (pm <= 1.5 * gm && px <= 2 * gx) ? "PASS" : "MISS" }')
-  [ "${pitems:-0}" -ge "$items" ] || { verdict=MISS; note="$note; expected $items items from the player"; }
+# line NAME WHO [GROUP]: "COUNT MEDIAN MAX HEARD" of the gaps, or of one kind.
+line() {
+  if [ -n "${3:-}" ]; then
+    awk -v g="$3" '$1 == "group" && $2 == g { print $3, $4, $5 }' "$BENCH_TMP/$1-$2.gaps"
+  else
+    awk '$1 == "gaps" { print $2, $3, $4, $5 }' "$BENCH_TMP/$1-$2.gaps"
+  fi
+}
+
+# report LABEL NAME EXPECTED [GROUP [NOTE]]: a row of the table.
+report() {
+  local label=$1 name=$2 expected=$3 group=${4:-} pn pmed pmax pitems gn gmed gmax fn fmed fmax
+  read -r pn pmed pmax pitems < <(line "$name" player "$group")
+  read -r gn gmed gmax _ < <(line "$name" gst-play "$group")
+  read -r fn fmed fmax _ < <(line "$name" floor "$group")
+  local note="${pn:-0} gaps" verdict
+  [ -z "$group" ] && note="$note between ${pitems:-0} items"
+  verdict=$(awk -v pm="${pmed:-999999}" -v px="${pmax:-999999}" -v fm="${fmed:-0}" -v g="$group" \
+    'BEGIN { ok = pm <= fm + 5; if (g == "wav>wav") ok = ok && pm <= 10 && px <= 10; print ok ? "PASS" : "MISS" }')
+  if [ -z "$group" ] && [ "${pitems:-0}" -lt "$expected" ]; then
+    verdict=MISS
+    note="$note; expected $expected items from the player"
+  fi
+  [ "${pn:-0}" -gt 0 ] || verdict=MISS
+  [ "${fn:-0}" = "${pn:-0}" ] || note="$note; the floor ${fn:-0}"
+  local goal="median <= floor + 5 ms"
+  [ "$group" = "wav>wav" ] && goal="0 ms (<= 10 ms, median and max)"
   bench_result "Silence between two items, $label (median / max)" "${pmed:-?} / ${pmax:-?} ms" \
-    "gst-play-1.0 ${gmed:-?} / ${gmax:-?} ms" "median <= 1.5x, max <= 2x" "$verdict" "$note"
+    "floor ${fmed:-?} / ${fmax:-?} ms; gst-play-1.0 ${gmed:-?} / ${gmax:-?} ms" "$goal" "$verdict" \
+    "$note${5:+; $5}"
 }
 
-whole_lengths=()
-for ((i = 0; i < items; i++)); do whole_lengths+=($((i % 2 ? 1 : 2))); done
-report "whole-second files" "$(measure whole "$(total "${whole_lengths[@]}")" "${whole[@]}")"
-report "fractional lengths" "$(measure frac "$(total "${fractional[@]}")" "${frac[@]}")"
-report "random lengths" "$(measure random "$(total "${random_lengths[@]}")" "${random[@]}")" \
-  "lengths ${random_lengths[*]} s"
+mp3_note=$([ "$tagged" = lame ] && echo ".mp3 with a LAME header" || echo ".mp3 without a LAME header (lame is not installed)")
+tags=
+measure whole "$(total "${whole_lengths[@]}")" "${whole[@]}" && report "whole-second files" whole "$items" "" "$mp3_note"
+measure frac "$(total "${fractional[@]}")" "${frac[@]}" && report "fractional lengths" frac "$items"
+measure random "$(total "${random_lengths[@]}")" "${random[@]}" &&
+  report "random lengths" random "$items" "" "lengths ${random_lengths[*]} s"
+tags=$(IFS=,; echo "${kinds_tags[*]}")
+if measure kinds "$(total "${kinds_lengths[@]}")" "${kinds[@]}"; then
+  report "all kinds, 24 items" kinds 24
+  report "wav > wav" kinds 0 "wav>wav"
+  report "mp3 > mp3" kinds 0 "mp3>mp3" "$mp3_note"
+  report "wma > wma" kinds 0 "wma>wma"
+  report "mp3 > mp3, no LAME header" kinds 0 "mp3u>mp3u"
+  report "a change of format" kinds 0 mixed
+  report "track > announcement" kinds 0 "track>announcement"
+  report "announcement > track" kinds 0 "announcement>track"
+fi

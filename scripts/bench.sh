@@ -9,7 +9,7 @@
 # build/), builds into build-bench (Release, -DTANDEMIA_BENCH=ON) and keeps the
 # raw outputs in build-bench/bench-results/. Needs no display or sound card: it
 # starts its own Xvfb and PulseAudio servers and, for the freeze figures, a FUSE
-# share (tests/support/hang_fs). Takes about nine minutes. A
+# share (tests/support/hang_fs). Takes about fifteen minutes. A
 # figure that cannot be measured shows as failed in the table, and the others
 # are still taken.
 set -euo pipefail
@@ -23,7 +23,7 @@ bash scripts/setup.sh --bench --no-build
 echo "== build (Release) in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTANDEMIA_BENCH=ON -DTANDEMIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tandemia bench_lists bench_lists_ui bench_track_start \
-  bench_start_freeze bare_window map_wait freeze_probe >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
+  bench_start_freeze bare_window map_wait freeze_probe gapless_floor >"$build/bench-build.log" 2>&1 || { tail -n 30 "$build/bench-build.log"; exit 1; }
 # The share that stops answering needs libfuse3; without it the freeze figures
 # show as failed.
 cmake --build "$build" --target hang_fs >>"$build/bench-build.log" 2>&1 ||
@@ -91,9 +91,21 @@ echo "== playing an .mp3 for 30 s, and memory with both lists full"
 bash bench/play_cpu.sh "$build/tandemia" 30 2>"$out/play_cpu.log" | tee -a "$results" >/dev/null ||
   failed "CPU and memory while playing" "<= +2 points; < 100 MB" "$out/play_cpu.log"
 
-echo "== the silence between items"
-bash bench/silence.sh "$build/tandemia" 2>"$out/silence.log" | tee -a "$results" >/dev/null ||
-  failed "Silence between two items" "reported" "$out/silence.log"
+echo "== the silence between items, beside gst-play-1.0 and the gapless floor"
+bash bench/silence.sh "$build/tandemia" "$build/bench/gapless_floor" 2>"$out/silence.log" | tee -a "$results" >/dev/null ||
+  failed "Silence between two items" "median <= floor + 5 ms" "$out/silence.log"
+
+echo "== a jump's silence, and REPRODUCIR to sound"
+bash bench/jump.sh "$build/tandemia" "$build/bench/gapless_floor" 2>"$out/jump.log" | tee -a "$results" >/dev/null ||
+  failed "Silence of a jump" "<= 150 ms" "$out/jump.log"
+
+echo "== threads over 50 .mid starts"
+bash bench/midi_threads.sh "$build/tandemia" 50 2>"$out/midi_threads.log" | tee -a "$results" >/dev/null ||
+  failed "Threads over 50 .mid starts" "<= 1st + 2" "$out/midi_threads.log"
+
+echo "== wake-ups while stopped (60 s)"
+bash bench/idle.sh "$build/tandemia" "$build/bench/bare_window" 60 2>"$out/idle.log" | tee -a "$results" >/dev/null ||
+  failed "Idle, stopped: main thread's wake-ups" "<= 1 /s" "$out/idle.log"
 
 echo "== MIDI: the window's freeze at a start, and the memory while one plays"
 bash bench/midi.sh "$build/tandemia" "$build/bench/bench_start_freeze" 2>"$out/midi.log" | tee -a "$results" >/dev/null
