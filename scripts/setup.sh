@@ -20,7 +20,7 @@ runtime=(
 bench=(
   xvfb xdotool x11-utils pulseaudio pulseaudio-utils sox python3-numpy
   libbenchmark-dev libx11-dev time gstreamer1.0-plugins-base-apps
-  libfuse3-dev fuse3 id3v2
+  libfuse3-dev fuse3 id3v2 lame
 )
 testing=(
   "${bench[@]}"
