@@ -23,7 +23,7 @@ if [[ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ]] && se
   run=(setarch "$(uname -m)" -R)
 fi
 cd "$build"
-# Only what was built: the tests of the four programs (labels unit and
-# device) without the other programs' placeholders and permission re-runs.
+# Only what was built: the tests of the four programs and the checks (labels
+# unit and device), without the permission re-runs of the programs not built.
 "${run[@]}" ctest --output-on-failure -j"$(nproc)" -L 'unit|device' \
-  -E '_NOT_BUILT$|^test_(widgets|integration)_without_permission$' --timeout 600
+  -E '^test_(widgets|integration)_without_permission$' --timeout 600
