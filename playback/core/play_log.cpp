@@ -75,6 +75,7 @@ struct PlayLog::Shared {
 PlayLog::PlayLog(Clock clock) : clock_(std::move(clock)), shared_(std::make_shared<Shared>()) {}
 
 PlayLog::~PlayLog() {
+  bool inWrite = false;
   {
     std::unique_lock lock(shared_->mutex);
     shared_->ending = true;
@@ -83,11 +84,14 @@ PlayLog::~PlayLog() {
     // Whatever the writer still does, it reports to nobody from now on.
     shared_->onFailure = nullptr;
     shared_->waiting.clear();
+    // Read with the lock held: the writer sets it back when its write returns.
+    // With nothing left waiting, one that is not in a write now never starts one.
+    inWrite = shared_->writing;
   }
   if (!writer_.joinable()) return;
   // A writer held in a hung folder is left to the system; it holds only what
   // it shares with this log, never the log itself.
-  if (shared_->writing)
+  if (inWrite)
     writer_.detach();
   else
     writer_.join();

@@ -96,18 +96,20 @@ class DeviceEngineTest : public ::testing::Test {
     options.retryShareEvery = 400ms;
     options.pollEvery = 10ms;
     options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/local"}; };
-    options.readTag = [this](const std::string& path) {
-      std::unique_lock lock(tagMutex);
-      tagReads.push_back(path);
-      tagChanged.wait(lock, [&] { return !holdTags; });
+    // A read left behind in a hung call may still be leaving the gate when
+    // the fixture is gone: it holds the gate itself, never the fixture.
+    options.readTag = [gate = tags](const std::string& path) {
+      std::unique_lock lock(gate->mutex);
+      gate->reads.push_back(path);
+      gate->changed.wait(lock, [&] { return !gate->hold; });
       return ReadTagTrailer("");
     };
   }
   ~DeviceEngineTest() override {
     script->Release();
-    std::lock_guard lock(tagMutex);
-    holdTags = false;
-    tagChanged.notify_all();
+    std::lock_guard lock(tags->mutex);
+    tags->hold = false;
+    tags->changed.notify_all();
   }
 
   std::unique_ptr<DeviceEngine> Make() {
@@ -140,10 +142,14 @@ class DeviceEngineTest : public ::testing::Test {
 
   DeviceEngine::Options options;
   std::shared_ptr<HeldDevice::Script> script = std::make_shared<HeldDevice::Script>();
-  std::mutex tagMutex;
-  std::condition_variable tagChanged;
-  bool holdTags = false;
-  std::vector<std::string> tagReads;
+  // Tag reads wait here while `hold` is set.
+  struct TagGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    std::vector<std::string> reads;
+  };
+  std::shared_ptr<TagGate> tags = std::make_shared<TagGate>();
   std::mutex eventMutex;
   std::condition_variable eventChanged;
   std::deque<EngineEvent> events;
@@ -234,8 +240,8 @@ TEST_F(DeviceEngineTest, AnItemWhosePositionStopsMovingStallsAndItsShareIsPassed
 TEST_F(DeviceEngineTest, ATagReadThatHangsFailsInTimeAndTheShareIsTriedAgainLater) {
   auto engine = Make();
   {
-    std::lock_guard lock(tagMutex);
-    holdTags = true;
+    std::lock_guard lock(tags->mutex);
+    tags->hold = true;
   }
   const auto begin = std::chrono::steady_clock::now();
   engine->Start(Request(1, "/nas/a.mp3"));
@@ -249,11 +255,11 @@ TEST_F(DeviceEngineTest, ATagReadThatHangsFailsInTimeAndTheShareIsTriedAgainLate
   engine->Start(Request(2, "/nas/b.mp3"));
   EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
   {
-    std::lock_guard lock(tagMutex);
-    EXPECT_EQ(tagReads.size(), 1u);
+    std::lock_guard lock(tags->mutex);
+    EXPECT_EQ(tags->reads.size(), 1u);
     // The share answers again; the stuck read returns.
-    holdTags = false;
-    tagChanged.notify_all();
+    tags->hold = false;
+    tags->changed.notify_all();
   }
   std::this_thread::sleep_for(options.retryShareEvery + 100ms);
   engine->Start(Request(3, "/nas/c.mp3"));
@@ -269,16 +275,16 @@ TEST_F(DeviceEngineTest, NoRetryWhileTheCapOfStuckThreadsIsReached) {
   options.maxStuck = 1;
   auto engine = Make();
   {
-    std::lock_guard lock(tagMutex);
-    holdTags = true;
+    std::lock_guard lock(tags->mutex);
+    tags->hold = true;
   }
   engine->Start(Request(1, "/nas/a.mp3"));
   ASSERT_EQ(Next().kind, EngineEvent::Kind::Failed);
   std::this_thread::sleep_for(options.retryShareEvery + 100ms);
   engine->Start(Request(2, "/nas/b.mp3"));
   EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
-  std::lock_guard lock(tagMutex);
-  EXPECT_EQ(tagReads.size(), 1u);
+  std::lock_guard lock(tags->mutex);
+  EXPECT_EQ(tags->reads.size(), 1u);
 }
 
 TEST_F(DeviceEngineTest, AnOpenThatTimesOutMarksItsShare) {
