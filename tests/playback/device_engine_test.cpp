@@ -316,16 +316,16 @@ TEST_F(DeviceEngineTest, ALinkIntoAShareThatHangsBlamesTheShareNotTheDiscOfTheLi
   std::ofstream(local + "/b.mp3") << "x";
   ASSERT_EQ(symlink((nas + "/a.mp3").c_str(), (local + "/link.mp3").c_str()), 0);
   options.mountPoints = [root] { return std::vector<std::string>{"/", root + "/nas"}; };
-  options.readTag = [this, nas](const std::string& path) {
-    std::unique_lock lock(tagMutex);
-    tagReads.push_back(path);
+  options.readTag = [gate = tags](const std::string& path) {
+    std::unique_lock lock(gate->mutex);
+    gate->reads.push_back(path);
     // Reads through the link wait, as reads of the dead share do.
-    tagChanged.wait(lock, [&] { return !holdTags || path.find("/link.mp3") == std::string::npos; });
+    gate->changed.wait(lock, [&] { return !gate->hold || path.find("/link.mp3") == std::string::npos; });
     return ReadTagTrailer("");
   };
   {
-    std::lock_guard lock(tagMutex);
-    holdTags = true;
+    std::lock_guard lock(tags->mutex);
+    tags->hold = true;
   }
   auto engine = Make();
   engine->Start(Request(1, local + "/link.mp3"));
@@ -337,9 +337,9 @@ TEST_F(DeviceEngineTest, ALinkIntoAShareThatHangsBlamesTheShareNotTheDiscOfTheLi
   EXPECT_EQ(second.kind, EngineEvent::Kind::Started)
       << "the local disc was taken for the share: " << second.text;
   {
-    std::lock_guard lock(tagMutex);
-    holdTags = false;
-    tagChanged.notify_all();
+    std::lock_guard lock(tags->mutex);
+    tags->hold = false;
+    tags->changed.notify_all();
   }
   engine.reset();
   std::filesystem::remove_all(root);
