@@ -163,8 +163,7 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
     {
       auto lists = std::make_unique<TwoLists>();
       CountingErrors errors;
-      std::uint8_t formsReady = 0;
-      TForm2 browser(lists->tracks, errors, formsReady);
+      TForm2 browser(lists->tracks, errors);
       browser.show();
       QTest::qWaitForWindowExposed(&browser, 5000);
       PaintCounter filePaints(browser.FileListBox1->viewport());

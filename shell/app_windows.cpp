@@ -9,8 +9,10 @@
 
 AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher) {
   form1_ = std::make_unique<TForm1>(player, errors, launcher);
-  form2_ = std::make_unique<TForm2>(player.Tracks, errors, player.FormsReady);
-  form3_ = new TForm3(player.FormsReady, player.Settings, form1_.get());
+  form2_ = std::make_unique<TForm2>(player.Tracks, errors);
+  form3_ = new TForm3(player.Settings, form1_.get());
+  // The one-time load needs no window made after these three.
+  player.Lifecycle.WindowsMade();
   QObject::connect(form1_.get(), &TForm1::SettingsLoaded, form3_, &TForm3::ShowSettings);
   form4_ = new TForm4(launcher, form1_.get());
   form5_ = new TForm5(launcher, form1_.get());

@@ -110,7 +110,6 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
 TForm1::~TForm1() { player_.Engine().SetEventHandler(nullptr); }
 
 void TForm1::FormCreate() {
-  player_.FormsReady = 1;
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
   player_.Generator.seed(static_cast<std::uint32_t>(ticks));
   std::error_code ec;
@@ -295,7 +294,7 @@ void TForm1::Timer1Timer() {
 // not wake the machine ten times a second all day, and start again with Play.
 // Only a timer stopped here is started again.
 void TForm1::SleepWhenIdle() {
-  if (scheduler_->Playing() || !loadRan_) return;
+  if (scheduler_->Playing() || !player_.Lifecycle.Loaded()) return;
   for (QTimer* timer : {Timer1, Timer2}) {
     if (!timer->isActive()) continue;
     timer->stop();
@@ -326,9 +325,7 @@ void TForm1::RunTick(const std::function<void()>& tick) {
 }
 
 void TForm1::Timer2Timer() {
-  if (player_.FormsReady == 3) {
-    player_.FormsReady = 0;
-    loadRan_ = true;
+  if (player_.Lifecycle.TakeLoad()) {
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
   }
@@ -359,7 +356,7 @@ bool TForm1::LoadSavedState() {
 // Closing ------------------------------------------------------------------
 
 bool TForm1::SaveQuietly() {
-  if (!loadRan_) return true;
+  if (!player_.Lifecycle.Loaded()) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
   const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
@@ -373,7 +370,7 @@ bool TForm1::SaveQuietly() {
 void TForm1::SaveAndQuit() {
   // A save that failed ends the program with a status that says so.
   if (!SaveQuietly()) exitStatus_ = 1;
-  closing_ = true;
+  player_.Lifecycle.BeginClosing();
   hide();
   quit_();
 }
@@ -381,7 +378,7 @@ void TForm1::SaveAndQuit() {
 bool TForm1::FormClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
-  if (!loadRan_) return true;
+  if (!player_.Lifecycle.Loaded()) return true;
   if (saving_) return false;  // a second close while the first one saves
   saving_ = true;
   const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
@@ -398,7 +395,7 @@ bool TForm1::FormClose() {
     return true;
   }
   errors_.Report(saved.text);
-  if (closing_) return true;  // a shutdown came while the error was on screen
+  if (player_.Lifecycle.Closing()) return true;  // a shutdown came while the error was on screen
   // "No" by default: a hurried Enter after the error box must not throw the
   // session's lists away.
   return AskYesNo(this, QStringLiteral("Tandemia"), FromWindows1252(QuitWithoutSavingQuestion),
@@ -406,7 +403,7 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (closing_) {
+  if (player_.Lifecycle.Closing()) {
     event->accept();
     return;
   }
@@ -414,7 +411,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  closing_ = true;
+  player_.Lifecycle.BeginClosing();
   event->accept();
   quit_();
 }

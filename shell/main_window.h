@@ -162,9 +162,7 @@ class TForm1 : public QWidget {
   QPointer<QWidget> form2_, form3_, form5_, form6_;
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;
-  bool closing_ = false;
   bool playWhenLoaded_ = false;
-  bool loadRan_ = false;  // the one-time load has run (or failed): the saves may write
   bool toldLeftAlone_ = false;
   bool saving_ = false;          // the close's save runs
   int exitStatus_ = 0;           // what the program ends with after SaveAndQuit

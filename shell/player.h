@@ -14,6 +14,7 @@
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
 #include "playback/core/schedule_settings.h"
+#include "shell/run_lifecycle.h"
 
 class Player {
  public:
@@ -32,9 +33,9 @@ class Player {
   // they change; the load and the saves write and read them; the scheduler
   // reads them.
   ScheduleSettings Settings;
-  // The start-up gate of the one-time load: the main window sets 1, the track
-  // browser and the settings window each add 1, the load runs at 3.
-  std::uint8_t FormsReady = 0;
+  // From the windows' making to the close: when the one-time load runs, and
+  // whether the saves may write.
+  RunLifecycle Lifecycle;
   // The current directory when the main window was made, as the file system's
   // bytes; the state files live here. Empty when it could not be read.
   std::string StartDirectory;

@@ -34,7 +34,7 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow)
+TForm3::TForm3(ScheduleSettings& settings, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -93,11 +93,7 @@ TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* ma
   connect(SpinEdit4, &QLineEdit::textChanged, this,
           [this] { settings_.AnnouncementsPerBreak = SpinEdit4->Value(); });
   ShowSettings();
-
-  FormCreate(FormsReady);
 }
-
-void TForm3::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
 
 void TForm3::Button1Click() { hide(); }
 

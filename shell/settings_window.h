@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
 
 #include "playback/core/schedule_settings.h"
 #include "shell/spin_edit.h"
@@ -20,7 +19,7 @@ class QTabWidget;
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
-  TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow);
+  TForm3(ScheduleSettings& settings, QWidget* mainWindow);
 
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet2 = nullptr;
@@ -41,7 +40,5 @@ class TForm3 : public QWidget {
   void ShowSettings();
 
  private:
-  void FormCreate(std::uint8_t& FormsReady);
-
   ScheduleSettings& settings_;
 };

@@ -376,17 +376,14 @@ void LibraryBrowser::AddSelectedFiles() {
 
 void LibraryBrowser::BitBtn1Click() { hide(); }
 
-TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady)
+TForm2::TForm2(PlayList& tracks, ErrorReporter& errors)
     : LibraryBrowser(tracks, errors, {".wav", ".mp3", ".mid", ".wma"},
                      QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas")) {
   setObjectName(QStringLiteral("TForm2"));
   SpeedButton1 = AddButton;
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
-  FormCreate(FormsReady);
 }
-
-void TForm2::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
 
 void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
 

@@ -115,15 +115,12 @@ class LibraryBrowser : public QWidget {
 class TForm2 : public LibraryBrowser {
   Q_OBJECT
  public:
-  TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady);
+  TForm2(PlayList& tracks, ErrorReporter& errors);
 
   QToolButton* SpeedButton1 = nullptr;
 
  public slots:
   void SpeedButton1Click();
-
- private:
-  void FormCreate(std::uint8_t& FormsReady);
 };
 
 // TForm6: the announcement browser: wave, MP3 and Windows Media audio files, no MIDI.

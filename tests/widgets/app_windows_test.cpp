@@ -19,8 +19,9 @@ TEST(AppWindowsTest, MadeInOrderWithTheirOwnersAndDeletedOnce) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   auto windows = std::make_unique<AppWindows>(fake.player, errors, launcher);
-  // The main window set 1, the track browser and the settings window added 1 each.
-  EXPECT_EQ(fake.player.FormsReady, 3);
+  // The main window, the track browser and the settings window are made: the
+  // one-time load is due at the strip's next tick.
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::LoadDue);
   TForm1* main = &windows->Main();
   EXPECT_EQ(windows->Settings().parentWidget(), main);
   EXPECT_EQ(windows->About().parentWidget(), main);

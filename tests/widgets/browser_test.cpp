@@ -119,7 +119,7 @@ class BrowserTest : public ::testing::Test {
   }
 
   std::unique_ptr<TForm2> MakeTracks() {
-    auto form = std::make_unique<TForm2>(list, errors, formsReady);
+    auto form = std::make_unique<TForm2>(list, errors);
     form->ChangeDirectory(dir);
     EXPECT_TRUE(Settle(*form));
     return form;
@@ -156,7 +156,6 @@ class BrowserTest : public ::testing::Test {
   QString dir;
   PlayList list;
   RecordingReporter errors;
-  std::uint8_t formsReady = 1;
 };
 
 TEST_F(BrowserTest, EachBrowserListsItsOwnKindsOfFileSortedByNameWithoutHiddenFilesOrFolders) {
@@ -200,12 +199,9 @@ TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
   EXPECT_TRUE(errors.texts.empty());
 }
 
-TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCreation) {
-  std::uint8_t ready = 1;
-  TForm2 tracks(list, errors, ready);
-  EXPECT_EQ(ready, 2);
+TEST_F(BrowserTest, StartsAtTheProcessDirectory) {
+  TForm2 tracks(list, errors);
   TForm6 announcements(list, errors);
-  EXPECT_EQ(ready, 2);
   EXPECT_EQ(tracks.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_EQ(announcements.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_FALSE(tracks.isVisible());
@@ -217,7 +213,7 @@ TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCr
 TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   const QString cwd = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir));
-  TForm2 form(list, errors, formsReady);
+  TForm2 form(list, errors);
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   form.show();
@@ -455,7 +451,7 @@ TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
 // The drive list is the mount table's volumes, read on a thread of its own:
 // a table that is slow to come holds up neither the folders nor the files.
 TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
-  TForm2 form(list, errors, formsReady);
+  TForm2 form(list, errors);
   auto gate = std::make_shared<Gate>();
   BrowserFileSystem fileSystem = SystemFileSystem();
   const std::string volume = Bytes(dir);
@@ -523,7 +519,7 @@ class HangingFolderTest : public BrowserTest {
   }
 
   std::unique_ptr<TForm2> MakeShownAtDir() {
-    auto form = std::make_unique<TForm2>(list, errors, formsReady);
+    auto form = std::make_unique<TForm2>(list, errors);
     BrowserFileSystem fileSystem = SystemFileSystem();
     fileSystem.patience = std::chrono::milliseconds(50);
     fileSystem.listFolder = [gate = gate, blocked = QFile::encodeName(red)](

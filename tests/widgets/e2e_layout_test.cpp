@@ -109,9 +109,9 @@ class E2eLayoutTest : public ::testing::Test {
   RecordingErrors errors;
   RecordingLauncher launcher;
   TForm1 main{fake.player, errors, launcher};
-  TForm2 tracks{fake.player.Tracks, errors, fake.player.FormsReady};
+  TForm2 tracks{fake.player.Tracks, errors};
   TForm6 spots{fake.player.Announcements, errors};
-  TForm3 settings{fake.player.FormsReady, fake.player.Settings, nullptr};
+  TForm3 settings{fake.player.Settings, nullptr};
   TForm4 about{launcher, nullptr};
   TForm5 info{launcher, nullptr};
   std::vector<LayoutLine> lines;

@@ -43,7 +43,7 @@ void WriteFile(const QString& path, const std::string& bytes) {
 // Runs the one-time load as the first tick does once the three windows exist;
 // no save writes before it.
 void RunTheLoad(Player& player, TForm1& form) {
-  player.FormsReady = 3;
+  player.Lifecycle.WindowsMade();
   form.Timer2Timer();
 }
 
@@ -405,22 +405,20 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
   }
 }
 
-TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
-  std::uint8_t settingsReady = 0;
-  TForm3 settingsWindow(settingsReady, fake.player.Settings, nullptr);
+TEST_F(MainWindowTest, TheLoadRunsOnceTheWindowsAreMadeAndFillsListsAndSettings) {
+  TForm3 settingsWindow(fake.player.Settings, nullptr);
   QObject::connect(&form, &TForm1::SettingsLoaded, &settingsWindow, &TForm3::ShowSettings);
   SpinEdit& n = *settingsWindow.SpinEdit3;
   SpinEdit& m = *settingsWindow.SpinEdit4;
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), " \r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
 
-  fake.player.FormsReady = 2;
   form.Timer2Timer();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u) << "not before all three windows exist";
 
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
-  EXPECT_EQ(fake.player.FormsReady, 0);
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::Running);
   EXPECT_EQ(fake.player.Settings.ConfigLoaded, 1);
   EXPECT_EQ(n.Value(), 5);
   EXPECT_EQ(m.Value(), 2);
@@ -437,7 +435,7 @@ TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
 TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\ncanci\xF3n\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), "\r\n/m/a.mp3\r\n");
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   form.Timer2Timer();
   QCoreApplication::processEvents();
@@ -450,7 +448,7 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   std::string rows;
   for (int i = 0; i <= 65537; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
   WriteFile(dir.filePath("lista_1.dat"), rows);
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
@@ -472,7 +470,7 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
 TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini"));
   WriteFile(dir.filePath("lista_2.dat"), "\r\n/s/a.wav\r\n");
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   QCoreApplication::processEvents();
   EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
@@ -611,8 +609,7 @@ TEST_F(MainWindowTest, NothingIsSavedBeforeTheOneTimeLoadHasRun) {
     window.Timer1->stop();
     window.Timer2->stop();
     early.player.StartDirectory = dir.path().toStdString();
-    early.player.FormsReady = 2;  // the settings window is not made yet
-    window.Timer2Timer();
+    window.Timer2Timer();  // the settings window is not made yet: the load is not due
     int windowQuits = 0;
     window.SetQuitAction([&] { ++windowQuits; });
     window.show();

@@ -105,7 +105,7 @@ TEST_F(MainWindowLayoutTest, PlayStartsEnabledAndStopDisabled) {
 }
 
 TEST_F(MainWindowLayoutTest, CreationPreparesTheStartUpValues) {
-  EXPECT_EQ(fake.player.FormsReady, 1);
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::Starting);
   EXPECT_EQ(form.Label5->text().toStdString(), Windows1252ToUtf8(tandemia::build::ReferenceText));
   EXPECT_EQ(fake.player.StartDirectory, std::filesystem::current_path().string());
   EXPECT_TRUE(form.Timer1->isActive());

@@ -18,10 +18,8 @@
 namespace {
 
 TEST(SettingsWindowTest, TextsAndPlaces) {
-  std::uint8_t ready = 2;
   ScheduleSettings settings;
-  TForm3 form(ready, settings, nullptr);
-  EXPECT_EQ(ready, 3);
+  TForm3 form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
   EXPECT_EQ(form.size(), QSize(329, 199));
@@ -240,10 +238,9 @@ void ShowWithFocusInFirstField(TForm3& form) {
 class SettingsFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm3>(ready, settings, nullptr);
+    form = std::make_unique<TForm3>(settings, nullptr);
     ShowWithFocusInFirstField(*form);
   }
-  std::uint8_t ready = 0;
   ScheduleSettings settings;
   std::unique_ptr<TForm3> form;
 };
@@ -256,9 +253,8 @@ TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
   const Case cases[] = {{"0", "1"}, {"5000", "999"}, {"abc", "1"}, {"", "1"}, {"-", "1"}, {"77", "77"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    std::uint8_t ready = 0;
     ScheduleSettings settings;
-    TForm3 form(ready, settings, nullptr);
+    TForm3 form(settings, nullptr);
     ShowWithFocusInFirstField(form);
     form.SpinEdit3->setText(QString::fromLatin1(c.typed));
     // Read as typed while the focus stays.

@@ -32,11 +32,10 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
   Write("config.ini", "1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n");
   Write("lista_1.dat", "\r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
   form.SetPlayWhenLoaded(true);
-  fake.player.FormsReady = 2;
   form.Timer2Timer();
   EXPECT_EQ(form.Schedule().Playing(), 0) << "not before the lists are loaded";
 
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u);
   EXPECT_EQ(form.Schedule().Playing(), 1);
@@ -54,7 +53,7 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
 TEST_F(UnattendedStartTest, AnEmptyTrackListLeavesTheButtonsAsTheyWere) {
   Write("lista_2.dat", "\r\n/l/a.wav\r\n");
   form.SetPlayWhenLoaded(true);
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.SpeedButton4->isEnabled());
@@ -63,7 +62,7 @@ TEST_F(UnattendedStartTest, AnEmptyTrackListLeavesTheButtonsAsTheyWere) {
 
 TEST_F(UnattendedStartTest, WithoutTheOptionTheLoadPlaysNothing) {
   Write("lista_1.dat", "\r\n/m/a.mp3\r\n");
-  fake.player.FormsReady = 3;
+  fake.player.Lifecycle.WindowsMade();
   form.Timer2Timer();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 1u);
   EXPECT_EQ(form.Schedule().Playing(), 0);
