@@ -163,7 +163,7 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
     {
       auto lists = std::make_unique<TwoLists>();
       CountingErrors errors;
-      TForm2 browser(lists->tracks, errors);
+      LibraryBrowser browser(BrowserKind::Tracks, lists->tracks, errors);
       browser.show();
       QTest::qWaitForWindowExposed(&browser, 5000);
       PaintCounter filePaints(browser.FileListBox1->viewport());
@@ -179,7 +179,7 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       const bool moved = browser.FileListBox1->model()->rowCount() == static_cast<int>(MaxListRows);
       browser.FileListBox1->selectAll();
-      browser.SpeedButton1Click();
+      browser.OnAddClicked();
       const bool painted = ProcessUntilPainted(counters, before);
       state.PauseTiming();
       if (!moved || !painted || errors.count != 0 || lists->tracks.RowCount() != MaxListRows) {

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   player.Tracks.Append(std::move(rows));
   PrintedErrors errors;
   NoLauncher launcher;
-  TForm1 form(player, errors, launcher);
+  MainWindow form(player, errors, launcher);
   form.show();
 
   std::map<std::string, std::vector<double>> starts;

@@ -11,7 +11,7 @@
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
-TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
+AboutWindow::AboutWindow(UrlLauncher& launcher, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       launcher_(launcher) {
   setObjectName(QStringLiteral("TForm4"));
@@ -41,13 +41,13 @@ TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(7000);
-  connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
+  connect(Timer1, &QTimer::timeout, this, &AboutWindow::Timer1Timer);
   Timer1->start();
 
   ShowAndRaise(this, FirstPlace::Desktop);
 }
 
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1 && event->type() == QEvent::MouseMove) {
     Image1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().y());
   } else if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
@@ -60,15 +60,15 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm4::Image1MouseMove(int y) { Image2->setVisible(y < 50); }
+void AboutWindow::Image1MouseMove(int y) { Image2->setVisible(y < 50); }
 
-void TForm4::Image2Click() {
+void AboutWindow::Image2Click() {
   // Hidden first, so the browser that opens is not covered by this window.
   hide();
   launcher_.Open(QUrl(QString::fromUtf8(tandemia::build::AboutSiteAddress)));
 }
 
-void TForm4::Timer1Timer() {
+void AboutWindow::Timer1Timer() {
   Timer1->stop();
   hide();
 }

@@ -9,11 +9,10 @@ class QLabel;
 class QTimer;
 class UrlLauncher;
 
-// TForm4: the about window.
-class TForm4 : public QWidget {
+class AboutWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm4(UrlLauncher& launcher, QWidget* mainWindow);
+  AboutWindow(UrlLauncher& launcher, QWidget* mainWindow);
 
   QLabel* Image1 = nullptr;
   QLabel* Image2 = nullptr;

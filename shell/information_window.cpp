@@ -63,7 +63,7 @@ QUrl VendorPage(const char* path) {
 
 }  // namespace
 
-TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
+InformationWindow::InformationWindow(UrlLauncher& launcher, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       launcher_(launcher) {
   setObjectName(QStringLiteral("TForm5"));
@@ -102,14 +102,14 @@ TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(424, 224, 83, 25);
   Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &InformationWindow::Button1Click);
 
   FormCreate();
 }
 
-void TForm5::FormCreate() { Label1->setText(ReferenceLabelText()); }
+void InformationWindow::FormCreate() { Label1->setText(ReferenceLabelText()); }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+bool InformationWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == Image1 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* picture = static_cast<QLabel*>(watched);
@@ -124,8 +124,8 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm5::Image1Click() { launcher_.Open(VendorPage("/horarios.html")); }
+void InformationWindow::Image1Click() { launcher_.Open(VendorPage("/horarios.html")); }
 
-void TForm5::Image2Click() { launcher_.Open(VendorPage("/pedidos/index.html")); }
+void InformationWindow::Image2Click() { launcher_.Open(VendorPage("/pedidos/index.html")); }
 
-void TForm5::Button1Click() { hide(); }
+void InformationWindow::Button1Click() { hide(); }

@@ -10,11 +10,10 @@ class QLabel;
 class QPushButton;
 class UrlLauncher;
 
-// TForm5: the information window.
-class TForm5 : public QWidget {
+class InformationWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm5(UrlLauncher& launcher, QWidget* mainWindow);
+  InformationWindow(UrlLauncher& launcher, QWidget* mainWindow);
 
   QFrame* Bevel1 = nullptr;
   QLabel* Label1 = nullptr;

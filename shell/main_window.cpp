@@ -78,7 +78,7 @@ std::string FindManual(const std::string& startDirectory, const std::string& dat
   return {};
 }
 
-TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
+MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
     : QWidget(parent),
       player_(player),
       errors_(errors),
@@ -107,9 +107,9 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   Timer2->start();
 }
 
-TForm1::~TForm1() { player_.Engine().SetEventHandler(nullptr); }
+MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
   player_.Generator.seed(static_cast<std::uint32_t>(ticks));
   std::error_code ec;
@@ -121,35 +121,36 @@ void TForm1::FormCreate() {
   Label5->setText(ReferenceLabelText());
 }
 
-void TForm1::SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6) {
-  form2_ = form2;
-  form3_ = form3;
-  form5_ = form5;
-  form6_ = form6;
+void MainWindow::SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
+                            QWidget* announcementBrowser) {
+  trackBrowser_ = trackBrowser;
+  settingsWindow_ = settingsWindow;
+  informationWindow_ = informationWindow;
+  announcementBrowser_ = announcementBrowser;
 }
 
-void TForm1::Report(const std::exception& error) { errors_.Report(error.what()); }
+void MainWindow::Report(const std::exception& error) { errors_.Report(error.what()); }
 
 // The banner drag ----------------------------------------------------------
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
+void MainWindow::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
   DragButton = button;
   Dragging = true;
   DragOriginX = X;
   DragOriginY = Y;
 }
 
-void TForm1::Image1MouseMove(int X, int Y) {
+void MainWindow::Image1MouseMove(int X, int Y) {
   if (DragButton != Qt::LeftButton || !Dragging) return;
   move(x() + X - DragOriginX, y() + Y - DragOriginY);
 }
 
-void TForm1::Image1MouseUp(Qt::MouseButton button) {
+void MainWindow::Image1MouseUp(Qt::MouseButton button) {
   DragButton = button;
   Dragging = false;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -175,9 +176,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 // Buttons ------------------------------------------------------------------
 
-void TForm1::SpeedButton1Click() { close(); }
+void MainWindow::SpeedButton1Click() { close(); }
 
-void TForm1::SpeedButton2Click() {
+void MainWindow::SpeedButton2Click() {
   // The whole application leaves the screen; restoring the main window brings
   // back the others that were open.
   minimised_.clear();
@@ -190,7 +191,7 @@ void TForm1::SpeedButton2Click() {
   showMinimized();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
     const auto others = std::move(minimised_);
     minimised_.clear();
@@ -201,23 +202,23 @@ void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TForm1::SpeedButton3Click() {
-  if (form2_) ShowAndRaise(form2_, FirstPlace::OverOwner, this);
+void MainWindow::SpeedButton3Click() {
+  if (trackBrowser_) ShowAndRaise(trackBrowser_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton7Click() {
-  if (form3_) ShowAndRaise(form3_, FirstPlace::OverOwner, this);
+void MainWindow::SpeedButton7Click() {
+  if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton8Click() {
-  if (form6_) ShowAndRaise(form6_, FirstPlace::OverOwner, this);
+void MainWindow::SpeedButton8Click() {
+  if (announcementBrowser_) ShowAndRaise(announcementBrowser_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton10Click() {
-  if (form5_) ShowAndRaise(form5_, FirstPlace::Desktop, this);
+void MainWindow::SpeedButton10Click() {
+  if (informationWindow_) ShowAndRaise(informationWindow_, FirstPlace::Desktop, this);
 }
 
-void TForm1::SpeedButton4Click() {
+void MainWindow::SpeedButton4Click() {
   try {
     if (scheduler_->Play()) {
       SpeedButton4->setEnabled(false);
@@ -231,16 +232,16 @@ void TForm1::SpeedButton4Click() {
   }
 }
 
-void TForm1::SpeedButton6Click() {
+void MainWindow::SpeedButton6Click() {
   if (scheduler_->Stop()) ShowStopped();
 }
 
-void TForm1::ShowStopped() {
+void MainWindow::ShowStopped() {
   SpeedButton4->setEnabled(true);
   SpeedButton6->setEnabled(false);
 }
 
-void TForm1::ListView1DblClick() {
+void MainWindow::ListView1DblClick() {
   try {
     scheduler_->Jump(ListView1->ItemIndex());
   } catch (const std::exception& e) {
@@ -250,12 +251,12 @@ void TForm1::ListView1DblClick() {
   RunTick([this] { scheduler_->StartNow(); });
 }
 
-bool TForm1::AskRemoval() {
+bool MainWindow::AskRemoval() {
   return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion), QMessageBox::NoIcon,
                   DefaultAnswer::Yes);
 }
 
-void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
+void MainWindow::RemoveSelected(PlayList& list, PlayListView* view) {
   const std::size_t countBefore = list.RowCount();
   // The timers keep firing while the question is open: the selection and the
   // scheduler's row numbers are read once it has been answered.
@@ -267,11 +268,11 @@ void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
   }
 }
 
-void TForm1::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
+void MainWindow::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
 
-void TForm1::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
+void MainWindow::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
 
-void TForm1::SpeedButton11Click() {
+void MainWindow::SpeedButton11Click() {
   // Opened by the desktop's handler for the page, never through a shell. A
   // failed launch is not reported.
   const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
@@ -285,7 +286,7 @@ void TForm1::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void TForm1::Timer1Timer() {
+void MainWindow::Timer1Timer() {
   RunTick([this] { scheduler_->Tick(); });
   SleepWhenIdle();
 }
@@ -293,7 +294,7 @@ void TForm1::Timer1Timer() {
 // While stopped nothing moves: the timers stop, so that an idle player does
 // not wake the machine ten times a second all day, and start again with Play.
 // Only a timer stopped here is started again.
-void TForm1::SleepWhenIdle() {
+void MainWindow::SleepWhenIdle() {
   if (scheduler_->Playing() || !player_.Lifecycle.Loaded()) return;
   for (QTimer* timer : {Timer1, Timer2}) {
     if (!timer->isActive()) continue;
@@ -302,17 +303,17 @@ void TForm1::SleepWhenIdle() {
   }
 }
 
-void TForm1::WakeTimers() {
+void MainWindow::WakeTimers() {
   for (QTimer* timer : asleep_) timer->start();
   asleep_.clear();
 }
 
-void TForm1::EngineEventArrived(const EngineEvent& event) {
+void MainWindow::EngineEventArrived(const EngineEvent& event) {
   RunTick([this, &event] { scheduler_->OnEngineEvent(event); });
   if (event.kind == EngineEvent::Kind::Ended) RunTick([this] { scheduler_->OnItemEnded(); });
 }
 
-void TForm1::RunTick(const std::function<void()>& tick) {
+void MainWindow::RunTick(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const NoTrackPlayableError& e) {
@@ -324,7 +325,7 @@ void TForm1::RunTick(const std::function<void()>& tick) {
   }
 }
 
-void TForm1::Timer2Timer() {
+void MainWindow::Timer2Timer() {
   if (player_.Lifecycle.TakeLoad()) {
     if (!LoadSavedState()) return;
     if (playWhenLoaded_) SpeedButton4Click();
@@ -333,7 +334,7 @@ void TForm1::Timer2Timer() {
   SleepWhenIdle();
 }
 
-bool TForm1::LoadSavedState() {
+bool MainWindow::LoadSavedState() {
   bool loaded = false;
   try {
     player_.Loaded =
@@ -355,7 +356,7 @@ bool TForm1::LoadSavedState() {
 
 // Closing ------------------------------------------------------------------
 
-bool TForm1::SaveQuietly() {
+bool MainWindow::SaveQuietly() {
   if (!player_.Lifecycle.Loaded()) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
@@ -367,7 +368,7 @@ bool TForm1::SaveQuietly() {
   return false;
 }
 
-void TForm1::SaveAndQuit() {
+void MainWindow::SaveAndQuit() {
   // A save that failed ends the program with a status that says so.
   if (!SaveQuietly()) exitStatus_ = 1;
   player_.Lifecycle.BeginClosing();
@@ -375,7 +376,7 @@ void TForm1::SaveAndQuit() {
   quit_();
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::FormClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
   if (!player_.Lifecycle.Loaded()) return true;
@@ -402,7 +403,7 @@ bool TForm1::FormClose() {
                   QMessageBox::Warning, DefaultAnswer::No);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (player_.Lifecycle.Closing()) {
     event->accept();
     return;

@@ -31,16 +31,16 @@ class QToolButton;
 class Scheduler;
 class UrlLauncher;
 
-// TForm1: the main window.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The windows its buttons show; made after the main window.
-  void SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6);
+  void SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
+                  QWidget* announcementBrowser);
   // What ends the program once the main window has closed; QCoreApplication::quit
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
@@ -159,7 +159,7 @@ class TForm1 : public QWidget {
   PlayListModel* announcementModel_ = nullptr;
   // The scheduler's events: to the log, and a failed start's row looked at again.
   std::unique_ptr<PlayEventRelay> events_;
-  QPointer<QWidget> form2_, form3_, form5_, form6_;
+  QPointer<QWidget> trackBrowser_, settingsWindow_, informationWindow_, announcementBrowser_;
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;
   bool playWhenLoaded_ = false;

@@ -159,7 +159,7 @@ PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayL
 
 }  // namespace
 
-void TForm1::BuildControls() {
+void MainWindow::BuildControls() {
   LoadPictures();
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -263,20 +263,20 @@ void TForm1::BuildControls() {
   Timer2->setObjectName("Timer2");
   Timer2->setInterval(100);
 
-  connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-  connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-  connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
-  connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
-  connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-  connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
-  connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
-  connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
+  connect(SpeedButton1, &QToolButton::clicked, this, &MainWindow::SpeedButton1Click);
+  connect(SpeedButton2, &QToolButton::clicked, this, &MainWindow::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &MainWindow::SpeedButton3Click);
+  connect(SpeedButton4, &QToolButton::clicked, this, &MainWindow::SpeedButton4Click);
+  connect(SpeedButton5, &QToolButton::clicked, this, &MainWindow::SpeedButton5Click);
+  connect(SpeedButton6, &QToolButton::clicked, this, &MainWindow::SpeedButton6Click);
+  connect(SpeedButton7, &QToolButton::clicked, this, &MainWindow::SpeedButton7Click);
+  connect(SpeedButton8, &QToolButton::clicked, this, &MainWindow::SpeedButton8Click);
+  connect(SpeedButton9, &QToolButton::clicked, this, &MainWindow::SpeedButton9Click);
+  connect(SpeedButton10, &QToolButton::clicked, this, &MainWindow::SpeedButton10Click);
+  connect(SpeedButton11, &QToolButton::clicked, this, &MainWindow::SpeedButton11Click);
   // Delete in a list asks and removes as the list's "Quitar" button.
-  connect(ListView1, &PlayListView::DeletePressed, this, &TForm1::SpeedButton5Click);
-  connect(ListView2, &PlayListView::DeletePressed, this, &TForm1::SpeedButton9Click);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  connect(ListView1, &PlayListView::DeletePressed, this, &MainWindow::SpeedButton5Click);
+  connect(ListView2, &PlayListView::DeletePressed, this, &MainWindow::SpeedButton9Click);
+  connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+  connect(Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
 }

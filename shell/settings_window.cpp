@@ -34,7 +34,7 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-TForm3::TForm3(ScheduleSettings& settings, QWidget* mainWindow)
+SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -85,7 +85,7 @@ TForm3::TForm3(ScheduleSettings& settings, QWidget* mainWindow)
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(224, 168, 105, 25);
   Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &SettingsWindow::Button1Click);
 
   // Every change of a field's text, typed, stepped or set by the program.
   connect(SpinEdit3, &QLineEdit::textChanged, this,
@@ -95,9 +95,9 @@ TForm3::TForm3(ScheduleSettings& settings, QWidget* mainWindow)
   ShowSettings();
 }
 
-void TForm3::Button1Click() { hide(); }
+void SettingsWindow::Button1Click() { hide(); }
 
-void TForm3::ShowSettings() {
+void SettingsWindow::ShowSettings() {
   // A text that stays as it was sends no change, and the settings may hold a
   // number that the field has just bounded: each is read back at once.
   SpinEdit3->SetValue(settings_.TracksBetweenBreaks);

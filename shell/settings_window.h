@@ -15,11 +15,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// TForm3: the settings window.
-class TForm3 : public QWidget {
+class SettingsWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm3(ScheduleSettings& settings, QWidget* mainWindow);
+  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow);
 
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet2 = nullptr;

@@ -131,14 +131,17 @@ class FolderListModel : public QAbstractListModel {
   std::vector<Row> rows_;
 };
 
-LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                               const QString& caption, const QString& addCaption)
+LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter& errors)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
-      errors_(errors),
-      suffixes_(std::move(suffixes)) {
-  setWindowTitle(caption);
+      errors_(errors) {
+  const bool tracks = kind == BrowserKind::Tracks;
+  suffixes_ = tracks ? std::vector<QByteArray>{".wav", ".mp3", ".mid", ".wma"}
+                     : std::vector<QByteArray>{".wav", ".mp3", ".wma"};
+  setObjectName(tracks ? QStringLiteral("TForm2") : QStringLiteral("TForm6"));
+  setWindowTitle(tracks ? QStringLiteral("Acceso a librerias de temas")
+                        : QStringLiteral("Acceso a librerias de locuciones"));
   setFixedSize(402, 253);
   setFont(WindowFont());
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -176,8 +179,9 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
   FileListBox1->setModel(fileModel_);
 
   AddButton = new QToolButton(this);
+  AddButton->setObjectName(tracks ? QStringLiteral("SpeedButton1") : QStringLiteral("SpeedButton2"));
   AddButton->setGeometry(8, 224, 209, 25);
-  AddButton->setText(addCaption);
+  AddButton->setText(tracks ? QStringLiteral("Cargar temas") : QStringLiteral("Cargar locuciones"));
   AddButton->setAutoRaise(true);
   AddButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
@@ -192,6 +196,7 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
   BitBtn1->setIconSize(QSize(16, 16));
   BitBtn1->setAutoDefault(false);
   connect(BitBtn1, &QPushButton::clicked, this, &LibraryBrowser::BitBtn1Click);
+  connect(AddButton, &QToolButton::clicked, this, &LibraryBrowser::OnAddClicked);
 
   connect(DirectoryListBox1, &QListView::activated, this, &LibraryBrowser::DirectoryListBox1Activated);
 
@@ -339,7 +344,7 @@ void LibraryBrowser::DirectoryListBox1Activated(const QModelIndex& index) {
   if (!path.isEmpty() && (path != directoryBytes_ || !folderListed_)) RequestFolder(path);
 }
 
-void LibraryBrowser::AddSelectedFiles() {
+void LibraryBrowser::OnAddClicked() {
   const QItemSelection selection = FileListBox1->selectionModel()->selection();
   std::vector<int> rows;
   for (const QItemSelectionRange& range : selection) {
@@ -375,26 +380,3 @@ void LibraryBrowser::AddSelectedFiles() {
 }
 
 void LibraryBrowser::BitBtn1Click() { hide(); }
-
-TForm2::TForm2(PlayList& tracks, ErrorReporter& errors)
-    : LibraryBrowser(tracks, errors, {".wav", ".mp3", ".mid", ".wma"},
-                     QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas")) {
-  setObjectName(QStringLiteral("TForm2"));
-  SpeedButton1 = AddButton;
-  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
-}
-
-void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
-
-TForm6::TForm6(PlayList& announcements, ErrorReporter& errors)
-    : LibraryBrowser(announcements, errors, {".wav", ".mp3", ".wma"},
-                     QStringLiteral("Acceso a librerias de locuciones"),
-                     QStringLiteral("Cargar locuciones")) {
-  setObjectName(QStringLiteral("TForm6"));
-  SpeedButton2 = AddButton;
-  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-  connect(SpeedButton2, &QToolButton::clicked, this, &TForm6::SpeedButton2Click);
-}
-
-void TForm6::SpeedButton2Click() { AddSelectedFiles(); }

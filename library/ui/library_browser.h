@@ -28,6 +28,11 @@ class QTimer;
 class QToolButton;
 class FolderListModel;
 
+// What a browser lists and where its files go: the track browser lists wave,
+// MP3, MIDI and Windows Media audio files, the announcement browser the same
+// without MIDI.
+enum class BrowserKind { Tracks, Announcements };
+
 // A browser is a top-level window of its own, with no parent: a window-modal
 // box on the main window (the removal question) must not block it, and Qt
 // blocks every window whose parent chain leads to the box's owner. Whoever
@@ -36,6 +41,9 @@ class FolderListModel;
 class LibraryBrowser : public QWidget {
   Q_OBJECT
  public:
+  // Appends to `target`, the track list or the announcement list.
+  LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter& errors);
+
   // The folder shown, absolute and clean: no trailing "/" except at the root.
   const QString& Directory() const { return directory_; }
 
@@ -59,21 +67,17 @@ class LibraryBrowser : public QWidget {
   QComboBox* DriveComboBox1 = nullptr;
   QListView* DirectoryListBox1 = nullptr;
   QListView* FileListBox1 = nullptr;
-  QToolButton* AddButton = nullptr;  // SpeedButton1 / SpeedButton2
+  QToolButton* AddButton = nullptr;  // "Cargar temas", "Cargar locuciones"
   QPushButton* BitBtn1 = nullptr;
   QLabel* FolderNote = nullptr;  // over the file list while the folder shown does not answer
 
  public slots:
+  // Appends the selected files, in list order, to the target list in one batch.
+  void OnAddClicked();
   void BitBtn1Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
-
-  LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                 const QString& caption, const QString& addCaption);
-
-  // Appends the selected files, in list order, to the target list in one batch.
-  void AddSelectedFiles();
 
  private:
   // Asks for the listing of `directory`; the lists move when it comes.
@@ -109,28 +113,4 @@ class LibraryBrowser : public QWidget {
   bool drivesListed_ = false;
   bool mountsAwaited_ = false;
   bool listed_ = false;  // the first folder has been asked for
-};
-
-// TForm2: the track browser: wave, MP3, MIDI and Windows Media audio files.
-class TForm2 : public LibraryBrowser {
-  Q_OBJECT
- public:
-  TForm2(PlayList& tracks, ErrorReporter& errors);
-
-  QToolButton* SpeedButton1 = nullptr;
-
- public slots:
-  void SpeedButton1Click();
-};
-
-// TForm6: the announcement browser: wave, MP3 and Windows Media audio files, no MIDI.
-class TForm6 : public LibraryBrowser {
-  Q_OBJECT
- public:
-  TForm6(PlayList& announcements, ErrorReporter& errors);
-
-  QToolButton* SpeedButton2 = nullptr;
-
- public slots:
-  void SpeedButton2Click();
 };

@@ -41,7 +41,7 @@ void SendMouse(QWidget& window, QEvent::Type type, QPoint point, Qt::MouseButton
 
 TEST(AboutWindowTest, ShowsItselfCentredOnTheDesktopAtCreation) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
+  AboutWindow form(launcher, nullptr);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "About");
   EXPECT_EQ(form.size(), QSize(300, 200));
@@ -77,7 +77,7 @@ TEST(AboutWindowTest, TheBannerFollowsThePointerRows) {
   // clang-format on
   for (const Case& c : cases) {
     RecordingLauncher launcher;
-    TForm4 form(launcher, nullptr);
+    AboutWindow form(launcher, nullptr);
     for (int row : c.rows) SendMouse(form, QEvent::MouseMove, QPoint(150, row));
     std::string trace;
     for (int row : c.rows) trace += std::to_string(row) + " ";
@@ -87,7 +87,7 @@ TEST(AboutWindowTest, TheBannerFollowsThePointerRows) {
 
 TEST(AboutWindowTest, ClickingTheBannerHidesThenOpensTheMakersSite) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
+  AboutWindow form(launcher, nullptr);
   bool visibleAtOpen = true;
   launcher.onOpen = [&] { visibleAtOpen = form.isVisible(); };
   SendMouse(form, QEvent::MouseMove, QPoint(100, 20));
@@ -115,7 +115,7 @@ TEST(AboutWindowTest, ClickingTheBannerHidesThenOpensTheMakersSite) {
 
 TEST(AboutWindowTest, TheTimerHidesTheWindowOnce) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
+  AboutWindow form(launcher, nullptr);
   form.Timer1->setInterval(20);                         // restarts the running timer with a short interval
   SendMouse(form, QEvent::MouseMove, QPoint(150, 10));  // the pointer resting on it does not keep it
   ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }, 5000));

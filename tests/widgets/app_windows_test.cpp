@@ -22,7 +22,7 @@ TEST(AppWindowsTest, MadeInOrderWithTheirOwnersAndDeletedOnce) {
   // The main window, the track browser and the settings window are made: the
   // one-time load is due at the strip's next tick.
   EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::LoadDue);
-  TForm1* main = &windows->Main();
+  MainWindow* main = &windows->Main();
   EXPECT_EQ(windows->Settings().parentWidget(), main);
   EXPECT_EQ(windows->About().parentWidget(), main);
   EXPECT_EQ(windows->Information().parentWidget(), main);

@@ -118,14 +118,14 @@ class BrowserTest : public ::testing::Test {
     ASSERT_TRUE(QDir(dir).mkdir(".cache"));
   }
 
-  std::unique_ptr<TForm2> MakeTracks() {
-    auto form = std::make_unique<TForm2>(list, errors);
+  std::unique_ptr<LibraryBrowser> MakeTracks() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, list, errors);
     form->ChangeDirectory(dir);
     EXPECT_TRUE(Settle(*form));
     return form;
   }
-  std::unique_ptr<TForm6> MakeAnnouncements() {
-    auto form = std::make_unique<TForm6>(list, errors);
+  std::unique_ptr<LibraryBrowser> MakeAnnouncements() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Announcements, list, errors);
     form->ChangeDirectory(dir);
     EXPECT_TRUE(Settle(*form));
     return form;
@@ -200,8 +200,8 @@ TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
 }
 
 TEST_F(BrowserTest, StartsAtTheProcessDirectory) {
-  TForm2 tracks(list, errors);
-  TForm6 announcements(list, errors);
+  LibraryBrowser tracks(BrowserKind::Tracks, list, errors);
+  LibraryBrowser announcements(BrowserKind::Announcements, list, errors);
   EXPECT_EQ(tracks.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_EQ(announcements.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_FALSE(tracks.isVisible());
@@ -213,7 +213,7 @@ TEST_F(BrowserTest, StartsAtTheProcessDirectory) {
 TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   const QString cwd = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir));
-  TForm2 form(list, errors);
+  LibraryBrowser form(BrowserKind::Tracks, list, errors);
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   form.show();
@@ -234,7 +234,7 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
   form->show();
   Select(*form, {4, 0, 2});  // selected out of order: d.WMA, A.MP3, c.mid
 
-  form->SpeedButton1->click();
+  form->AddButton->click();
 
   ASSERT_EQ(list.RowCount(), 4u);
   EXPECT_EQ(list.Row(0).SubItems[0], "/old.mp3");
@@ -250,7 +250,7 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
   EXPECT_TRUE(errors.texts.empty());
 
   // No duplicate check: the same selection again doubles the rows.
-  form->SpeedButton1->click();
+  form->AddButton->click();
   ASSERT_EQ(list.RowCount(), 7u);
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Row(i + 4).SubItems[0], expected[i]);
   list.RemoveListener(&listener);
@@ -259,14 +259,14 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
 TEST_F(BrowserTest, AnnouncementBrowserAppendsToItsOwnList) {
   auto form = MakeAnnouncements();
   Select(*form, {3});
-  form->SpeedButton2->click();
+  form->AddButton->click();
   ASSERT_EQ(list.RowCount(), 1u);
   EXPECT_EQ(list.Row(0).SubItems[0], Bytes(dir + "/d.WMA"));
 }
 
 TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
   auto form = MakeTracks();
-  form->SpeedButton1->click();
+  form->AddButton->click();
   EXPECT_EQ(list.RowCount(), 0u);
 
   // An empty file list is the same.
@@ -275,7 +275,7 @@ TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), dir + "/x.wav");
   EXPECT_TRUE(form->FileNames().isEmpty());
-  form->SpeedButton1->click();
+  form->AddButton->click();
   EXPECT_EQ(list.RowCount(), 0u);
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -284,7 +284,7 @@ TEST_F(BrowserTest, AFullListTakesWhatFitsAndSaysSoOnce) {
   list.Append(std::vector<ListEntry>(MaxListRows - 1, ListEntry{"", {"/filler.mp3"}}));
   auto form = MakeTracks();
   Select(*form, {0, 1, 2});
-  form->SpeedButton1->click();
+  form->AddButton->click();
 
   EXPECT_EQ(list.RowCount(), MaxListRows);
   EXPECT_EQ(list.Row(MaxListRows - 1).SubItems[0], Bytes(dir + "/A.MP3"));
@@ -358,7 +358,7 @@ TEST_F(BrowserTest, ANameThatIsNotUtf8KeepsItsBytesInTheRow) {
   auto form = MakeTracks();
   ASSERT_EQ(form->FileNames().size(), 6);
   Select(*form, {5});  // sorted after the ASCII names
-  form->SpeedButton1->click();
+  form->AddButton->click();
   ASSERT_EQ(list.RowCount(), 1u);
   EXPECT_EQ(list.Row(0).SubItems[0], path.toStdString());
   struct stat info {};
@@ -382,7 +382,7 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
   ASSERT_EQ(form->FileNames().size(), 8);
   form->FileListBox1->selectAll();
 
-  form->SpeedButton1->click();
+  form->AddButton->click();
 
   // The storable ones are added, in list order.
   std::vector<std::string> added;
@@ -405,7 +405,7 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
             (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
                          dir + "/retorno[retorno de carro].wav"}));
 
-  form->SpeedButton1->click();
+  form->AddButton->click();
   EXPECT_EQ(list.RowCount(), 2 * expected.size());
   EXPECT_EQ(errors.texts.size(), 2u) << "one report per press";
   for (const std::string& path : made) ::unlink(path.c_str());
@@ -443,15 +443,15 @@ TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
     EXPECT_FALSE(form->isVisible());
   }
   EXPECT_EQ(tracks->windowTitle(), "Acceso a librerias de temas");
-  EXPECT_EQ(tracks->SpeedButton1->text(), "Cargar temas");
+  EXPECT_EQ(tracks->AddButton->text(), "Cargar temas");
   EXPECT_EQ(announcements->windowTitle(), "Acceso a librerias de locuciones");
-  EXPECT_EQ(announcements->SpeedButton2->text(), "Cargar locuciones");
+  EXPECT_EQ(announcements->AddButton->text(), "Cargar locuciones");
 }
 
 // The drive list is the mount table's volumes, read on a thread of its own:
 // a table that is slow to come holds up neither the folders nor the files.
 TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
-  TForm2 form(list, errors);
+  LibraryBrowser form(BrowserKind::Tracks, list, errors);
   auto gate = std::make_shared<Gate>();
   BrowserFileSystem fileSystem = SystemFileSystem();
   const std::string volume = Bytes(dir);
@@ -518,8 +518,8 @@ class HangingFolderTest : public BrowserTest {
     EXPECT_FALSE(*rescued) << "a hung read was waited for";
   }
 
-  std::unique_ptr<TForm2> MakeShownAtDir() {
-    auto form = std::make_unique<TForm2>(list, errors);
+  std::unique_ptr<LibraryBrowser> MakeShownAtDir() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, list, errors);
     BrowserFileSystem fileSystem = SystemFileSystem();
     fileSystem.patience = std::chrono::milliseconds(50);
     fileSystem.listFolder = [gate = gate, blocked = QFile::encodeName(red)](

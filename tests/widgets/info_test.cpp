@@ -34,7 +34,7 @@ const QColor Red(206, 0, 0);
 
 TEST(InfoWindowTest, HiddenAtCreationWithItsTitleSizeAndColour) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(),
             QString::fromUtf8("Información ") + QString::fromUtf8(tandemia::build::VendorInfoPhone));
@@ -51,7 +51,7 @@ TEST(InfoWindowTest, HiddenAtCreationWithItsTitleSizeAndColour) {
 
 TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   const QColor white(255, 255, 255), gold(250, 188, 46), sky(185, 255, 255);
   struct Case {
     QLabel* label;
@@ -87,7 +87,7 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
 
 TEST(InfoWindowTest, EachLinkPictureOpensItsOwnPageAndTheWindowStaysOpen) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   form.show();
   const QString site = QString::fromUtf8(tandemia::build::VendorSiteAddress);
   ClickAt(form, {380, 130});  // Image1, beside "Ver Horarios"
@@ -104,7 +104,7 @@ TEST(InfoWindowTest, EachLinkPictureOpensItsOwnPageAndTheWindowStaysOpen) {
 
 TEST(InfoWindowTest, CerrarHidesAndTheNextShowKeepsThePlace) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   ShowAndRaise(&form, FirstPlace::Desktop);
   form.move(33, 44);
   ClickAt(form, {460, 236});

@@ -46,7 +46,7 @@ TEST_P(DragTest, MovesTheWindowOnlyDuringALeftDrag) {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
+  MainWindow form(fake.player, errors, launcher);
   form.Timer1->stop();
   form.Timer2->stop();
   form.move(200, 150);

@@ -42,7 +42,7 @@ void WriteFile(const QString& path, const std::string& bytes) {
 
 // Runs the one-time load as the first tick does once the three windows exist;
 // no save writes before it.
-void RunTheLoad(Player& player, TForm1& form) {
+void RunTheLoad(Player& player, MainWindow& form) {
   player.Lifecycle.WindowsMade();
   form.Timer2Timer();
 }
@@ -77,7 +77,7 @@ class MainWindowTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
   int quits = 0;
 };
 
@@ -130,7 +130,7 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
+  MainWindow form(fake.player, errors, launcher);
   form.Timer2->stop();
   form.Timer1->setInterval(20);
   std::vector<ListEntry> rows(2);
@@ -165,7 +165,7 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
+  MainWindow form(fake.player, errors, launcher);
   form.Timer1->stop();
   form.Timer2->stop();
   fake.player.StartDirectory = dir.path().toStdString();
@@ -205,7 +205,7 @@ TEST(MainWindowErrorBoxTest, AnotherCloseWhileTheSaveErrorIsOpenIsIgnored) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
+  MainWindow form(fake.player, errors, launcher);
   form.Timer1->stop();
   form.Timer2->stop();
   fake.player.StartDirectory = "/nonexistent/tandemia/gone";
@@ -406,8 +406,8 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
 }
 
 TEST_F(MainWindowTest, TheLoadRunsOnceTheWindowsAreMadeAndFillsListsAndSettings) {
-  TForm3 settingsWindow(fake.player.Settings, nullptr);
-  QObject::connect(&form, &TForm1::SettingsLoaded, &settingsWindow, &TForm3::ShowSettings);
+  SettingsWindow settingsWindow(fake.player.Settings, nullptr);
+  QObject::connect(&form, &MainWindow::SettingsLoaded, &settingsWindow, &SettingsWindow::ShowSettings);
   SpinEdit& n = *settingsWindow.SpinEdit3;
   SpinEdit& m = *settingsWindow.SpinEdit4;
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
@@ -535,7 +535,7 @@ TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWind
     FakePlayer fake;
     RecordingErrors errors;
     RecordingLauncher launcher;
-    TForm1 form(fake.player, errors, launcher);
+    MainWindow form(fake.player, errors, launcher);
     form.Timer1->stop();
     form.Timer2->stop();
     int quits = 0;
@@ -571,7 +571,7 @@ TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   EXPECT_EQ(quits, 1);
 
   FakePlayer other;
-  TForm1 second(other.player, errors, launcher);
+  MainWindow second(other.player, errors, launcher);
   // After the window's creation, which records the current folder.
   other.player.StartDirectory = dir.filePath("gone").toStdString();
   RunTheLoad(other.player, second);
@@ -592,20 +592,20 @@ TEST_F(MainWindowTest, NothingIsSavedBeforeTheOneTimeLoadHasRun) {
   const std::string tracks = " \r\n/m/a.mp3\r\n";
   struct Road {
     const char* what;
-    std::function<void(TForm1&)> take;
+    std::function<void(MainWindow&)> take;
   };
   const Road roads[] = {
-      {"SIGTERM", [](TForm1& f) { f.SaveAndQuit(); }},
-      {"the session's end", [](TForm1& f) { EXPECT_TRUE(f.SaveQuietly()); }},
-      {"X", [](TForm1& f) { f.SpeedButton1->click(); }},
-      {"the system's close", [](TForm1& f) { f.close(); }},
+      {"SIGTERM", [](MainWindow& f) { f.SaveAndQuit(); }},
+      {"the session's end", [](MainWindow& f) { EXPECT_TRUE(f.SaveQuietly()); }},
+      {"X", [](MainWindow& f) { f.SpeedButton1->click(); }},
+      {"the system's close", [](MainWindow& f) { f.close(); }},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
     WriteFile(dir.filePath("config.ini"), config);
     WriteFile(dir.filePath("lista_1.dat"), tracks);
     FakePlayer early;
-    TForm1 window(early.player, errors, launcher);
+    MainWindow window(early.player, errors, launcher);
     window.Timer1->stop();
     window.Timer2->stop();
     early.player.StartDirectory = dir.path().toStdString();
@@ -707,7 +707,7 @@ TEST(MainWindowIdleTest, TheTimersSleepWhileStoppedAndWakeWithPlay) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   fake.player.StartDirectory = dir.path().toStdString();
-  TForm1 form(fake.player, errors, launcher);
+  MainWindow form(fake.player, errors, launcher);
   ASSERT_TRUE(form.Timer1->isActive());
   ASSERT_TRUE(form.Timer2->isActive());
   form.Timer2Timer();  // before the load: they keep running

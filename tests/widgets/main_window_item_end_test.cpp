@@ -30,7 +30,7 @@ class MainWindowItemEndTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  std::unique_ptr<TForm1> form = std::make_unique<TForm1>(fake.player, errors, launcher);
+  std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(fake.player, errors, launcher);
 };
 
 TEST_F(MainWindowItemEndTest, TheNextItemStartsOnTheGuiThreadAsSoonAsTheDeviceSaysTheEnd) {

@@ -40,7 +40,7 @@ class MainWindowTicksTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
 };
 
 // A list of missing files is told once, file by file and then as a whole;

@@ -19,7 +19,7 @@ namespace {
 
 TEST(SettingsWindowTest, TextsAndPlaces) {
   ScheduleSettings settings;
-  TForm3 form(settings, nullptr);
+  SettingsWindow form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
   EXPECT_EQ(form.size(), QSize(329, 199));
@@ -227,7 +227,7 @@ TEST(SpinEditTest, EditingKeysStillEdit) {
 }
 
 // The window shown and active, with the focus in SpinEdit3.
-void ShowWithFocusInFirstField(TForm3& form) {
+void ShowWithFocusInFirstField(SettingsWindow& form) {
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
@@ -238,11 +238,11 @@ void ShowWithFocusInFirstField(TForm3& form) {
 class SettingsFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm3>(settings, nullptr);
+    form = std::make_unique<SettingsWindow>(settings, nullptr);
     ShowWithFocusInFirstField(*form);
   }
   ScheduleSettings settings;
-  std::unique_ptr<TForm3> form;
+  std::unique_ptr<SettingsWindow> form;
 };
 
 TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
@@ -254,7 +254,7 @@ TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScheduleSettings settings;
-    TForm3 form(settings, nullptr);
+    SettingsWindow form(settings, nullptr);
     ShowWithFocusInFirstField(form);
     form.SpinEdit3->setText(QString::fromLatin1(c.typed));
     // Read as typed while the focus stays.

@@ -25,7 +25,7 @@ class UnattendedStartTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
 };
 
 TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
