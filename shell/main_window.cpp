@@ -86,9 +86,9 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       quit_([] { QCoreApplication::quit(); }) {
   BuildControls();
   // The check box writes the random flag at every change.
-  CheckBox1->setChecked(player_.Settings.RandomOrder);
-  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
-  nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
+  randomBox_->setChecked(player_.Settings.RandomOrder);
+  connect(randomBox_, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
+  nowPlaying_ = std::make_unique<NowPlaying>(*strip_);
   scheduler_ = std::make_unique<Scheduler>(
       player_.Tracks, player_.Announcements, player_.Engine(), player_.Settings, *nowPlaying_,
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
@@ -98,18 +98,18 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
   // as soon as the event loop gets to it, and dropped once the window is gone.
   player_.Engine().SetEventHandler([this](EngineEvent event) {
     QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)] { EngineEventArrived(event); }, Qt::QueuedConnection);
+        this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
-  FormCreate();
+  SetUpRun();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
-  Timer1->start();
-  Timer2->start();
+  tickTimer_->start();
+  stripTimer_->start();
 }
 
 MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }
 
-void MainWindow::FormCreate() {
+void MainWindow::SetUpRun() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
   player_.Generator.seed(static_cast<std::uint32_t>(ticks));
   std::error_code ec;
@@ -118,7 +118,7 @@ void MainWindow::FormCreate() {
   player_.Log.SetFolder(player_.StartDirectory);
   // The strip's brush is StripColor from its making; nothing is drawn on it
   // before the first Play, so the banner shows through.
-  Label5->setText(ReferenceLabelText());
+  referenceLabel_->setText(ReferenceLabelText());
 }
 
 void MainWindow::SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
@@ -133,52 +133,55 @@ void MainWindow::Report(const std::exception& error) { errors_.Report(error.what
 
 // The banner drag ----------------------------------------------------------
 
-void MainWindow::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
-  DragButton = button;
-  Dragging = true;
-  DragOriginX = X;
-  DragOriginY = Y;
+void MainWindow::OnBannerPressed(Qt::MouseButton button, int x, int y) {
+  dragButton_ = button;
+  dragging_ = true;
+  dragOriginX_ = x;
+  dragOriginY_ = y;
 }
 
-void MainWindow::Image1MouseMove(int X, int Y) {
-  if (DragButton != Qt::LeftButton || !Dragging) return;
-  move(x() + X - DragOriginX, y() + Y - DragOriginY);
+void MainWindow::OnBannerMoved(int x, int y) {
+  if (dragButton_ != Qt::LeftButton || !dragging_) return;
+  move(pos() + QPoint(x - dragOriginX_, y - dragOriginY_));
 }
 
-void MainWindow::Image1MouseUp(Qt::MouseButton button) {
-  DragButton = button;
-  Dragging = false;
+void MainWindow::OnBannerReleased(Qt::MouseButton button) {
+  dragButton_ = button;
+  dragging_ = false;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1) {
+  if (watched == banner_) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint at = e->position().toPoint();
-        Image1MouseDown(e->button(), at.x(), at.y());
+        OnBannerPressed(e->button(), at.x(), at.y());
         return true;
       }
       case QEvent::MouseMove: {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        Image1MouseMove(at.x(), at.y());
+        OnBannerMoved(at.x(), at.y());
         return true;
       }
-      case QEvent::MouseButtonRelease: Image1MouseUp(static_cast<QMouseEvent*>(event)->button()); return true;
+      case QEvent::MouseButtonRelease:
+        OnBannerReleased(static_cast<QMouseEvent*>(event)->button());
+        return true;
       default: break;
     }
-  } else if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    ListView1DblClick();
+  } else if (trackList_ && watched == trackList_->viewport() &&
+             event->type() == QEvent::MouseButtonDblClick) {
+    OnTrackDoubleClicked();
   }
   return QWidget::eventFilter(watched, event);
 }
 
 // Buttons ------------------------------------------------------------------
 
-void MainWindow::SpeedButton1Click() { close(); }
+void MainWindow::OnCloseClicked() { close(); }
 
-void MainWindow::SpeedButton2Click() {
+void MainWindow::OnMinimiseClicked() {
   // The whole application leaves the screen; restoring the main window brings
   // back the others that were open.
   minimised_.clear();
@@ -202,27 +205,27 @@ void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void MainWindow::SpeedButton3Click() {
+void MainWindow::OnAddTracksClicked() {
   if (trackBrowser_) ShowAndRaise(trackBrowser_, FirstPlace::OverOwner, this);
 }
 
-void MainWindow::SpeedButton7Click() {
+void MainWindow::OnSettingsClicked() {
   if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwner, this);
 }
 
-void MainWindow::SpeedButton8Click() {
+void MainWindow::OnAddAnnouncementsClicked() {
   if (announcementBrowser_) ShowAndRaise(announcementBrowser_, FirstPlace::OverOwner, this);
 }
 
-void MainWindow::SpeedButton10Click() {
+void MainWindow::OnInformationClicked() {
   if (informationWindow_) ShowAndRaise(informationWindow_, FirstPlace::Desktop, this);
 }
 
-void MainWindow::SpeedButton4Click() {
+void MainWindow::OnPlayClicked() {
   try {
     if (scheduler_->Play()) {
-      SpeedButton4->setEnabled(false);
-      SpeedButton6->setEnabled(true);
+      playButton_->setEnabled(false);
+      stopButton_->setEnabled(true);
       WakeTimers();
       // The first item starts now, not at the next tick.
       RunTick([this] { scheduler_->StartNow(); });
@@ -232,18 +235,18 @@ void MainWindow::SpeedButton4Click() {
   }
 }
 
-void MainWindow::SpeedButton6Click() {
+void MainWindow::OnStopClicked() {
   if (scheduler_->Stop()) ShowStopped();
 }
 
 void MainWindow::ShowStopped() {
-  SpeedButton4->setEnabled(true);
-  SpeedButton6->setEnabled(false);
+  playButton_->setEnabled(true);
+  stopButton_->setEnabled(false);
 }
 
-void MainWindow::ListView1DblClick() {
+void MainWindow::OnTrackDoubleClicked() {
   try {
-    scheduler_->Jump(ListView1->ItemIndex());
+    scheduler_->Jump(trackList_->ItemIndex());
   } catch (const std::exception& e) {
     Report(e);
   }
@@ -268,11 +271,11 @@ void MainWindow::RemoveSelected(PlayList& list, PlayListView* view) {
   }
 }
 
-void MainWindow::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
+void MainWindow::OnRemoveTracksClicked() { RemoveSelected(player_.Tracks, trackList_); }
 
-void MainWindow::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
+void MainWindow::OnRemoveAnnouncementsClicked() { RemoveSelected(player_.Announcements, announcementList_); }
 
-void MainWindow::SpeedButton11Click() {
+void MainWindow::OnHelpClicked() {
   // Opened by the desktop's handler for the page, never through a shell. A
   // failed launch is not reported.
   const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
@@ -286,7 +289,7 @@ void MainWindow::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void MainWindow::Timer1Timer() {
+void MainWindow::OnTick() {
   RunTick([this] { scheduler_->Tick(); });
   SleepWhenIdle();
 }
@@ -296,7 +299,7 @@ void MainWindow::Timer1Timer() {
 // Only a timer stopped here is started again.
 void MainWindow::SleepWhenIdle() {
   if (scheduler_->Playing() || !player_.Lifecycle.Loaded()) return;
-  for (QTimer* timer : {Timer1, Timer2}) {
+  for (QTimer* timer : {tickTimer_, stripTimer_}) {
     if (!timer->isActive()) continue;
     timer->stop();
     asleep_.push_back(timer);
@@ -308,7 +311,7 @@ void MainWindow::WakeTimers() {
   asleep_.clear();
 }
 
-void MainWindow::EngineEventArrived(const EngineEvent& event) {
+void MainWindow::OnEngineEvent(const EngineEvent& event) {
   RunTick([this, &event] { scheduler_->OnEngineEvent(event); });
   if (event.kind == EngineEvent::Kind::Ended) RunTick([this] { scheduler_->OnItemEnded(); });
 }
@@ -325,12 +328,12 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
   }
 }
 
-void MainWindow::Timer2Timer() {
+void MainWindow::OnStripTick() {
   if (player_.Lifecycle.TakeLoad()) {
     if (!LoadSavedState()) return;
-    if (playWhenLoaded_) SpeedButton4Click();
+    if (playWhenLoaded_) OnPlayClicked();
   }
-  PaintBox1->DrawFrame(*nowPlaying_, scheduler_->Playing());
+  strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
   SleepWhenIdle();
 }
 
@@ -349,7 +352,7 @@ bool MainWindow::LoadSavedState() {
     ReportLater(errors_, e.what());
   }
   // Also what a load that stopped at a bad line had already written.
-  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();
   return loaded;
 }
@@ -376,7 +379,7 @@ void MainWindow::SaveAndQuit() {
   quit_();
 }
 
-bool MainWindow::FormClose() {
+bool MainWindow::SaveBeforeClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
   if (!player_.Lifecycle.Loaded()) return true;
@@ -408,7 +411,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!FormClose()) {
+  if (!SaveBeforeClose()) {
     event->ignore();
     return;
   }

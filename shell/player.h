@@ -26,8 +26,8 @@ class Player {
   // seeds at its creation.
   std::uint32_t Random(std::uint32_t n);
 
-  PlayList Tracks;         // ListView1
-  PlayList Announcements;  // ListView2
+  PlayList Tracks;         // the main window's track list
+  PlayList Announcements;  // its announcement list
   // N, M and the random flag, and whether the load found config.ini. The
   // settings window's fields and the main window's check box write them as
   // they change; the load and the saves write and read them; the scheduler

@@ -64,17 +64,17 @@ class LibraryBrowser : public QWidget {
   // How the window reads the file system; for the reads asked for from now on.
   void SetFileSystem(BrowserFileSystem fileSystem);
 
-  QComboBox* DriveComboBox1 = nullptr;
-  QListView* DirectoryListBox1 = nullptr;
-  QListView* FileListBox1 = nullptr;
-  QToolButton* AddButton = nullptr;  // "Cargar temas", "Cargar locuciones"
-  QPushButton* BitBtn1 = nullptr;
-  QLabel* FolderNote = nullptr;  // over the file list while the folder shown does not answer
+  QComboBox* DriveList() const { return driveList_; }
+  QListView* FolderList() const { return folderList_; }
+  QListView* FileList() const { return fileList_; }
+  QToolButton* AddButton() const { return addButton_; }
+  QPushButton* DoneButton() const { return doneButton_; }
+  QLabel* FolderNote() const { return folderNote_; }
 
  public slots:
   // Appends the selected files, in list order, to the target list in one batch.
   void OnAddClicked();
-  void BitBtn1Click();
+  void OnDoneClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -92,16 +92,22 @@ class LibraryBrowser : public QWidget {
   // first needed.
   void ListDrives();
   void ListStartFolder();
-  void DriveComboBox1Change(int index);
-  void DirectoryListBox1Activated(const QModelIndex& index);
+  void OnDriveChosen(int index);
+  void OnFolderActivated(const QModelIndex& index);
   void SyncDriveList();
 
+  QComboBox* driveList_ = nullptr;
+  QListView* folderList_ = nullptr;
+  QListView* fileList_ = nullptr;
+  QToolButton* addButton_ = nullptr;   // "Cargar temas", "Cargar locuciones"
+  QPushButton* doneButton_ = nullptr;  // "Terminar"
+  QLabel* folderNote_ = nullptr;       // over the file list while the folder shown does not answer
   PlayList& target_;
   ErrorReporter& errors_;
   std::vector<QByteArray> suffixes_;
   QString directory_;
   QByteArray directoryBytes_;
-  std::vector<QByteArray> fileBytes_;  // the bytes of each row of FileListBox1
+  std::vector<QByteArray> fileBytes_;  // the bytes of each row of the file list
   FolderListModel* folderModel_ = nullptr;
   QStringListModel* fileModel_ = nullptr;
   FolderReader* reader_ = nullptr;

@@ -51,8 +51,8 @@ TEST(AppWindowsTest, TheSettingsWindowsFieldsAreTheBreakSettings) {
   fake.player.Settings.TracksBetweenBreaks = 7;
   fake.player.Settings.AnnouncementsPerBreak = 3;
   emit windows.Main().SettingsLoaded();
-  EXPECT_EQ(windows.Settings().SpinEdit3->Value(), 7);
-  EXPECT_EQ(windows.Settings().SpinEdit4->Value(), 3);
+  EXPECT_EQ(windows.Settings().TracksField()->Value(), 7);
+  EXPECT_EQ(windows.Settings().AnnouncementsField()->Value(), 3);
 }
 
 }  // namespace

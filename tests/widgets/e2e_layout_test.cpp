@@ -96,7 +96,7 @@ class E2eLayoutTest : public ::testing::Test {
 
   static QWidget* Control(QWidget* window, const std::string& name) {
     if (name == "AddButton")
-      if (auto* browser = qobject_cast<LibraryBrowser*>(window)) return browser->AddButton;
+      if (auto* browser = qobject_cast<LibraryBrowser*>(window)) return browser->AddButton();
     return window->findChild<QWidget*>(QString::fromStdString(name));
   }
 

@@ -47,12 +47,12 @@ TEST_P(DragTest, MovesTheWindowOnlyDuringALeftDrag) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   MainWindow form(fake.player, errors, launcher);
-  form.Timer1->stop();
-  form.Timer2->stop();
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
   form.move(200, 150);
   const QPoint start = form.pos();
   Qt::MouseButtons held;
-  for (const Step& s : GetParam().steps) Send(form.Image1, s, held);
+  for (const Step& s : GetParam().steps) Send(form.Banner(), s, held);
   EXPECT_EQ(form.pos() - start, GetParam().moved);
 }
 
