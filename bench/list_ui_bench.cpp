@@ -163,11 +163,10 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
     {
       auto lists = std::make_unique<TwoLists>();
       CountingErrors errors;
-      std::uint8_t formsReady = 0;
-      TForm2 browser(lists->tracks, errors, formsReady);
+      LibraryBrowser browser(BrowserKind::Tracks, lists->tracks, errors);
       browser.show();
       QTest::qWaitForWindowExposed(&browser, 5000);
-      PaintCounter filePaints(browser.FileListBox1->viewport());
+      PaintCounter filePaints(browser.FileList()->viewport());
       QCoreApplication::processEvents();
       std::vector<PaintCounter*> counters{&filePaints, lists->trackPaints.get()};
       std::vector<int> before{filePaints.paints, lists->trackPaints->paints};
@@ -178,9 +177,9 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
       waited.start();
       while (browser.Waiting() && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      const bool moved = browser.FileListBox1->model()->rowCount() == static_cast<int>(MaxListRows);
-      browser.FileListBox1->selectAll();
-      browser.SpeedButton1Click();
+      const bool moved = browser.FileList()->model()->rowCount() == static_cast<int>(MaxListRows);
+      browser.FileList()->selectAll();
+      browser.OnAddClicked();
       const bool painted = ProcessUntilPainted(counters, before);
       state.PauseTiming();
       if (!moved || !painted || errors.count != 0 || lists->tracks.RowCount() != MaxListRows) {

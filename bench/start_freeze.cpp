@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   player.Tracks.Append(std::move(rows));
   PrintedErrors errors;
   NoLauncher launcher;
-  TForm1 form(player, errors, launcher);
+  MainWindow form(player, errors, launcher);
   form.show();
 
   std::map<std::string, std::vector<double>> starts;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   });
 
   // Pressed once the window is up, as a user would.
-  QTimer::singleShot(1000, [&] { form.SpeedButton4->click(); });
+  QTimer::singleShot(1000, [&] { form.PlayButton()->click(); });
   // A bound on the whole run: ROUNDS pairs of 1 s files, with room to spare.
   QTimer::singleShot((rounds * 2 * 3 + 10) * 1000, &app, &QApplication::quit);
   app.exec();

@@ -11,7 +11,7 @@
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 
-TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
+AboutWindow::AboutWindow(UrlLauncher& launcher, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       launcher_(launcher) {
   setObjectName(QStringLiteral("TForm4"));
@@ -19,56 +19,57 @@ TForm4::TForm4(UrlLauncher& launcher, QWidget* mainWindow)
   setFixedSize(300, 200);
   setAttribute(Qt::WA_QuitOnClose, false);
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, 300, 200);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(Picture(QStringLiteral(":/pictures/about.png")));
-  Image1->setCursor(Qt::WaitCursor);
-  Image1->setMouseTracking(true);
-  Image1->installEventFilter(this);
+  aboutPicture_ = new QLabel(this);
+  aboutPicture_->setObjectName(QStringLiteral("Image1"));
+  aboutPicture_->setGeometry(0, 0, 300, 200);
+  aboutPicture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  aboutPicture_->setPixmap(Picture(QStringLiteral(":/pictures/about.png")));
+  aboutPicture_->setCursor(Qt::WaitCursor);
+  aboutPicture_->setMouseTracking(true);
+  aboutPicture_->installEventFilter(this);
 
-  // Image2 lies on top of Image1: while it is shown, the moves over rows 0..55
-  // go to it, not to Image1, and it has no move handler, so it stays shown.
-  Image2 = new QLabel(this);
-  Image2->setObjectName(QStringLiteral("Image2"));
-  Image2->setGeometry(0, 0, 300, 56);
-  Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image2->setPixmap(Picture(QStringLiteral(":/pictures/about_banner.png")));
-  Image2->setCursor(Qt::PointingHandCursor);
-  Image2->installEventFilter(this);
-  Image2->hide();
+  // The banner lies on top of the picture: while it is shown, the moves over
+  // rows 0..55 go to it, not to the picture, and it has no move handler, so
+  // it stays shown.
+  banner_ = new QLabel(this);
+  banner_->setObjectName(QStringLiteral("Image2"));
+  banner_->setGeometry(0, 0, 300, 56);
+  banner_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  banner_->setPixmap(Picture(QStringLiteral(":/pictures/about_banner.png")));
+  banner_->setCursor(Qt::PointingHandCursor);
+  banner_->installEventFilter(this);
+  banner_->hide();
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(7000);
-  connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
-  Timer1->start();
+  hideTimer_ = new QTimer(this);
+  hideTimer_->setInterval(7000);
+  connect(hideTimer_, &QTimer::timeout, this, &AboutWindow::OnHideTick);
+  hideTimer_->start();
 
   ShowAndRaise(this, FirstPlace::Desktop);
 }
 
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1 && event->type() == QEvent::MouseMove) {
-    Image1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-  } else if (watched == Image2 && event->type() == QEvent::MouseButtonRelease) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == aboutPicture_ && event->type() == QEvent::MouseMove) {
+    OnPictureMoved(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+  } else if (watched == banner_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && Image2->rect().contains(mouse->position().toPoint())) {
-      Image2Click();
+    if (mouse->button() == Qt::LeftButton && banner_->rect().contains(mouse->position().toPoint())) {
+      OnBannerClicked();
       return true;
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm4::Image1MouseMove(int y) { Image2->setVisible(y < 50); }
+void AboutWindow::OnPictureMoved(int y) { banner_->setVisible(y < 50); }
 
-void TForm4::Image2Click() {
+void AboutWindow::OnBannerClicked() {
   // Hidden first, so the browser that opens is not covered by this window.
   hide();
   launcher_.Open(QUrl(QString::fromUtf8(tandemia::build::AboutSiteAddress)));
 }
 
-void TForm4::Timer1Timer() {
-  Timer1->stop();
+void AboutWindow::OnHideTick() {
+  hideTimer_->stop();
   hide();
 }

@@ -9,24 +9,26 @@ class QLabel;
 class QTimer;
 class UrlLauncher;
 
-// TForm4: the about window.
-class TForm4 : public QWidget {
+class AboutWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm4(UrlLauncher& launcher, QWidget* mainWindow);
+  AboutWindow(UrlLauncher& launcher, QWidget* mainWindow);
 
-  QLabel* Image1 = nullptr;
-  QLabel* Image2 = nullptr;
-  QTimer* Timer1 = nullptr;
+  QLabel* AboutPicture() const { return aboutPicture_; }
+  QLabel* Banner() const { return banner_; }
+  QTimer* HideTimer() const { return hideTimer_; }
 
-  // Y in Image1's coordinates, the top row being 0.
-  void Image1MouseMove(int y);
-  void Image2Click();
-  void Timer1Timer();
+  // y in the picture's coordinates, the top row being 0.
+  void OnPictureMoved(int y);
+  void OnBannerClicked();
+  void OnHideTick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QLabel* aboutPicture_ = nullptr;
+  QLabel* banner_ = nullptr;  // over the picture's top, while the pointer is near it
+  QTimer* hideTimer_ = nullptr;
   UrlLauncher& launcher_;
 };

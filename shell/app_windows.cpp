@@ -8,18 +8,21 @@
 #include "shell/settings_window.h"
 
 AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher) {
-  form1_ = std::make_unique<TForm1>(player, errors, launcher);
-  form2_ = std::make_unique<TForm2>(player.Tracks, errors, player.FormsReady);
-  form3_ = new TForm3(player.FormsReady, player.Settings, form1_.get());
-  QObject::connect(form1_.get(), &TForm1::SettingsLoaded, form3_, &TForm3::ShowSettings);
-  form4_ = new TForm4(launcher, form1_.get());
-  form5_ = new TForm5(launcher, form1_.get());
-  form6_ = std::make_unique<TForm6>(player.Announcements, errors);
-  form1_->SetWindows(form2_.get(), form3_, form5_, form6_.get());
+  main_ = std::make_unique<MainWindow>(player, errors, launcher);
+  trackBrowser_ = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, player.Tracks, errors);
+  settings_ = new SettingsWindow(player.Settings, main_.get());
+  QObject::connect(main_.get(), &MainWindow::SettingsLoaded, settings_, &SettingsWindow::ShowSettings);
+  // The one-time load needs no window made after these three.
+  player.Lifecycle.WindowsMade();
+  about_ = new AboutWindow(launcher, main_.get());
+  information_ = new InformationWindow(launcher, main_.get());
+  announcementBrowser_ =
+      std::make_unique<LibraryBrowser>(BrowserKind::Announcements, player.Announcements, errors);
+  main_->SetWindows(trackBrowser_.get(), settings_, information_, announcementBrowser_.get());
 }
 
 AppWindows::~AppWindows() {
-  form6_.reset();
-  form2_.reset();
-  form1_.reset();  // and with it TForm3, TForm4 and TForm5
+  announcementBrowser_.reset();
+  trackBrowser_.reset();
+  main_.reset();  // and with it the settings, about and information windows
 }

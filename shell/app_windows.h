@@ -12,38 +12,38 @@
 
 #include <memory>
 
+class AboutWindow;
 class ErrorReporter;
+class InformationWindow;
+class LibraryBrowser;
+class MainWindow;
 class Player;
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
+class SettingsWindow;
 class UrlLauncher;
 
 class AppWindows {
  public:
-  // Makes TForm1 to TForm6 in that order. The about window shows itself as it
-  // is made; the others are hidden until shown.
+  // Makes the main window, the track browser, the settings, about and
+  // information windows and the announcement browser, in that order. The about
+  // window shows itself as it is made; the others are hidden until shown.
   AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher);
   ~AppWindows();
   AppWindows(const AppWindows&) = delete;
   AppWindows& operator=(const AppWindows&) = delete;
 
-  TForm1& Main() const { return *form1_; }
-  TForm2& TrackBrowser() const { return *form2_; }
-  TForm3& Settings() const { return *form3_; }
-  TForm4& About() const { return *form4_; }
-  TForm5& Information() const { return *form5_; }
-  TForm6& AnnouncementBrowser() const { return *form6_; }
+  MainWindow& Main() const { return *main_; }
+  LibraryBrowser& TrackBrowser() const { return *trackBrowser_; }
+  SettingsWindow& Settings() const { return *settings_; }
+  AboutWindow& About() const { return *about_; }
+  InformationWindow& Information() const { return *information_; }
+  LibraryBrowser& AnnouncementBrowser() const { return *announcementBrowser_; }
 
  private:
-  std::unique_ptr<TForm1> form1_;
-  std::unique_ptr<TForm2> form2_;
-  std::unique_ptr<TForm6> form6_;
-  // Children of form1_, deleted by it.
-  TForm3* form3_ = nullptr;
-  TForm4* form4_ = nullptr;
-  TForm5* form5_ = nullptr;
+  std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<LibraryBrowser> trackBrowser_;
+  std::unique_ptr<LibraryBrowser> announcementBrowser_;
+  // Children of main_, deleted by it.
+  SettingsWindow* settings_ = nullptr;
+  AboutWindow* about_ = nullptr;
+  InformationWindow* information_ = nullptr;
 };

@@ -63,7 +63,7 @@ QUrl VendorPage(const char* path) {
 
 }  // namespace
 
-TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
+InformationWindow::InformationWindow(UrlLauncher& launcher, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       launcher_(launcher) {
   setObjectName(QStringLiteral("TForm5"));
@@ -77,55 +77,56 @@ TForm5::TForm5(UrlLauncher& launcher, QWidget* mainWindow)
   setAutoFillBackground(true);
 
   // Created in this order, so each later control lies above the earlier ones.
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setGeometry(0, 0, 529, 257);
-  Bevel1->setFrameShape(QFrame::Box);
-  Bevel1->setFrameShadow(QFrame::Sunken);  // a sunken box is drawn etched
-  Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  frame_ = new QFrame(this);
+  frame_->setObjectName(QStringLiteral("Bevel1"));
+  frame_->setGeometry(0, 0, 529, 257);
+  frame_->setFrameShape(QFrame::Box);
+  frame_->setFrameShadow(QFrame::Sunken);  // a sunken box is drawn etched
+  frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  Label1 = MakeLabel(this, "Label1", QString(), {80, 8, 425, 33}, Qt::white, false, 27);
-  Label4 = MakeLabel(this, "Label4", QStringLiteral("Ref: "), {24, 8, 57, 33}, Gold, false, 27);
-  Label2 =
+  referenceLabel_ = MakeLabel(this, "Label1", QString(), {80, 8, 425, 33}, Qt::white, false, 27);
+  refLabel_ = MakeLabel(this, "Label4", QStringLiteral("Ref: "), {24, 8, 57, 33}, Gold, false, 27);
+  titleLabel_ =
       MakeLabel(this, "Label2", QStringLiteral("Información Tandemia"), {56, 40, 420, 42}, Sky, true, 35);
-  Label3 = MakeLabel(this, "Label3", phone, {56, 80, 238, 45}, Gold, true, 37);
-  Label5 =
+  phoneLabel_ = MakeLabel(this, "Label3", phone, {56, 80, 238, 45}, Gold, true, 37);
+  hoursLabel_ =
       MakeLabel(this, "Label5", QStringLiteral("Ver Horarios"), {184, 120, 193, 33}, Qt::white, false, 27);
-  Label6 = MakeLabel(this, "Label6", QStringLiteral("Pedidos Por Internet"), {24, 160, 353, 32}, Qt::white,
-                     true, 32);
-  Image1 = MakePicture(this, "Image1", {376, 112, 130, 40});
-  Image2 = MakePicture(this, "Image2", {376, 168, 130, 40});
-  Image1->installEventFilter(this);
-  Image2->installEventFilter(this);
+  ordersLabel_ = MakeLabel(this, "Label6", QStringLiteral("Pedidos Por Internet"), {24, 160, 353, 32},
+                           Qt::white, true, 32);
+  hoursPicture_ = MakePicture(this, "Image1", {376, 112, 130, 40});
+  ordersPicture_ = MakePicture(this, "Image2", {376, 168, 130, 40});
+  hoursPicture_->installEventFilter(this);
+  ordersPicture_->installEventFilter(this);
 
-  Button1 = new QPushButton(QStringLiteral("Cerrar"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(424, 224, 83, 25);
-  Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+  closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
+  closeButton_->setObjectName(QStringLiteral("Button1"));
+  closeButton_->setGeometry(424, 224, 83, 25);
+  closeButton_->setAutoDefault(false);
+  connect(closeButton_, &QPushButton::clicked, this, &InformationWindow::OnCloseClicked);
 
-  FormCreate();
+  ShowReference();
 }
 
-void TForm5::FormCreate() { Label1->setText(ReferenceLabelText()); }
+void InformationWindow::ShowReference() { referenceLabel_->setText(ReferenceLabelText()); }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == Image1 || watched == Image2) && event->type() == QEvent::MouseButtonRelease) {
+bool InformationWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == hoursPicture_ || watched == ordersPicture_) &&
+      event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* picture = static_cast<QLabel*>(watched);
     if (mouse->button() == Qt::LeftButton && picture->rect().contains(mouse->position().toPoint())) {
-      if (watched == Image1)
-        Image1Click();
+      if (watched == hoursPicture_)
+        OnHoursClicked();
       else
-        Image2Click();
+        OnOrdersClicked();
       return true;
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm5::Image1Click() { launcher_.Open(VendorPage("/horarios.html")); }
+void InformationWindow::OnHoursClicked() { launcher_.Open(VendorPage("/horarios.html")); }
 
-void TForm5::Image2Click() { launcher_.Open(VendorPage("/pedidos/index.html")); }
+void InformationWindow::OnOrdersClicked() { launcher_.Open(VendorPage("/pedidos/index.html")); }
 
-void TForm5::Button1Click() { hide(); }
+void InformationWindow::OnCloseClicked() { hide(); }

@@ -10,34 +10,44 @@ class QLabel;
 class QPushButton;
 class UrlLauncher;
 
-// TForm5: the information window.
-class TForm5 : public QWidget {
+class InformationWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm5(UrlLauncher& launcher, QWidget* mainWindow);
+  InformationWindow(UrlLauncher& launcher, QWidget* mainWindow);
 
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* Image2 = nullptr;
-  QPushButton* Button1 = nullptr;
+  QFrame* Frame() const { return frame_; }
+  QLabel* ReferenceLabel() const { return referenceLabel_; }
+  QLabel* RefLabel() const { return refLabel_; }
+  QLabel* TitleLabel() const { return titleLabel_; }
+  QLabel* PhoneLabel() const { return phoneLabel_; }
+  QLabel* HoursLabel() const { return hoursLabel_; }
+  QLabel* OrdersLabel() const { return ordersLabel_; }
+  QLabel* HoursPicture() const { return hoursPicture_; }
+  QLabel* OrdersPicture() const { return ordersPicture_; }
+  QPushButton* CloseButton() const { return closeButton_; }
 
-  void Image1Click();
-  void Image2Click();
+  void OnHoursClicked();
+  void OnOrdersClicked();
 
  public slots:
-  void Button1Click();
+  void OnCloseClicked();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate();
+  void ShowReference();
+
+  QFrame* frame_ = nullptr;
+  QLabel* referenceLabel_ = nullptr;  // the reference text of this copy
+  QLabel* refLabel_ = nullptr;        // "Ref: "
+  QLabel* titleLabel_ = nullptr;      // "Información Tandemia"
+  QLabel* phoneLabel_ = nullptr;      // the vendor's telephone number
+  QLabel* hoursLabel_ = nullptr;      // "Ver Horarios"
+  QLabel* ordersLabel_ = nullptr;     // "Pedidos Por Internet"
+  QLabel* hoursPicture_ = nullptr;    // opens the opening-hours page
+  QLabel* ordersPicture_ = nullptr;   // opens the ordering page
+  QPushButton* closeButton_ = nullptr;
 
   UrlLauncher& launcher_;
 };

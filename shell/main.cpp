@@ -192,22 +192,22 @@ int main(int argc, char** argv) {
   });
 
   const AppWindows windows(player, errors, launcher);
-  TForm1& form1 = windows.Main();
-  TForm4& form4 = windows.About();
-  form1.SetPlayWhenLoaded(options.playWhenLoaded);
+  MainWindow& mainWindow = windows.Main();
+  AboutWindow& aboutWindow = windows.About();
+  mainWindow.SetPlayWhenLoaded(options.playWhenLoaded);
 
   // SIGTERM, SIGHUP, SIGINT and SIGQUIT: saved like a close, with nobody to ask
   // after a failure.
   ShutdownSignals shutdownSignals;
-  QObject::connect(&shutdownSignals, &ShutdownSignals::Requested, &form1, &TForm1::SaveAndQuit);
+  QObject::connect(&shutdownSignals, &ShutdownSignals::Requested, &mainWindow, &MainWindow::SaveAndQuit);
   // The desktop session asks for its data before it ends.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
-                   [&form1](QSessionManager&) { form1.SaveQuietly(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow,
+                   [&mainWindow](QSessionManager&) { mainWindow.SaveQuietly(); });
 
-  CentreOnDesktop(&form1);
-  form1.show();
+  CentreOnDesktop(&mainWindow);
+  mainWindow.show();
   // No window manager keeps the about window on top everywhere: raise it again.
-  if (form4.isVisible()) form4.raise();
+  if (aboutWindow.isVisible()) aboutWindow.raise();
 
   // The device is made once the main window has been painted, so that the
   // map is not held up by it (a zero timer can run before the window system
@@ -219,9 +219,9 @@ int main(int argc, char** argv) {
     preparing = true;
     deviceEngine.Prepare();
   };
-  FirstPaintWatch firstPaint(&form1, [&app, prepare] { QTimer::singleShot(0, &app, prepare); });
+  FirstPaintWatch firstPaint(&mainWindow, [&app, prepare] { QTimer::singleShot(0, &app, prepare); });
   QTimer::singleShot(500, &app, prepare);
 
   const int status = app.exec();
-  return status != 0 ? status : form1.ExitStatus();
+  return status != 0 ? status : mainWindow.ExitStatus();
 }

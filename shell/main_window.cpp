@@ -78,7 +78,7 @@ std::string FindManual(const std::string& startDirectory, const std::string& dat
   return {};
 }
 
-TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
+MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent)
     : QWidget(parent),
       player_(player),
       errors_(errors),
@@ -86,9 +86,9 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
       quit_([] { QCoreApplication::quit(); }) {
   BuildControls();
   // The check box writes the random flag at every change.
-  CheckBox1->setChecked(player_.Settings.RandomOrder);
-  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
-  nowPlaying_ = std::make_unique<NowPlaying>(*PaintBox1);
+  randomBox_->setChecked(player_.Settings.RandomOrder);
+  connect(randomBox_, &QCheckBox::toggled, this, [this](bool on) { player_.Settings.RandomOrder = on; });
+  nowPlaying_ = std::make_unique<NowPlaying>(*strip_);
   scheduler_ = std::make_unique<Scheduler>(
       player_.Tracks, player_.Announcements, player_.Engine(), player_.Settings, *nowPlaying_,
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
@@ -98,19 +98,18 @@ TForm1::TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWi
   // as soon as the event loop gets to it, and dropped once the window is gone.
   player_.Engine().SetEventHandler([this](EngineEvent event) {
     QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)] { EngineEventArrived(event); }, Qt::QueuedConnection);
+        this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
-  FormCreate();
+  SetUpRun();
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
-  Timer1->start();
-  Timer2->start();
+  tickTimer_->start();
+  stripTimer_->start();
 }
 
-TForm1::~TForm1() { player_.Engine().SetEventHandler(nullptr); }
+MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }
 
-void TForm1::FormCreate() {
-  player_.FormsReady = 1;
+void MainWindow::SetUpRun() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
   player_.Generator.seed(static_cast<std::uint32_t>(ticks));
   std::error_code ec;
@@ -119,66 +118,70 @@ void TForm1::FormCreate() {
   player_.Log.SetFolder(player_.StartDirectory);
   // The strip's brush is StripColor from its making; nothing is drawn on it
   // before the first Play, so the banner shows through.
-  Label5->setText(ReferenceLabelText());
+  referenceLabel_->setText(ReferenceLabelText());
 }
 
-void TForm1::SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6) {
-  form2_ = form2;
-  form3_ = form3;
-  form5_ = form5;
-  form6_ = form6;
+void MainWindow::SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
+                            QWidget* announcementBrowser) {
+  trackBrowser_ = trackBrowser;
+  settingsWindow_ = settingsWindow;
+  informationWindow_ = informationWindow;
+  announcementBrowser_ = announcementBrowser;
 }
 
-void TForm1::Report(const std::exception& error) { errors_.Report(error.what()); }
+void MainWindow::Report(const std::exception& error) { errors_.Report(error.what()); }
 
 // The banner drag ----------------------------------------------------------
 
-void TForm1::Image1MouseDown(Qt::MouseButton button, int X, int Y) {
-  DragButton = button;
-  Dragging = true;
-  DragOriginX = X;
-  DragOriginY = Y;
+void MainWindow::OnBannerPressed(Qt::MouseButton button, int x, int y) {
+  dragButton_ = button;
+  dragging_ = true;
+  dragOriginX_ = x;
+  dragOriginY_ = y;
 }
 
-void TForm1::Image1MouseMove(int X, int Y) {
-  if (DragButton != Qt::LeftButton || !Dragging) return;
-  move(x() + X - DragOriginX, y() + Y - DragOriginY);
+void MainWindow::OnBannerMoved(int x, int y) {
+  if (dragButton_ != Qt::LeftButton || !dragging_) return;
+  move(pos() + QPoint(x - dragOriginX_, y - dragOriginY_));
 }
 
-void TForm1::Image1MouseUp(Qt::MouseButton button) {
-  DragButton = button;
-  Dragging = false;
+void MainWindow::OnBannerReleased(Qt::MouseButton button) {
+  dragButton_ = button;
+  dragging_ = false;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == banner_) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint at = e->position().toPoint();
-        Image1MouseDown(e->button(), at.x(), at.y());
+        OnBannerPressed(e->button(), at.x(), at.y());
         return true;
       }
       case QEvent::MouseMove: {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        Image1MouseMove(at.x(), at.y());
+        OnBannerMoved(at.x(), at.y());
         return true;
       }
-      case QEvent::MouseButtonRelease: Image1MouseUp(static_cast<QMouseEvent*>(event)->button()); return true;
+      case QEvent::MouseButtonRelease:
+        OnBannerReleased(static_cast<QMouseEvent*>(event)->button());
+        return true;
       default: break;
     }
-  } else if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    ListView1DblClick();
+  } else if (trackList_ && watched == trackList_->viewport() &&
+             event->type() == QEvent::MouseButtonDblClick) {
+    OnTrackDoubleClicked();
   }
   return QWidget::eventFilter(watched, event);
 }
 
 // Buttons ------------------------------------------------------------------
 
-void TForm1::SpeedButton1Click() { close(); }
+void MainWindow::OnCloseClicked() { close(); }
 
-void TForm1::SpeedButton2Click() {
+void MainWindow::OnMinimiseClicked() {
   // The whole application leaves the screen; restoring the main window brings
   // back the others that were open.
   minimised_.clear();
@@ -191,7 +194,7 @@ void TForm1::SpeedButton2Click() {
   showMinimized();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
     const auto others = std::move(minimised_);
     minimised_.clear();
@@ -202,27 +205,27 @@ void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TForm1::SpeedButton3Click() {
-  if (form2_) ShowAndRaise(form2_, FirstPlace::OverOwner, this);
+void MainWindow::OnAddTracksClicked() {
+  if (trackBrowser_) ShowAndRaise(trackBrowser_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton7Click() {
-  if (form3_) ShowAndRaise(form3_, FirstPlace::OverOwner, this);
+void MainWindow::OnSettingsClicked() {
+  if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton8Click() {
-  if (form6_) ShowAndRaise(form6_, FirstPlace::OverOwner, this);
+void MainWindow::OnAddAnnouncementsClicked() {
+  if (announcementBrowser_) ShowAndRaise(announcementBrowser_, FirstPlace::OverOwner, this);
 }
 
-void TForm1::SpeedButton10Click() {
-  if (form5_) ShowAndRaise(form5_, FirstPlace::Desktop, this);
+void MainWindow::OnInformationClicked() {
+  if (informationWindow_) ShowAndRaise(informationWindow_, FirstPlace::Desktop, this);
 }
 
-void TForm1::SpeedButton4Click() {
+void MainWindow::OnPlayClicked() {
   try {
     if (scheduler_->Play()) {
-      SpeedButton4->setEnabled(false);
-      SpeedButton6->setEnabled(true);
+      playButton_->setEnabled(false);
+      stopButton_->setEnabled(true);
       WakeTimers();
       // The first item starts now, not at the next tick.
       RunTick([this] { scheduler_->StartNow(); });
@@ -232,18 +235,18 @@ void TForm1::SpeedButton4Click() {
   }
 }
 
-void TForm1::SpeedButton6Click() {
+void MainWindow::OnStopClicked() {
   if (scheduler_->Stop()) ShowStopped();
 }
 
-void TForm1::ShowStopped() {
-  SpeedButton4->setEnabled(true);
-  SpeedButton6->setEnabled(false);
+void MainWindow::ShowStopped() {
+  playButton_->setEnabled(true);
+  stopButton_->setEnabled(false);
 }
 
-void TForm1::ListView1DblClick() {
+void MainWindow::OnTrackDoubleClicked() {
   try {
-    scheduler_->Jump(ListView1->ItemIndex());
+    scheduler_->Jump(trackList_->ItemIndex());
   } catch (const std::exception& e) {
     Report(e);
   }
@@ -251,12 +254,12 @@ void TForm1::ListView1DblClick() {
   RunTick([this] { scheduler_->StartNow(); });
 }
 
-bool TForm1::AskRemoval() {
+bool MainWindow::AskRemoval() {
   return AskYesNo(this, FromWindows1252(RemovalTitle), FromWindows1252(RemovalQuestion), QMessageBox::NoIcon,
                   DefaultAnswer::Yes);
 }
 
-void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
+void MainWindow::RemoveSelected(PlayList& list, PlayListView* view) {
   const std::size_t countBefore = list.RowCount();
   // The timers keep firing while the question is open: the selection and the
   // scheduler's row numbers are read once it has been answered.
@@ -268,11 +271,11 @@ void TForm1::RemoveSelected(PlayList& list, PlayListView* view) {
   }
 }
 
-void TForm1::SpeedButton5Click() { RemoveSelected(player_.Tracks, ListView1); }
+void MainWindow::OnRemoveTracksClicked() { RemoveSelected(player_.Tracks, trackList_); }
 
-void TForm1::SpeedButton9Click() { RemoveSelected(player_.Announcements, ListView2); }
+void MainWindow::OnRemoveAnnouncementsClicked() { RemoveSelected(player_.Announcements, announcementList_); }
 
-void TForm1::SpeedButton11Click() {
+void MainWindow::OnHelpClicked() {
   // Opened by the desktop's handler for the page, never through a shell. A
   // failed launch is not reported.
   const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
@@ -286,7 +289,7 @@ void TForm1::SpeedButton11Click() {
 // inside a tick would hold that timer still until the box is answered. The
 // ticks report after they have returned: the box's loop then goes on ticking
 // and playing, as the error box must let it.
-void TForm1::Timer1Timer() {
+void MainWindow::OnTick() {
   RunTick([this] { scheduler_->Tick(); });
   SleepWhenIdle();
 }
@@ -294,26 +297,26 @@ void TForm1::Timer1Timer() {
 // While stopped nothing moves: the timers stop, so that an idle player does
 // not wake the machine ten times a second all day, and start again with Play.
 // Only a timer stopped here is started again.
-void TForm1::SleepWhenIdle() {
-  if (scheduler_->Playing() || !loadRan_) return;
-  for (QTimer* timer : {Timer1, Timer2}) {
+void MainWindow::SleepWhenIdle() {
+  if (scheduler_->Playing() || !player_.Lifecycle.Loaded()) return;
+  for (QTimer* timer : {tickTimer_, stripTimer_}) {
     if (!timer->isActive()) continue;
     timer->stop();
     asleep_.push_back(timer);
   }
 }
 
-void TForm1::WakeTimers() {
+void MainWindow::WakeTimers() {
   for (QTimer* timer : asleep_) timer->start();
   asleep_.clear();
 }
 
-void TForm1::EngineEventArrived(const EngineEvent& event) {
+void MainWindow::OnEngineEvent(const EngineEvent& event) {
   RunTick([this, &event] { scheduler_->OnEngineEvent(event); });
   if (event.kind == EngineEvent::Kind::Ended) RunTick([this] { scheduler_->OnItemEnded(); });
 }
 
-void TForm1::RunTick(const std::function<void()>& tick) {
+void MainWindow::RunTick(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const NoTrackPlayableError& e) {
@@ -325,18 +328,16 @@ void TForm1::RunTick(const std::function<void()>& tick) {
   }
 }
 
-void TForm1::Timer2Timer() {
-  if (player_.FormsReady == 3) {
-    player_.FormsReady = 0;
-    loadRan_ = true;
+void MainWindow::OnStripTick() {
+  if (player_.Lifecycle.TakeLoad()) {
     if (!LoadSavedState()) return;
-    if (playWhenLoaded_) SpeedButton4Click();
+    if (playWhenLoaded_) OnPlayClicked();
   }
-  PaintBox1->DrawFrame(*nowPlaying_, scheduler_->Playing());
+  strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
   SleepWhenIdle();
 }
 
-bool TForm1::LoadSavedState() {
+bool MainWindow::LoadSavedState() {
   bool loaded = false;
   try {
     player_.Loaded =
@@ -351,15 +352,15 @@ bool TForm1::LoadSavedState() {
     ReportLater(errors_, e.what());
   }
   // Also what a load that stopped at a bad line had already written.
-  CheckBox1->setChecked(player_.Settings.RandomOrder);
+  randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();
   return loaded;
 }
 
 // Closing ------------------------------------------------------------------
 
-bool TForm1::SaveQuietly() {
-  if (!loadRan_) return true;
+bool MainWindow::SaveQuietly() {
+  if (!player_.Lifecycle.Loaded()) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
   const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
@@ -370,18 +371,18 @@ bool TForm1::SaveQuietly() {
   return false;
 }
 
-void TForm1::SaveAndQuit() {
+void MainWindow::SaveAndQuit() {
   // A save that failed ends the program with a status that says so.
   if (!SaveQuietly()) exitStatus_ = 1;
-  closing_ = true;
+  player_.Lifecycle.BeginClosing();
   hide();
   quit_();
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::SaveBeforeClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
-  if (!loadRan_) return true;
+  if (!player_.Lifecycle.Loaded()) return true;
   if (saving_) return false;  // a second close while the first one saves
   saving_ = true;
   const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
@@ -398,23 +399,23 @@ bool TForm1::FormClose() {
     return true;
   }
   errors_.Report(saved.text);
-  if (closing_) return true;  // a shutdown came while the error was on screen
+  if (player_.Lifecycle.Closing()) return true;  // a shutdown came while the error was on screen
   // "No" by default: a hurried Enter after the error box must not throw the
   // session's lists away.
   return AskYesNo(this, QStringLiteral("Tandemia"), FromWindows1252(QuitWithoutSavingQuestion),
                   QMessageBox::Warning, DefaultAnswer::No);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  if (closing_) {
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (player_.Lifecycle.Closing()) {
     event->accept();
     return;
   }
-  if (!FormClose()) {
+  if (!SaveBeforeClose()) {
     event->ignore();
     return;
   }
-  closing_ = true;
+  player_.Lifecycle.BeginClosing();
   event->accept();
   quit_();
 }

@@ -2,7 +2,7 @@
 // Play and Stop, the now-playing strip and the buttons that open the other
 // windows. Its handlers turn events into calls on the scheduler, the list
 // editing and the state files, and show what comes back; the two timers drive
-// playback (Timer1) and the one-time load and the strip (Timer2).
+// playback (every second) and the one-time load and the strip (every 100 ms).
 #pragma once
 
 #include <QPointer>
@@ -31,16 +31,16 @@ class QToolButton;
 class Scheduler;
 class UrlLauncher;
 
-// TForm1: the main window.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TForm1(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launcher, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The windows its buttons show; made after the main window.
-  void SetWindows(QWidget* form2, QWidget* form3, QWidget* form5, QWidget* form6);
+  void SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
+                  QWidget* announcementBrowser);
   // What ends the program once the main window has closed; QCoreApplication::quit
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
@@ -59,54 +59,47 @@ class TForm1 : public QWidget {
   void SaveAndQuit();
   int ExitStatus() const { return exitStatus_; }
 
-  // Controls, in creation order; later ones lie on top.
-  QFrame* Bevel1 = nullptr;              // frame around the whole window
-  QLabel* Image1 = nullptr;              // banner; dragging it moves the window
-  QLabel* Label1 = nullptr;              // "Tandemia v 2.50"
-  QToolButton* SpeedButton1 = nullptr;   // "X": closes (and saves)
-  QLabel* Label2 = nullptr;              // "Listado de temas principales"
-  QToolButton* SpeedButton2 = nullptr;   // "_": minimises every window
-  QLabel* Label3 = nullptr;              // "Listado de locuciones"
-  QToolButton* SpeedButton3 = nullptr;   // AGREGAR TEMAS: shows the track browser
-  QToolButton* SpeedButton4 = nullptr;   // REPRODUCIR
-  QToolButton* SpeedButton5 = nullptr;   // "Quitar temas"
-  QToolButton* SpeedButton6 = nullptr;   // PARAR
-  QToolButton* SpeedButton7 = nullptr;   // CONFIGURACIÓN: shows the settings window
-  NowPlayingStrip* PaintBox1 = nullptr;  // the now-playing strip
-  QLabel* Label4 = nullptr;              // "Ref: "
-  QLabel* Label5 = nullptr;              // the reference text of this copy
-  QLabel* Label6 = nullptr;              // "Estas escuchando"
-  QFrame* Bevel2 = nullptr;              // frame around the strip
-  QToolButton* SpeedButton8 = nullptr;   // AGREGAR LOCUCION: shows the announcement browser
-  QToolButton* SpeedButton9 = nullptr;   // "Quitar locuciones"
-  QLabel* Label7 = nullptr;              // "¿Cómo informarse y contratar locuciones?"
-  QToolButton* SpeedButton10 = nullptr;  // "Pulse Aquí para mas información": information window
-  QToolButton* SpeedButton11 = nullptr;  // AYUDA: the help page
-  PlayListView* ListView1 = nullptr;     // the track list; a double-click jumps to a track
-  PlayListView* ListView2 = nullptr;     // the announcement list
-  QCheckBox* CheckBox1 = nullptr;        // "Reproducir aleatóriamente"
-  QTimer* Timer1 = nullptr;              // every 1 s: the scheduler's tick
-  QTimer* Timer2 = nullptr;              // every 100 ms: the one-time load, then the strip
+  // The controls that the tests drive and look at.
+  QLabel* Banner() const { return banner_; }
+  QToolButton* CloseButton() const { return closeButton_; }
+  QToolButton* MinimiseButton() const { return minimiseButton_; }
+  QToolButton* AddTracksButton() const { return addTracksButton_; }
+  QToolButton* PlayButton() const { return playButton_; }
+  QToolButton* RemoveTracksButton() const { return removeTracksButton_; }
+  QToolButton* StopButton() const { return stopButton_; }
+  QToolButton* SettingsButton() const { return settingsButton_; }
+  QLabel* ReferenceLabel() const { return referenceLabel_; }
+  QToolButton* AddAnnouncementsButton() const { return addAnnouncementsButton_; }
+  QToolButton* RemoveAnnouncementsButton() const { return removeAnnouncementsButton_; }
+  QToolButton* InformationButton() const { return informationButton_; }
+  QToolButton* HelpButton() const { return helpButton_; }
+  PlayListView* TrackList() const { return trackList_; }
+  PlayListView* AnnouncementList() const { return announcementList_; }
+  QCheckBox* RandomBox() const { return randomBox_; }
+  QTimer* TickTimer() const { return tickTimer_; }
+  QTimer* StripTimer() const { return stripTimer_; }
 
  public slots:
-  void SpeedButton1Click();
-  void SpeedButton2Click();
-  void SpeedButton3Click();
-  void SpeedButton4Click();
-  void SpeedButton5Click();
-  void SpeedButton6Click();
-  void SpeedButton7Click();
-  void SpeedButton8Click();
-  void SpeedButton9Click();
-  void SpeedButton10Click();
-  void SpeedButton11Click();
-  void ListView1DblClick();
-  void Timer1Timer();
-  void Timer2Timer();
+  void OnCloseClicked();
+  void OnMinimiseClicked();
+  void OnAddTracksClicked();
+  void OnPlayClicked();
+  void OnRemoveTracksClicked();
+  void OnStopClicked();
+  void OnSettingsClicked();
+  void OnAddAnnouncementsClicked();
+  void OnRemoveAnnouncementsClicked();
+  void OnInformationClicked();
+  void OnHelpClicked();
+  void OnTrackDoubleClicked();
+  // Every second: the scheduler's tick.
+  void OnTick();
+  // Every 100 ms: the one-time load once it is due, then the strip.
+  void OnStripTick();
   // What the engine said of a start, handed to the scheduler on the GUI
   // thread (queued from the engine's handler), with its errors reported as
-  // Timer1's are; after an item's end the next one starts at once.
-  void EngineEventArrived(const EngineEvent& event);
+  // the ticks' are; after an item's end the next one starts at once.
+  void OnEngineEvent(const EngineEvent& event);
 
  signals:
   // The one-time load has written the break settings, in part when a line of
@@ -114,15 +107,15 @@ class TForm1 : public QWidget {
   void SettingsLoaded();
 
  public:
-  // The banner's mouse handlers; X, Y in Image1's coordinates.
-  void Image1MouseDown(Qt::MouseButton button, int X, int Y);
-  void Image1MouseMove(int X, int Y);
-  void Image1MouseUp(Qt::MouseButton button);
+  // The banner's mouse handlers; x, y in the banner's coordinates.
+  void OnBannerPressed(Qt::MouseButton button, int x, int y);
+  void OnBannerMoved(int x, int y);
+  void OnBannerReleased(Qt::MouseButton button);
 
   // Runs the save of a close. On a failure the error is shown and the user is
   // asked whether to quit without saving; returns whether the window may close.
   // A close before the one-time load has run saves nothing and closes.
-  bool FormClose();
+  bool SaveBeforeClose();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -130,7 +123,7 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormCreate();
+  void SetUpRun();
   void BuildControls();
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
@@ -149,6 +142,35 @@ class TForm1 : public QWidget {
   void SleepWhenIdle();
   void WakeTimers();
 
+  // Controls, in creation order; later ones lie on top.
+  QFrame* frame_ = nullptr;                           // frame around the whole window
+  QLabel* banner_ = nullptr;                          // banner; dragging it moves the window
+  QLabel* versionLabel_ = nullptr;                    // "Tandemia v 2.50"
+  QToolButton* closeButton_ = nullptr;                // "X": closes (and saves)
+  QLabel* trackListLabel_ = nullptr;                  // "Listado de temas principales"
+  QToolButton* minimiseButton_ = nullptr;             // "_": minimises every window
+  QLabel* announcementListLabel_ = nullptr;           // "Listado de locuciones"
+  QToolButton* addTracksButton_ = nullptr;            // AGREGAR TEMAS: shows the track browser
+  QToolButton* playButton_ = nullptr;                 // REPRODUCIR
+  QToolButton* removeTracksButton_ = nullptr;         // "Quitar temas"
+  QToolButton* stopButton_ = nullptr;                 // PARAR
+  QToolButton* settingsButton_ = nullptr;             // CONFIGURACIÓN: shows the settings window
+  NowPlayingStrip* strip_ = nullptr;                  // the now-playing strip
+  QLabel* refLabel_ = nullptr;                        // "Ref: "
+  QLabel* referenceLabel_ = nullptr;                  // the reference text of this copy
+  QLabel* listeningLabel_ = nullptr;                  // "Estas escuchando"
+  QFrame* stripFrame_ = nullptr;                      // frame around the strip
+  QToolButton* addAnnouncementsButton_ = nullptr;     // AGREGAR LOCUCION: shows the announcement browser
+  QToolButton* removeAnnouncementsButton_ = nullptr;  // "Quitar locuciones"
+  QLabel* informationLabel_ = nullptr;                // "¿Cómo informarse y contratar locuciones?"
+  QToolButton* informationButton_ = nullptr;  // "Pulse Aquí para mas información": information window
+  QToolButton* helpButton_ = nullptr;         // AYUDA: the help page
+  PlayListView* trackList_ = nullptr;         // the track list; a double-click jumps to a track
+  PlayListView* announcementList_ = nullptr;  // the announcement list
+  QCheckBox* randomBox_ = nullptr;            // "Reproducir aleatóriamente"
+  QTimer* tickTimer_ = nullptr;               // every 1 s: the scheduler's tick
+  QTimer* stripTimer_ = nullptr;              // every 100 ms: the one-time load, then the strip
+
   Player& player_;
   ErrorReporter& errors_;
   UrlLauncher& launcher_;
@@ -159,12 +181,10 @@ class TForm1 : public QWidget {
   PlayListModel* announcementModel_ = nullptr;
   // The scheduler's events: to the log, and a failed start's row looked at again.
   std::unique_ptr<PlayEventRelay> events_;
-  QPointer<QWidget> form2_, form3_, form5_, form6_;
+  QPointer<QWidget> trackBrowser_, settingsWindow_, informationWindow_, announcementBrowser_;
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;
-  bool closing_ = false;
   bool playWhenLoaded_ = false;
-  bool loadRan_ = false;  // the one-time load has run (or failed): the saves may write
   bool toldLeftAlone_ = false;
   bool saving_ = false;          // the close's save runs
   int exitStatus_ = 0;           // what the program ends with after SaveAndQuit
@@ -176,10 +196,10 @@ class TForm1 : public QWidget {
       1500};  // the close said which state files it left as they were
 
   // The banner's drag state.
-  std::int32_t DragOriginX = 0;
-  std::int32_t DragOriginY = 0;
-  Qt::MouseButton DragButton = Qt::LeftButton;
-  bool Dragging = false;
+  std::int32_t dragOriginX_ = 0;
+  std::int32_t dragOriginY_ = 0;
+  Qt::MouseButton dragButton_ = Qt::LeftButton;
+  bool dragging_ = false;
 };
 
 // The installed data folder: share/tandemia beside the program's bin/ folder,

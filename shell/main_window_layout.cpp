@@ -90,7 +90,7 @@ QFrame* MakeBevel(QWidget* parent, const char* name, QRect place) {
   return bevel;
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect place) {
+QToolButton* MakeFlatButton(QWidget* parent, const char* name, QRect place) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setGeometry(place);
@@ -101,7 +101,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect place) {
 
 QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place, const QString& caption,
                                const QColor& colour) {
-  QToolButton* button = MakeSpeedButton(parent, name, place);
+  QToolButton* button = MakeFlatButton(parent, name, place);
   button->setText(caption);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SetTextColour(button, colour);
@@ -113,7 +113,7 @@ QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place, c
 // shows `fallback` as its caption.
 QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place, const QString& picture,
                                bool twoLooks, const QString& fallback) {
-  QToolButton* button = MakeSpeedButton(parent, name, place);
+  QToolButton* button = MakeFlatButton(parent, name, place);
   const QPixmap pixmap = Picture(picture);
   if (pixmap.isNull()) {
     button->setText(fallback);
@@ -159,7 +159,7 @@ PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayL
 
 }  // namespace
 
-void TForm1::BuildControls() {
+void MainWindow::BuildControls() {
   LoadPictures();
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -173,110 +173,112 @@ void TForm1::BuildControls() {
   setPalette(p);
   setFont(SansFont(11));
 
-  Bevel1 = MakeBevel(this, "Bevel1", {0, 0, 500, 450});
+  frame_ = MakeBevel(this, "Bevel1", {0, 0, 500, 450});
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setGeometry(2, 2, 496, 68);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(Picture(QStringLiteral(":/pictures/banner.png")));
-  Image1->setScaledContents(false);
-  Image1->setCursor(Qt::SizeAllCursor);
-  Image1->installEventFilter(this);
+  banner_ = new QLabel(this);
+  banner_->setObjectName("Image1");
+  banner_->setGeometry(2, 2, 496, 68);
+  banner_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  banner_->setPixmap(Picture(QStringLiteral(":/pictures/banner.png")));
+  banner_->setScaledContents(false);
+  banner_->setCursor(Qt::SizeAllCursor);
+  banner_->installEventFilter(this);
 
-  Label1 = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"), Qt::white,
-                     ArialFont(13));
+  versionLabel_ = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"), Qt::white,
+                            ArialFont(13));
 
-  SpeedButton1 = MakeCaptionButton(this, "SpeedButton1", {472, 0, 23, 22}, "X", Qt::red);
-  SpeedButton1->setFont(SansFont(13, true));
-  SpeedButton1->setCursor(Qt::PointingHandCursor);
+  closeButton_ = MakeCaptionButton(this, "SpeedButton1", {472, 0, 23, 22}, "X", Qt::red);
+  closeButton_->setFont(SansFont(13, true));
+  closeButton_->setCursor(Qt::PointingHandCursor);
 
-  Label2 = MakeLabel(this, "Label2", {8, 128, 133, 13}, QStringLiteral("Listado de temas principales"),
-                     Qt::white, SansFont(11));
+  trackListLabel_ = MakeLabel(this, "Label2", {8, 128, 133, 13},
+                              QStringLiteral("Listado de temas principales"), Qt::white, SansFont(11));
 
-  SpeedButton2 = MakeCaptionButton(this, "SpeedButton2", {448, 0, 23, 22}, "_", QColor(0, 255, 255));
-  SpeedButton2->setFont(SansFont(13, true));
+  minimiseButton_ = MakeCaptionButton(this, "SpeedButton2", {448, 0, 23, 22}, "_", QColor(0, 255, 255));
+  minimiseButton_->setFont(SansFont(13, true));
 
-  Label3 = MakeLabel(this, "Label3", {256, 128, 103, 13}, QStringLiteral("Listado de locuciones"), Qt::white,
-                     SansFont(11));
+  announcementListLabel_ = MakeLabel(this, "Label3", {256, 128, 103, 13},
+                                     QStringLiteral("Listado de locuciones"), Qt::white, SansFont(11));
 
-  SpeedButton3 = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33}, ":/pictures/agregar_temas.png",
-                                   false, "Agregar Temas");
-  SpeedButton4 = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33}, ":/pictures/reproducir.png",
-                                   true, "REPRODUCIR");
-  SpeedButton5 =
+  addTracksButton_ = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33}, ":/pictures/agregar_temas.png",
+                                       false, "Agregar Temas");
+  playButton_ = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33}, ":/pictures/reproducir.png", true,
+                                  "REPRODUCIR");
+  removeTracksButton_ =
       MakeCaptionButton(this, "SpeedButton5", {168, 128, 81, 17}, QStringLiteral("Quitar temas"), Qt::white);
-  SpeedButton6 =
+  stopButton_ =
       MakePictureButton(this, "SpeedButton6", {280, 328, 137, 33}, ":/pictures/parar.png", true, "PARAR");
-  SpeedButton6->setEnabled(false);
-  SpeedButton7 = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33}, ":/pictures/configuracion.png",
-                                   false, QStringLiteral("Configuración"));
+  stopButton_->setEnabled(false);
+  settingsButton_ = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33},
+                                      ":/pictures/configuracion.png", false, QStringLiteral("Configuración"));
 
-  PaintBox1 = new NowPlayingStrip(this);
-  PaintBox1->setObjectName("PaintBox1");
-  PaintBox1->move(8, 48);
+  strip_ = new NowPlayingStrip(this);
+  strip_->setObjectName("PaintBox1");
+  strip_->move(8, 48);
 
-  Label4 = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black, SansFont(11));
+  refLabel_ = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black, SansFont(11));
   // Fixed size: only what fits 249 pixels of the reference text shows.
-  Label5 = MakeLabel(this, "Label5", {32, 432, 249, 13}, QString(), Qt::white, SansFont(11));
-  Label6 =
+  referenceLabel_ = MakeLabel(this, "Label5", {32, 432, 249, 13}, QString(), Qt::white, SansFont(11));
+  listeningLabel_ =
       MakeLabel(this, "Label6", {8, 32, 88, 13}, QStringLiteral("Estas escuchando"), Qt::black, SansFont(11));
 
-  Bevel2 = MakeBevel(this, "Bevel2", {6, 46, 318, 22});
+  stripFrame_ = MakeBevel(this, "Bevel2", {6, 46, 318, 22});
 
-  SpeedButton8 = MakePictureButton(this, "SpeedButton8", {176, 80, 137, 33},
-                                   ":/pictures/agregar_locucion.png", false, "Agregar Locucion");
-  SpeedButton9 = MakeCaptionButton(this, "SpeedButton9", {392, 128, 97, 17},
-                                   QStringLiteral("Quitar locuciones"), Qt::white);
+  addAnnouncementsButton_ = MakePictureButton(this, "SpeedButton8", {176, 80, 137, 33},
+                                              ":/pictures/agregar_locucion.png", false, "Agregar Locucion");
+  removeAnnouncementsButton_ = MakeCaptionButton(this, "SpeedButton9", {392, 128, 97, 17},
+                                                 QStringLiteral("Quitar locuciones"), Qt::white);
 
-  Label7 = MakeLabel(this, "Label7", {16, 368, 249, 16},
-                     QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black, SansFont(13));
+  informationLabel_ =
+      MakeLabel(this, "Label7", {16, 368, 249, 16},
+                QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black, SansFont(13));
 
-  SpeedButton10 = MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22}, ":/pictures/informacion.png",
-                                    false, QStringLiteral("Pulse Aquí para mas información"));
-  SpeedButton11 =
+  informationButton_ =
+      MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22}, ":/pictures/informacion.png", false,
+                        QStringLiteral("Pulse Aquí para mas información"));
+  helpButton_ =
       MakePictureButton(this, "SpeedButton11", {304, 392, 113, 22}, ":/pictures/ayuda.png", false, "AYUDA");
 
   trackModel_ = new PlayListModel(player_.Tracks, QStringLiteral("Título del tema"), this);
-  ListView1 = MakeListView(this, "ListView1", {8, 144, 241, 153}, trackModel_);
-  ListView1->viewport()->installEventFilter(this);
+  trackList_ = MakeListView(this, "ListView1", {8, 144, 241, 153}, trackModel_);
+  trackList_->viewport()->installEventFilter(this);
 
   announcementModel_ =
       new PlayListModel(player_.Announcements, QStringLiteral("Título de la locución"), this);
-  ListView2 = MakeListView(this, "ListView2", {256, 144, 233, 153}, announcementModel_);
+  announcementList_ = MakeListView(this, "ListView2", {256, 144, 233, 153}, announcementModel_);
 
-  CheckBox1 = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
-  CheckBox1->setObjectName("CheckBox1");
+  randomBox_ = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
+  randomBox_->setObjectName("CheckBox1");
   {
     // Only the caption is white: the check mark keeps the box's own colours,
     // or a ticked box would hardly show.
-    QPalette p = CheckBox1->palette();
+    QPalette p = randomBox_->palette();
     p.setColor(QPalette::WindowText, Qt::white);
-    CheckBox1->setPalette(p);
+    randomBox_->setPalette(p);
   }
-  CheckBox1->setGeometry(8, 304, std::max(145, CheckBox1->sizeHint().width()), 17);
+  randomBox_->setGeometry(8, 304, std::max(145, randomBox_->sizeHint().width()), 17);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(1000);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName("Timer2");
-  Timer2->setInterval(100);
+  tickTimer_ = new QTimer(this);
+  tickTimer_->setObjectName("Timer1");
+  tickTimer_->setInterval(1000);
+  stripTimer_ = new QTimer(this);
+  stripTimer_->setObjectName("Timer2");
+  stripTimer_->setInterval(100);
 
-  connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-  connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-  connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
-  connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
-  connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-  connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
-  connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
-  connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
+  connect(closeButton_, &QToolButton::clicked, this, &MainWindow::OnCloseClicked);
+  connect(minimiseButton_, &QToolButton::clicked, this, &MainWindow::OnMinimiseClicked);
+  connect(addTracksButton_, &QToolButton::clicked, this, &MainWindow::OnAddTracksClicked);
+  connect(playButton_, &QToolButton::clicked, this, &MainWindow::OnPlayClicked);
+  connect(removeTracksButton_, &QToolButton::clicked, this, &MainWindow::OnRemoveTracksClicked);
+  connect(stopButton_, &QToolButton::clicked, this, &MainWindow::OnStopClicked);
+  connect(settingsButton_, &QToolButton::clicked, this, &MainWindow::OnSettingsClicked);
+  connect(addAnnouncementsButton_, &QToolButton::clicked, this, &MainWindow::OnAddAnnouncementsClicked);
+  connect(removeAnnouncementsButton_, &QToolButton::clicked, this, &MainWindow::OnRemoveAnnouncementsClicked);
+  connect(informationButton_, &QToolButton::clicked, this, &MainWindow::OnInformationClicked);
+  connect(helpButton_, &QToolButton::clicked, this, &MainWindow::OnHelpClicked);
   // Delete in a list asks and removes as the list's "Quitar" button.
-  connect(ListView1, &PlayListView::DeletePressed, this, &TForm1::SpeedButton5Click);
-  connect(ListView2, &PlayListView::DeletePressed, this, &TForm1::SpeedButton9Click);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  connect(trackList_, &PlayListView::DeletePressed, this, &MainWindow::OnRemoveTracksClicked);
+  connect(announcementList_, &PlayListView::DeletePressed, this, &MainWindow::OnRemoveAnnouncementsClicked);
+  connect(tickTimer_, &QTimer::timeout, this, &MainWindow::OnTick);
+  connect(stripTimer_, &QTimer::timeout, this, &MainWindow::OnStripTick);
 }

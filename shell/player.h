@@ -14,6 +14,7 @@
 #include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
 #include "playback/core/schedule_settings.h"
+#include "shell/run_lifecycle.h"
 
 class Player {
  public:
@@ -25,16 +26,16 @@ class Player {
   // seeds at its creation.
   std::uint32_t Random(std::uint32_t n);
 
-  PlayList Tracks;         // ListView1
-  PlayList Announcements;  // ListView2
+  PlayList Tracks;         // the main window's track list
+  PlayList Announcements;  // its announcement list
   // N, M and the random flag, and whether the load found config.ini. The
   // settings window's fields and the main window's check box write them as
   // they change; the load and the saves write and read them; the scheduler
   // reads them.
   ScheduleSettings Settings;
-  // The start-up gate of the one-time load: the main window sets 1, the track
-  // browser and the settings window each add 1, the load runs at 3.
-  std::uint8_t FormsReady = 0;
+  // From the windows' making to the close: when the one-time load runs, and
+  // whether the saves may write.
+  RunLifecycle Lifecycle;
   // The current directory when the main window was made, as the file system's
   // bytes; the state files live here. Empty when it could not be read.
   std::string StartDirectory;

@@ -34,7 +34,7 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow)
+SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -50,62 +50,58 @@ TForm3::TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* ma
   setPalette(pal);
   setAutoFillBackground(true);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setGeometry(0, 0, 329, 161);
-  TabSheet2 = new QWidget;
-  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("Principal"));
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("PageControl1"));
+  tabs_->setGeometry(0, 0, 329, 161);
+  mainPage_ = new QWidget;
+  mainPage_->setObjectName(QStringLiteral("TabSheet2"));
+  tabs_->addTab(mainPage_, QStringLiteral("Principal"));
 
-  Label4 =
-      MakeLabel(TabSheet2, "Label4", QStringLiteral("Hacer un corte publicitario cada "), {8, 16, 188, 13});
-  SpinEdit3 = MakeSpinEdit(TabSheet2, "SpinEdit3", {200, 16, 49, 22});
-  Label5 = MakeLabel(TabSheet2, "Label5", QStringLiteral("temas."), {256, 16, 38, 13});
-  Label6 = MakeLabel(TabSheet2, "Label6", QStringLiteral("Serán reproducidas"), {8, 48, 111, 13});
-  SpinEdit4 = MakeSpinEdit(TabSheet2, "SpinEdit4", {128, 48, 49, 22});
-  Label7 = MakeLabel(TabSheet2, "Label7", QStringLiteral("locuciones."), {184, 48, 66, 13});
+  everyLabel_ =
+      MakeLabel(mainPage_, "Label4", QStringLiteral("Hacer un corte publicitario cada "), {8, 16, 188, 13});
+  tracksField_ = MakeSpinEdit(mainPage_, "SpinEdit3", {200, 16, 49, 22});
+  tracksLabel_ = MakeLabel(mainPage_, "Label5", QStringLiteral("temas."), {256, 16, 38, 13});
+  playedLabel_ = MakeLabel(mainPage_, "Label6", QStringLiteral("Serán reproducidas"), {8, 48, 111, 13});
+  announcementsField_ = MakeSpinEdit(mainPage_, "SpinEdit4", {128, 48, 49, 22});
+  announcementsLabel_ = MakeLabel(mainPage_, "Label7", QStringLiteral("locuciones."), {184, 48, 66, 13});
 
-  Memo2 = new QPlainTextEdit(TabSheet2);
-  Memo2->setObjectName(QStringLiteral("Memo2"));
-  Memo2->setGeometry(0, 80, 321, 49);
-  Memo2->setReadOnly(true);
-  Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QPalette memoPal = Memo2->palette();
+  helpText_ = new QPlainTextEdit(mainPage_);
+  helpText_->setObjectName(QStringLiteral("Memo2"));
+  helpText_->setGeometry(0, 80, 321, 49);
+  helpText_->setReadOnly(true);
+  helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  helpText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QPalette memoPal = helpText_->palette();
   memoPal.setColor(QPalette::Base, buttonFace);
-  Memo2->setPalette(memoPal);
-  Memo2->setPlainText(
+  helpText_->setPalette(memoPal);
+  helpText_->setPlainText(
       QStringLiteral("Seleccione en este panel la frecuencia con la que se \n"
                      "reproducirán las locuciones. Elija en primer lugar cada cuantos \n"
                      "temas sonará una locución, seguidamente seleccione cuantas \n"
                      "locuciones sonarán en ese corte publicitario."));
 
-  Button1 = new QPushButton(QStringLiteral("Cerrar"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(224, 168, 105, 25);
-  Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
+  closeButton_->setObjectName(QStringLiteral("Button1"));
+  closeButton_->setGeometry(224, 168, 105, 25);
+  closeButton_->setAutoDefault(false);
+  connect(closeButton_, &QPushButton::clicked, this, &SettingsWindow::OnCloseClicked);
 
   // Every change of a field's text, typed, stepped or set by the program.
-  connect(SpinEdit3, &QLineEdit::textChanged, this,
-          [this] { settings_.TracksBetweenBreaks = SpinEdit3->Value(); });
-  connect(SpinEdit4, &QLineEdit::textChanged, this,
-          [this] { settings_.AnnouncementsPerBreak = SpinEdit4->Value(); });
+  connect(tracksField_, &QLineEdit::textChanged, this,
+          [this] { settings_.TracksBetweenBreaks = tracksField_->Value(); });
+  connect(announcementsField_, &QLineEdit::textChanged, this,
+          [this] { settings_.AnnouncementsPerBreak = announcementsField_->Value(); });
   ShowSettings();
-
-  FormCreate(FormsReady);
 }
 
-void TForm3::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
+void SettingsWindow::OnCloseClicked() { hide(); }
 
-void TForm3::Button1Click() { hide(); }
-
-void TForm3::ShowSettings() {
+void SettingsWindow::ShowSettings() {
   // A text that stays as it was sends no change, and the settings may hold a
   // number that the field has just bounded: each is read back at once.
-  SpinEdit3->SetValue(settings_.TracksBetweenBreaks);
-  settings_.TracksBetweenBreaks = SpinEdit3->Value();
-  SpinEdit4->SetValue(settings_.AnnouncementsPerBreak);
-  settings_.AnnouncementsPerBreak = SpinEdit4->Value();
+  tracksField_->SetValue(settings_.TracksBetweenBreaks);
+  settings_.TracksBetweenBreaks = tracksField_->Value();
+  announcementsField_->SetValue(settings_.AnnouncementsPerBreak);
+  settings_.AnnouncementsPerBreak = announcementsField_->Value();
 }

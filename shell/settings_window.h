@@ -1,12 +1,11 @@
-// The settings window: after how many tracks a break comes (SpinEdit3) and how
-// many announcements it plays (SpinEdit4). Its two fields are bound to the
+// The settings window: after how many tracks a break comes (N) and how many
+// announcements it plays (M). Its two fields are bound to the
 // player's break settings: each writes what it reads into them whenever its
 // text changes, so a typed number is read as typed until the focus leaves the
 // field. The scheduler and the state files use the settings, not the fields.
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
 
 #include "playback/core/schedule_settings.h"
 #include "shell/spin_edit.h"
@@ -16,32 +15,39 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// TForm3: the settings window.
-class TForm3 : public QWidget {
+class SettingsWindow : public QWidget {
   Q_OBJECT
  public:
-  TForm3(std::uint8_t& FormsReady, ScheduleSettings& settings, QWidget* mainWindow);
+  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow);
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QLabel* Label4 = nullptr;
-  SpinEdit* SpinEdit3 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label6 = nullptr;
-  SpinEdit* SpinEdit4 = nullptr;
-  QLabel* Label7 = nullptr;
-  QPlainTextEdit* Memo2 = nullptr;
-  QPushButton* Button1 = nullptr;
+  QTabWidget* Tabs() const { return tabs_; }
+  QWidget* MainPage() const { return mainPage_; }
+  QLabel* EveryLabel() const { return everyLabel_; }
+  SpinEdit* TracksField() const { return tracksField_; }
+  QLabel* TracksLabel() const { return tracksLabel_; }
+  QLabel* PlayedLabel() const { return playedLabel_; }
+  SpinEdit* AnnouncementsField() const { return announcementsField_; }
+  QLabel* AnnouncementsLabel() const { return announcementsLabel_; }
+  QPlainTextEdit* HelpText() const { return helpText_; }
+  QPushButton* CloseButton() const { return closeButton_; }
 
  public slots:
-  void Button1Click();
+  void OnCloseClicked();
   // The fields take N and M from the settings as the program sets a field,
   // within 1..999, and the settings then hold what the fields read: run
   // after the load has written them.
   void ShowSettings();
 
  private:
-  void FormCreate(std::uint8_t& FormsReady);
-
+  QTabWidget* tabs_ = nullptr;
+  QWidget* mainPage_ = nullptr;             // "Principal"
+  QLabel* everyLabel_ = nullptr;            // "Hacer un corte publicitario cada "
+  SpinEdit* tracksField_ = nullptr;         // N
+  QLabel* tracksLabel_ = nullptr;           // "temas."
+  QLabel* playedLabel_ = nullptr;           // "Serán reproducidas"
+  SpinEdit* announcementsField_ = nullptr;  // M
+  QLabel* announcementsLabel_ = nullptr;    // "locuciones."
+  QPlainTextEdit* helpText_ = nullptr;      // what the fields are for
+  QPushButton* closeButton_ = nullptr;      // "Cerrar"
   ScheduleSettings& settings_;
 };

@@ -131,14 +131,17 @@ class FolderListModel : public QAbstractListModel {
   std::vector<Row> rows_;
 };
 
-LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                               const QString& caption, const QString& addCaption)
+LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter& errors)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
-      errors_(errors),
-      suffixes_(std::move(suffixes)) {
-  setWindowTitle(caption);
+      errors_(errors) {
+  const bool tracks = kind == BrowserKind::Tracks;
+  suffixes_ = tracks ? std::vector<QByteArray>{".wav", ".mp3", ".mid", ".wma"}
+                     : std::vector<QByteArray>{".wav", ".mp3", ".wma"};
+  setObjectName(tracks ? QStringLiteral("TForm2") : QStringLiteral("TForm6"));
+  setWindowTitle(tracks ? QStringLiteral("Acceso a librerias de temas")
+                        : QStringLiteral("Acceso a librerias de locuciones"));
   setFixedSize(402, 253);
   setFont(WindowFont());
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -147,65 +150,67 @@ LibraryBrowser::LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vec
   setPalette(pal);
   setAutoFillBackground(true);
 
-  DriveComboBox1 = new QComboBox(this);
-  DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-  DriveComboBox1->setGeometry(8, 8, 169, 19);
-  DriveComboBox1->setFrame(false);
+  driveList_ = new QComboBox(this);
+  driveList_->setObjectName(QStringLiteral("DriveComboBox1"));
+  driveList_->setGeometry(8, 8, 169, 19);
+  driveList_->setFrame(false);
 
-  DirectoryListBox1 = new QListView(this);
-  DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-  DirectoryListBox1->setGeometry(8, 32, 169, 185);
-  DirectoryListBox1->setFrameShape(QFrame::Box);
-  DirectoryListBox1->setFrameShadow(QFrame::Plain);
-  DirectoryListBox1->setUniformItemSizes(true);
-  DirectoryListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DirectoryListBox1->setItemDelegate(new FixedHeightDelegate(16, DirectoryListBox1));
+  folderList_ = new QListView(this);
+  folderList_->setObjectName(QStringLiteral("DirectoryListBox1"));
+  folderList_->setGeometry(8, 32, 169, 185);
+  folderList_->setFrameShape(QFrame::Box);
+  folderList_->setFrameShadow(QFrame::Plain);
+  folderList_->setUniformItemSizes(true);
+  folderList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  folderList_->setItemDelegate(new FixedHeightDelegate(16, folderList_));
   folderModel_ = new FolderListModel(this);
-  DirectoryListBox1->setModel(folderModel_);
+  folderList_->setModel(folderModel_);
 
-  FileListBox1 = new QListView(this);
-  FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-  FileListBox1->setGeometry(184, 8, 209, 209);
-  FileListBox1->setFrameShape(QFrame::Box);
-  FileListBox1->setFrameShadow(QFrame::Plain);
-  FileListBox1->setUniformItemSizes(true);
-  FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileListBox1->setItemDelegate(new FixedHeightDelegate(13, FileListBox1));
+  fileList_ = new QListView(this);
+  fileList_->setObjectName(QStringLiteral("FileListBox1"));
+  fileList_->setGeometry(184, 8, 209, 209);
+  fileList_->setFrameShape(QFrame::Box);
+  fileList_->setFrameShadow(QFrame::Plain);
+  fileList_->setUniformItemSizes(true);
+  fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList_->setItemDelegate(new FixedHeightDelegate(13, fileList_));
   fileModel_ = new QStringListModel(this);
-  FileListBox1->setModel(fileModel_);
+  fileList_->setModel(fileModel_);
 
-  AddButton = new QToolButton(this);
-  AddButton->setGeometry(8, 224, 209, 25);
-  AddButton->setText(addCaption);
-  AddButton->setAutoRaise(true);
-  AddButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addButton_ = new QToolButton(this);
+  addButton_->setObjectName(tracks ? QStringLiteral("SpeedButton1") : QStringLiteral("SpeedButton2"));
+  addButton_->setGeometry(8, 224, 209, 25);
+  addButton_->setText(tracks ? QStringLiteral("Cargar temas") : QStringLiteral("Cargar locuciones"));
+  addButton_->setAutoRaise(true);
+  addButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-  BitBtn1 = new QPushButton(this);
-  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setGeometry(224, 224, 169, 25);
-  BitBtn1->setText(QStringLiteral("Terminar"));
-  QFont bold = BitBtn1->font();
+  doneButton_ = new QPushButton(this);
+  doneButton_->setObjectName(QStringLiteral("BitBtn1"));
+  doneButton_->setGeometry(224, 224, 169, 25);
+  doneButton_->setText(QStringLiteral("Terminar"));
+  QFont bold = doneButton_->font();
   bold.setBold(true);
-  BitBtn1->setFont(bold);
-  BitBtn1->setIcon(QIcon(Picture(QStringLiteral(":/pictures/terminar.png"))));
-  BitBtn1->setIconSize(QSize(16, 16));
-  BitBtn1->setAutoDefault(false);
-  connect(BitBtn1, &QPushButton::clicked, this, &LibraryBrowser::BitBtn1Click);
+  doneButton_->setFont(bold);
+  doneButton_->setIcon(QIcon(Picture(QStringLiteral(":/pictures/terminar.png"))));
+  doneButton_->setIconSize(QSize(16, 16));
+  doneButton_->setAutoDefault(false);
+  connect(doneButton_, &QPushButton::clicked, this, &LibraryBrowser::OnDoneClicked);
+  connect(addButton_, &QToolButton::clicked, this, &LibraryBrowser::OnAddClicked);
 
-  connect(DirectoryListBox1, &QListView::activated, this, &LibraryBrowser::DirectoryListBox1Activated);
+  connect(folderList_, &QListView::activated, this, &LibraryBrowser::OnFolderActivated);
 
-  connect(DriveComboBox1, &QComboBox::activated, this, &LibraryBrowser::DriveComboBox1Change);
+  connect(driveList_, &QComboBox::activated, this, &LibraryBrowser::OnDriveChosen);
 
   // Over the file list, which is empty while it shows.
-  FolderNote = new QLabel(FileListBox1);
-  FolderNote->setObjectName(QStringLiteral("FolderNote"));
-  FolderNote->setGeometry(8, 72, 193, 64);
-  FolderNote->setAlignment(Qt::AlignCenter);
-  FolderNote->setWordWrap(true);
-  FolderNote->setText(
+  folderNote_ = new QLabel(fileList_);
+  folderNote_->setObjectName(QStringLiteral("FolderNote"));
+  folderNote_->setGeometry(8, 72, 193, 64);
+  folderNote_->setAlignment(Qt::AlignCenter);
+  folderNote_->setWordWrap(true);
+  folderNote_->setText(
       QString::fromUtf8("La carpeta no responde; se volverá a intentar al abrirla de nuevo."));
-  FolderNote->hide();
+  folderNote_->hide();
 
   reader_ = new FolderReader(
       this,
@@ -239,12 +244,12 @@ void LibraryBrowser::MountsAnswered(std::vector<std::string> mountPoints) {
   mountsAwaited_ = false;
   if (mountPoints.empty()) mountPoints.push_back("/");
   mountPoints_ = std::move(mountPoints);
-  DriveComboBox1->clear();
+  driveList_->clear();
   for (const std::string& point : mountPoints_) {
     const QByteArray bytes = QByteArray::fromStdString(point);
-    DriveComboBox1->addItem(QFile::decodeName(bytes), bytes);
+    driveList_->addItem(QFile::decodeName(bytes), bytes);
   }
-  DriveComboBox1->model()->sort(0);
+  driveList_->model()->sort(0);
   SyncDriveList();
 }
 
@@ -277,12 +282,12 @@ void LibraryBrowser::FolderAnswered(std::uint64_t job, const QByteArray& directo
   awaitedJob_ = 0;
   patience_->stop();
   if (answer.listing) {
-    FolderNote->hide();
+    folderNote_->hide();
     ShowFolder(directory, std::move(*answer.listing), true);
     return;
   }
   // The note stays over a folder shown that has still not answered.
-  if (directory == directoryBytes_) FolderNote->hide();
+  if (directory == directoryBytes_) folderNote_->hide();
   SyncDriveList();  // a drive that cannot be opened gives way to the folder's own
   errors_.Report(answer.errorText.toStdString());
 }
@@ -290,7 +295,7 @@ void LibraryBrowser::FolderAnswered(std::uint64_t job, const QByteArray& directo
 void LibraryBrowser::PatienceOver() {
   if (awaitedJob_ == 0) return;
   if (awaitedDirectory_ != directoryBytes_ || folderListed_) ShowFolder(awaitedDirectory_, {}, false);
-  FolderNote->show();
+  folderNote_->show();
 }
 
 void LibraryBrowser::ShowFolder(const QByteArray& directory, FolderListing listing, bool listed) {
@@ -307,7 +312,7 @@ void LibraryBrowser::ShowFolder(const QByteArray& directory, FolderListing listi
     fileBytes_.push_back(std::move(file.bytes));
   }
   fileModel_->setStringList(names);
-  DirectoryListBox1->setCurrentIndex(folderModel_->index(folderModel_->CurrentRow()));
+  folderList_->setCurrentIndex(folderModel_->index(folderModel_->CurrentRow()));
   SyncDriveList();
 }
 
@@ -320,27 +325,27 @@ void LibraryBrowser::SyncDriveList() {
   const std::string root = MountPointOf(directoryBytes_.toStdString(), mountPoints_);
   if (root.empty()) return;  // the drive list has not come yet
   const QByteArray bytes = QByteArray::fromStdString(root);
-  int index = DriveComboBox1->findData(bytes);
+  int index = driveList_->findData(bytes);
   if (index < 0) {
-    DriveComboBox1->addItem(QFile::decodeName(bytes), bytes);
-    index = DriveComboBox1->findData(bytes);
+    driveList_->addItem(QFile::decodeName(bytes), bytes);
+    index = driveList_->findData(bytes);
   }
-  DriveComboBox1->setCurrentIndex(index);
+  driveList_->setCurrentIndex(index);
 }
 
-void LibraryBrowser::DriveComboBox1Change(int index) {
-  const QByteArray root = DriveComboBox1->itemData(index).toByteArray();
+void LibraryBrowser::OnDriveChosen(int index) {
+  const QByteArray root = driveList_->itemData(index).toByteArray();
   if (!root.isEmpty()) RequestFolder(root);
 }
 
-void LibraryBrowser::DirectoryListBox1Activated(const QModelIndex& index) {
+void LibraryBrowser::OnFolderActivated(const QModelIndex& index) {
   const QByteArray path = index.data(FolderListModel::BytesRole).toByteArray();
   // The folder shown is read again only when it has not given its rows.
   if (!path.isEmpty() && (path != directoryBytes_ || !folderListed_)) RequestFolder(path);
 }
 
-void LibraryBrowser::AddSelectedFiles() {
-  const QItemSelection selection = FileListBox1->selectionModel()->selection();
+void LibraryBrowser::OnAddClicked() {
+  const QItemSelection selection = fileList_->selectionModel()->selection();
   std::vector<int> rows;
   for (const QItemSelectionRange& range : selection) {
     for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
@@ -374,30 +379,4 @@ void LibraryBrowser::AddSelectedFiles() {
   if (!told.empty()) errors_.Report(told);
 }
 
-void LibraryBrowser::BitBtn1Click() { hide(); }
-
-TForm2::TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady)
-    : LibraryBrowser(tracks, errors, {".wav", ".mp3", ".mid", ".wma"},
-                     QStringLiteral("Acceso a librerias de temas"), QStringLiteral("Cargar temas")) {
-  setObjectName(QStringLiteral("TForm2"));
-  SpeedButton1 = AddButton;
-  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
-  FormCreate(FormsReady);
-}
-
-void TForm2::FormCreate(std::uint8_t& FormsReady) { ++FormsReady; }
-
-void TForm2::SpeedButton1Click() { AddSelectedFiles(); }
-
-TForm6::TForm6(PlayList& announcements, ErrorReporter& errors)
-    : LibraryBrowser(announcements, errors, {".wav", ".mp3", ".wma"},
-                     QStringLiteral("Acceso a librerias de locuciones"),
-                     QStringLiteral("Cargar locuciones")) {
-  setObjectName(QStringLiteral("TForm6"));
-  SpeedButton2 = AddButton;
-  SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-  connect(SpeedButton2, &QToolButton::clicked, this, &TForm6::SpeedButton2Click);
-}
-
-void TForm6::SpeedButton2Click() { AddSelectedFiles(); }
+void LibraryBrowser::OnDoneClicked() { hide(); }

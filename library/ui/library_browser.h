@@ -28,6 +28,11 @@ class QTimer;
 class QToolButton;
 class FolderListModel;
 
+// What a browser lists and where its files go: the track browser lists wave,
+// MP3, MIDI and Windows Media audio files, the announcement browser the same
+// without MIDI.
+enum class BrowserKind { Tracks, Announcements };
+
 // A browser is a top-level window of its own, with no parent: a window-modal
 // box on the main window (the removal question) must not block it, and Qt
 // blocks every window whose parent chain leads to the box's owner. Whoever
@@ -36,6 +41,9 @@ class FolderListModel;
 class LibraryBrowser : public QWidget {
   Q_OBJECT
  public:
+  // Appends to `target`, the track list or the announcement list.
+  LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter& errors);
+
   // The folder shown, absolute and clean: no trailing "/" except at the root.
   const QString& Directory() const { return directory_; }
 
@@ -56,24 +64,20 @@ class LibraryBrowser : public QWidget {
   // How the window reads the file system; for the reads asked for from now on.
   void SetFileSystem(BrowserFileSystem fileSystem);
 
-  QComboBox* DriveComboBox1 = nullptr;
-  QListView* DirectoryListBox1 = nullptr;
-  QListView* FileListBox1 = nullptr;
-  QToolButton* AddButton = nullptr;  // SpeedButton1 / SpeedButton2
-  QPushButton* BitBtn1 = nullptr;
-  QLabel* FolderNote = nullptr;  // over the file list while the folder shown does not answer
+  QComboBox* DriveList() const { return driveList_; }
+  QListView* FolderList() const { return folderList_; }
+  QListView* FileList() const { return fileList_; }
+  QToolButton* AddButton() const { return addButton_; }
+  QPushButton* DoneButton() const { return doneButton_; }
+  QLabel* FolderNote() const { return folderNote_; }
 
  public slots:
-  void BitBtn1Click();
+  // Appends the selected files, in list order, to the target list in one batch.
+  void OnAddClicked();
+  void OnDoneClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
-
-  LibraryBrowser(PlayList& target, ErrorReporter& errors, std::vector<QByteArray> suffixes,
-                 const QString& caption, const QString& addCaption);
-
-  // Appends the selected files, in list order, to the target list in one batch.
-  void AddSelectedFiles();
 
  private:
   // Asks for the listing of `directory`; the lists move when it comes.
@@ -88,16 +92,22 @@ class LibraryBrowser : public QWidget {
   // first needed.
   void ListDrives();
   void ListStartFolder();
-  void DriveComboBox1Change(int index);
-  void DirectoryListBox1Activated(const QModelIndex& index);
+  void OnDriveChosen(int index);
+  void OnFolderActivated(const QModelIndex& index);
   void SyncDriveList();
 
+  QComboBox* driveList_ = nullptr;
+  QListView* folderList_ = nullptr;
+  QListView* fileList_ = nullptr;
+  QToolButton* addButton_ = nullptr;   // "Cargar temas", "Cargar locuciones"
+  QPushButton* doneButton_ = nullptr;  // "Terminar"
+  QLabel* folderNote_ = nullptr;       // over the file list while the folder shown does not answer
   PlayList& target_;
   ErrorReporter& errors_;
   std::vector<QByteArray> suffixes_;
   QString directory_;
   QByteArray directoryBytes_;
-  std::vector<QByteArray> fileBytes_;  // the bytes of each row of FileListBox1
+  std::vector<QByteArray> fileBytes_;  // the bytes of each row of the file list
   FolderListModel* folderModel_ = nullptr;
   QStringListModel* fileModel_ = nullptr;
   FolderReader* reader_ = nullptr;
@@ -109,31 +119,4 @@ class LibraryBrowser : public QWidget {
   bool drivesListed_ = false;
   bool mountsAwaited_ = false;
   bool listed_ = false;  // the first folder has been asked for
-};
-
-// TForm2: the track browser: wave, MP3, MIDI and Windows Media audio files.
-class TForm2 : public LibraryBrowser {
-  Q_OBJECT
- public:
-  TForm2(PlayList& tracks, ErrorReporter& errors, std::uint8_t& FormsReady);
-
-  QToolButton* SpeedButton1 = nullptr;
-
- public slots:
-  void SpeedButton1Click();
-
- private:
-  void FormCreate(std::uint8_t& FormsReady);
-};
-
-// TForm6: the announcement browser: wave, MP3 and Windows Media audio files, no MIDI.
-class TForm6 : public LibraryBrowser {
-  Q_OBJECT
- public:
-  TForm6(PlayList& announcements, ErrorReporter& errors);
-
-  QToolButton* SpeedButton2 = nullptr;
-
- public slots:
-  void SpeedButton2Click();
 };

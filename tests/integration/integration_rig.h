@@ -1,5 +1,5 @@
 // The scheduler over a real (or fake) media device, driven as the main
-// window's Timer1 drives it: one tick, then the time it takes for the item to
+// window's 1 s timer drives it: one tick, then the time it takes for the item to
 // end, then the next tick. Every item's start is written down, so a test
 // compares whole programmes.
 #pragma once

@@ -41,7 +41,7 @@ void SendMouse(QWidget& window, QEvent::Type type, QPoint point, Qt::MouseButton
 
 TEST(AboutWindowTest, ShowsItselfCentredOnTheDesktopAtCreation) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
+  AboutWindow form(launcher, nullptr);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "About");
   EXPECT_EQ(form.size(), QSize(300, 200));
@@ -50,14 +50,14 @@ TEST(AboutWindowTest, ShowsItselfCentredOnTheDesktopAtCreation) {
   const QRect desk = form.screen()->geometry();
   EXPECT_EQ(form.pos(), desk.topLeft() + QPoint((desk.width() - 300) / 2, (desk.height() - 200) / 2));
 
-  EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 300, 200));
-  EXPECT_EQ(form.Image1->cursor().shape(), Qt::WaitCursor);
-  EXPECT_TRUE(form.Image1->hasMouseTracking());
-  EXPECT_EQ(form.Image2->geometry(), QRect(0, 0, 300, 56));
-  EXPECT_EQ(form.Image2->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_FALSE(form.Image2->isVisible());
-  EXPECT_EQ(form.Timer1->interval(), 7000);
-  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.AboutPicture()->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_EQ(form.AboutPicture()->cursor().shape(), Qt::WaitCursor);
+  EXPECT_TRUE(form.AboutPicture()->hasMouseTracking());
+  EXPECT_EQ(form.Banner()->geometry(), QRect(0, 0, 300, 56));
+  EXPECT_EQ(form.Banner()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(form.Banner()->isVisible());
+  EXPECT_EQ(form.HideTimer()->interval(), 7000);
+  EXPECT_TRUE(form.HideTimer()->isActive());
   EXPECT_TRUE(launcher.urls.empty());
 }
 
@@ -77,21 +77,21 @@ TEST(AboutWindowTest, TheBannerFollowsThePointerRows) {
   // clang-format on
   for (const Case& c : cases) {
     RecordingLauncher launcher;
-    TForm4 form(launcher, nullptr);
+    AboutWindow form(launcher, nullptr);
     for (int row : c.rows) SendMouse(form, QEvent::MouseMove, QPoint(150, row));
     std::string trace;
     for (int row : c.rows) trace += std::to_string(row) + " ";
-    EXPECT_EQ(form.Image2->isVisible(), c.shown) << "rows " << trace;
+    EXPECT_EQ(form.Banner()->isVisible(), c.shown) << "rows " << trace;
   }
 }
 
 TEST(AboutWindowTest, ClickingTheBannerHidesThenOpensTheMakersSite) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
+  AboutWindow form(launcher, nullptr);
   bool visibleAtOpen = true;
   launcher.onOpen = [&] { visibleAtOpen = form.isVisible(); };
   SendMouse(form, QEvent::MouseMove, QPoint(100, 20));
-  ASSERT_TRUE(form.Image2->isVisible());
+  ASSERT_TRUE(form.Banner()->isVisible());
 
   // Only a left click counts.
   SendMouse(form, QEvent::MouseButtonPress, QPoint(100, 20), Qt::RightButton);
@@ -107,19 +107,19 @@ TEST(AboutWindowTest, ClickingTheBannerHidesThenOpensTheMakersSite) {
   EXPECT_FALSE(form.isVisible());
 
   // The later tick finds the window hidden and changes nothing else.
-  form.Timer1Timer();
+  form.OnHideTick();
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.HideTimer()->isActive());
   EXPECT_EQ(launcher.urls.size(), 1u);
 }
 
 TEST(AboutWindowTest, TheTimerHidesTheWindowOnce) {
   RecordingLauncher launcher;
-  TForm4 form(launcher, nullptr);
-  form.Timer1->setInterval(20);                         // restarts the running timer with a short interval
+  AboutWindow form(launcher, nullptr);
+  form.HideTimer()->setInterval(20);                    // restarts the running timer with a short interval
   SendMouse(form, QEvent::MouseMove, QPoint(150, 10));  // the pointer resting on it does not keep it
   ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }, 5000));
-  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.HideTimer()->isActive());
 
   form.show();
   QTest::qWait(100);  // five intervals: a running timer would have hidden it again

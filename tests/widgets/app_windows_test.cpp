@@ -19,9 +19,10 @@ TEST(AppWindowsTest, MadeInOrderWithTheirOwnersAndDeletedOnce) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   auto windows = std::make_unique<AppWindows>(fake.player, errors, launcher);
-  // The main window set 1, the track browser and the settings window added 1 each.
-  EXPECT_EQ(fake.player.FormsReady, 3);
-  TForm1* main = &windows->Main();
+  // The main window, the track browser and the settings window are made: the
+  // one-time load is due at the strip's next tick.
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::LoadDue);
+  MainWindow* main = &windows->Main();
   EXPECT_EQ(windows->Settings().parentWidget(), main);
   EXPECT_EQ(windows->About().parentWidget(), main);
   EXPECT_EQ(windows->Information().parentWidget(), main);
@@ -50,8 +51,8 @@ TEST(AppWindowsTest, TheSettingsWindowsFieldsAreTheBreakSettings) {
   fake.player.Settings.TracksBetweenBreaks = 7;
   fake.player.Settings.AnnouncementsPerBreak = 3;
   emit windows.Main().SettingsLoaded();
-  EXPECT_EQ(windows.Settings().SpinEdit3->Value(), 7);
-  EXPECT_EQ(windows.Settings().SpinEdit4->Value(), 3);
+  EXPECT_EQ(windows.Settings().TracksField()->Value(), 7);
+  EXPECT_EQ(windows.Settings().AnnouncementsField()->Value(), 3);
 }
 
 }  // namespace

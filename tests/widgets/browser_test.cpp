@@ -118,28 +118,28 @@ class BrowserTest : public ::testing::Test {
     ASSERT_TRUE(QDir(dir).mkdir(".cache"));
   }
 
-  std::unique_ptr<TForm2> MakeTracks() {
-    auto form = std::make_unique<TForm2>(list, errors, formsReady);
+  std::unique_ptr<LibraryBrowser> MakeTracks() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, list, errors);
     form->ChangeDirectory(dir);
     EXPECT_TRUE(Settle(*form));
     return form;
   }
-  std::unique_ptr<TForm6> MakeAnnouncements() {
-    auto form = std::make_unique<TForm6>(list, errors);
+  std::unique_ptr<LibraryBrowser> MakeAnnouncements() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Announcements, list, errors);
     form->ChangeDirectory(dir);
     EXPECT_TRUE(Settle(*form));
     return form;
   }
 
   static void Select(LibraryBrowser& form, const std::vector<int>& rows) {
-    QItemSelectionModel* selection = form.FileListBox1->selectionModel();
+    QItemSelectionModel* selection = form.FileList()->selectionModel();
     for (int row : rows)
-      selection->select(form.FileListBox1->model()->index(row, 0), QItemSelectionModel::Select);
+      selection->select(form.FileList()->model()->index(row, 0), QItemSelectionModel::Select);
   }
 
   static QStringList FolderPaths(const LibraryBrowser& form) {
     QStringList paths;
-    const QAbstractItemModel* model = form.DirectoryListBox1->model();
+    const QAbstractItemModel* model = form.FolderList()->model();
     for (int row = 0; row < model->rowCount(); ++row)
       paths << model->index(row, 0).data(Qt::UserRole + 1).toString();
     return paths;
@@ -149,14 +149,13 @@ class BrowserTest : public ::testing::Test {
   static void Open(LibraryBrowser& form, const QString& path) {
     const int row = static_cast<int>(FolderPaths(form).indexOf(path));
     ASSERT_GE(row, 0) << path.toStdString();
-    emit form.DirectoryListBox1->activated(form.DirectoryListBox1->model()->index(row, 0));
+    emit form.FolderList()->activated(form.FolderList()->model()->index(row, 0));
   }
 
   QTemporaryDir tmp;
   QString dir;
   PlayList list;
   RecordingReporter errors;
-  std::uint8_t formsReady = 1;
 };
 
 TEST_F(BrowserTest, EachBrowserListsItsOwnKindsOfFileSortedByNameWithoutHiddenFilesOrFolders) {
@@ -187,25 +186,22 @@ TEST_F(BrowserTest, ActivatingFoldersMovesTheListsButNotTheProcessDirectory) {
   const QStringList paths = FolderPaths(*form);
   const int sub = static_cast<int>(paths.indexOf(dir + "/x.wav"));
   ASSERT_GE(sub, 0);
-  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(sub, 0));
+  emit form->FolderList()->activated(form->FolderList()->model()->index(sub, 0));
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), dir + "/x.wav");
   EXPECT_EQ(form->FileNames(), QStringList({"inner.mp3"}));
 
   // The first row is the root.
-  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(0, 0));
+  emit form->FolderList()->activated(form->FolderList()->model()->index(0, 0));
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), "/");
   EXPECT_EQ(QDir::currentPath(), cwd);
   EXPECT_TRUE(errors.texts.empty());
 }
 
-TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCreation) {
-  std::uint8_t ready = 1;
-  TForm2 tracks(list, errors, ready);
-  EXPECT_EQ(ready, 2);
-  TForm6 announcements(list, errors);
-  EXPECT_EQ(ready, 2);
+TEST_F(BrowserTest, StartsAtTheProcessDirectory) {
+  LibraryBrowser tracks(BrowserKind::Tracks, list, errors);
+  LibraryBrowser announcements(BrowserKind::Announcements, list, errors);
   EXPECT_EQ(tracks.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_EQ(announcements.Directory(), QDir::cleanPath(QDir::currentPath()));
   EXPECT_FALSE(tracks.isVisible());
@@ -217,7 +213,7 @@ TEST_F(BrowserTest, StartsAtTheProcessDirectoryAndOnlyTheTrackBrowserCountsItsCr
 TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   const QString cwd = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir));
-  TForm2 form(list, errors, formsReady);
+  LibraryBrowser form(BrowserKind::Tracks, list, errors);
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   form.show();
@@ -225,8 +221,8 @@ TEST_F(BrowserTest, AWindowShownLaterStillListsTheFolderOfItsCreation) {
   ASSERT_TRUE(Settle(form));
   EXPECT_EQ(form.Directory(), dir);
   EXPECT_EQ(form.FileNames(), QStringList({"A.MP3", "b.Wav", "c.mid", "C2.mp3", "d.WMA"}));
-  EXPECT_EQ(form.DirectoryListBox1->currentIndex().data(Qt::UserRole + 1).toString(), dir);
-  EXPECT_GE(form.DriveComboBox1->findText("/"), 0);
+  EXPECT_EQ(form.FolderList()->currentIndex().data(Qt::UserRole + 1).toString(), dir);
+  EXPECT_GE(form.DriveList()->findText("/"), 0);
   EXPECT_TRUE(errors.texts.empty());
 }
 
@@ -238,7 +234,7 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
   form->show();
   Select(*form, {4, 0, 2});  // selected out of order: d.WMA, A.MP3, c.mid
 
-  form->SpeedButton1->click();
+  form->AddButton()->click();
 
   ASSERT_EQ(list.RowCount(), 4u);
   EXPECT_EQ(list.Row(0).SubItems[0], "/old.mp3");
@@ -249,12 +245,12 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
     EXPECT_EQ(list.Row(i + 1).SubItems[0], expected[i]);
   }
   EXPECT_EQ(listener.appends, 1);
-  EXPECT_EQ(form->FileListBox1->selectionModel()->selectedRows().size(), 3);
+  EXPECT_EQ(form->FileList()->selectionModel()->selectedRows().size(), 3);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(errors.texts.empty());
 
   // No duplicate check: the same selection again doubles the rows.
-  form->SpeedButton1->click();
+  form->AddButton()->click();
   ASSERT_EQ(list.RowCount(), 7u);
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.Row(i + 4).SubItems[0], expected[i]);
   list.RemoveListener(&listener);
@@ -263,14 +259,14 @@ TEST_F(BrowserTest, AddAppendsTheSelectionInListOrderAsOneBatchAndKeepsIt) {
 TEST_F(BrowserTest, AnnouncementBrowserAppendsToItsOwnList) {
   auto form = MakeAnnouncements();
   Select(*form, {3});
-  form->SpeedButton2->click();
+  form->AddButton()->click();
   ASSERT_EQ(list.RowCount(), 1u);
   EXPECT_EQ(list.Row(0).SubItems[0], Bytes(dir + "/d.WMA"));
 }
 
 TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
   auto form = MakeTracks();
-  form->SpeedButton1->click();
+  form->AddButton()->click();
   EXPECT_EQ(list.RowCount(), 0u);
 
   // An empty file list is the same.
@@ -279,7 +275,7 @@ TEST_F(BrowserTest, AddWithNothingSelectedAddsAndReportsNothing) {
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), dir + "/x.wav");
   EXPECT_TRUE(form->FileNames().isEmpty());
-  form->SpeedButton1->click();
+  form->AddButton()->click();
   EXPECT_EQ(list.RowCount(), 0u);
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -288,7 +284,7 @@ TEST_F(BrowserTest, AFullListTakesWhatFitsAndSaysSoOnce) {
   list.Append(std::vector<ListEntry>(MaxListRows - 1, ListEntry{"", {"/filler.mp3"}}));
   auto form = MakeTracks();
   Select(*form, {0, 1, 2});
-  form->SpeedButton1->click();
+  form->AddButton()->click();
 
   EXPECT_EQ(list.RowCount(), MaxListRows);
   EXPECT_EQ(list.Row(MaxListRows - 1).SubItems[0], Bytes(dir + "/A.MP3"));
@@ -304,14 +300,14 @@ TEST_F(BrowserTest, AVanishedFolderIsReportedAndChangesNothing) {
   ASSERT_TRUE(QDir(dir).rmdir("gone"));
   Select(*form, {1});
 
-  emit form->DirectoryListBox1->activated(form->DirectoryListBox1->model()->index(row, 0));
+  emit form->FolderList()->activated(form->FolderList()->model()->index(row, 0));
   ASSERT_TRUE(Settle(*form));
 
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
   EXPECT_EQ(form->Directory(), dir);
   EXPECT_EQ(form->FileNames().size(), 5);
-  EXPECT_EQ(form->FileListBox1->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(form->FileList()->selectionModel()->selectedRows().size(), 1);
   EXPECT_EQ(list.RowCount(), 0u);
 }
 
@@ -362,7 +358,7 @@ TEST_F(BrowserTest, ANameThatIsNotUtf8KeepsItsBytesInTheRow) {
   auto form = MakeTracks();
   ASSERT_EQ(form->FileNames().size(), 6);
   Select(*form, {5});  // sorted after the ASCII names
-  form->SpeedButton1->click();
+  form->AddButton()->click();
   ASSERT_EQ(list.RowCount(), 1u);
   EXPECT_EQ(list.Row(0).SubItems[0], path.toStdString());
   struct stat info {};
@@ -384,9 +380,9 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
   }
   auto form = MakeTracks();
   ASSERT_EQ(form->FileNames().size(), 8);
-  form->FileListBox1->selectAll();
+  form->FileList()->selectAll();
 
-  form->SpeedButton1->click();
+  form->AddButton()->click();
 
   // The storable ones are added, in list order.
   std::vector<std::string> added;
@@ -409,7 +405,7 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
             (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
                          dir + "/retorno[retorno de carro].wav"}));
 
-  form->SpeedButton1->click();
+  form->AddButton()->click();
   EXPECT_EQ(list.RowCount(), 2 * expected.size());
   EXPECT_EQ(errors.texts.size(), 2u) << "one report per press";
   for (const std::string& path : made) ::unlink(path.c_str());
@@ -417,13 +413,13 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
 
 TEST_F(BrowserTest, ChoosingTheRootVolumeMovesTheFolderListThere) {
   auto form = MakeTracks();
-  const int root = form->DriveComboBox1->findText("/");
+  const int root = form->DriveList()->findText("/");
   ASSERT_GE(root, 0);
-  emit form->DriveComboBox1->activated(root);
+  emit form->DriveList()->activated(root);
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), "/");
   EXPECT_EQ(FolderPaths(*form).first(), "/");
-  EXPECT_EQ(form->DriveComboBox1->currentText(), "/");
+  EXPECT_EQ(form->DriveList()->currentText(), "/");
 }
 
 TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
@@ -434,28 +430,28 @@ TEST_F(BrowserTest, WindowLayoutAndTerminarHides) {
     SCOPED_TRACE(form->objectName().toStdString());
     EXPECT_EQ(form->size(), QSize(402, 253));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form->DriveComboBox1->geometry(), QRect(8, 8, 169, 19));
-    EXPECT_EQ(form->DirectoryListBox1->geometry(), QRect(8, 32, 169, 185));
-    EXPECT_EQ(form->FileListBox1->geometry(), QRect(184, 8, 209, 209));
-    EXPECT_EQ(form->FileListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(form->AddButton->geometry(), QRect(8, 224, 209, 25));
-    EXPECT_EQ(form->BitBtn1->geometry(), QRect(224, 224, 169, 25));
-    EXPECT_EQ(form->BitBtn1->text(), "Terminar");
-    EXPECT_TRUE(form->BitBtn1->font().bold());
+    EXPECT_EQ(form->DriveList()->geometry(), QRect(8, 8, 169, 19));
+    EXPECT_EQ(form->FolderList()->geometry(), QRect(8, 32, 169, 185));
+    EXPECT_EQ(form->FileList()->geometry(), QRect(184, 8, 209, 209));
+    EXPECT_EQ(form->FileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(form->AddButton()->geometry(), QRect(8, 224, 209, 25));
+    EXPECT_EQ(form->DoneButton()->geometry(), QRect(224, 224, 169, 25));
+    EXPECT_EQ(form->DoneButton()->text(), "Terminar");
+    EXPECT_TRUE(form->DoneButton()->font().bold());
     form->show();
-    form->BitBtn1->click();
+    form->DoneButton()->click();
     EXPECT_FALSE(form->isVisible());
   }
   EXPECT_EQ(tracks->windowTitle(), "Acceso a librerias de temas");
-  EXPECT_EQ(tracks->SpeedButton1->text(), "Cargar temas");
+  EXPECT_EQ(tracks->AddButton()->text(), "Cargar temas");
   EXPECT_EQ(announcements->windowTitle(), "Acceso a librerias de locuciones");
-  EXPECT_EQ(announcements->SpeedButton2->text(), "Cargar locuciones");
+  EXPECT_EQ(announcements->AddButton()->text(), "Cargar locuciones");
 }
 
 // The drive list is the mount table's volumes, read on a thread of its own:
 // a table that is slow to come holds up neither the folders nor the files.
 TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
-  TForm2 form(list, errors, formsReady);
+  LibraryBrowser form(BrowserKind::Tracks, list, errors);
   auto gate = std::make_shared<Gate>();
   BrowserFileSystem fileSystem = SystemFileSystem();
   const std::string volume = Bytes(dir);
@@ -471,31 +467,31 @@ TEST_F(BrowserTest, TheDriveListComesFromTheMountTableAndFollowsTheFolder) {
   form.SetFileSystem(fileSystem);
   form.ChangeDirectory(dir + "/x.wav");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Directory() == dir + "/x.wav"; }, 10000));
-  EXPECT_EQ(form.DriveComboBox1->count(), 0);
+  EXPECT_EQ(form.DriveList()->count(), 0);
   EXPECT_TRUE(form.Waiting());
 
   gate->Open();
   ASSERT_TRUE(Settle(form));
   QStringList drives;
-  for (int i = 0; i < form.DriveComboBox1->count(); ++i) drives << form.DriveComboBox1->itemText(i);
+  for (int i = 0; i < form.DriveList()->count(); ++i) drives << form.DriveList()->itemText(i);
   QStringList expected{"/", "/no/such/volume", dir};
   drives.sort();
   expected.sort();
   EXPECT_EQ(drives, expected);
-  EXPECT_EQ(form.DriveComboBox1->currentText(), dir);  // the deepest volume that holds the folder
+  EXPECT_EQ(form.DriveList()->currentText(), dir);  // the deepest volume that holds the folder
 
   // A volume that cannot be opened is reported, and the list goes back to the folder's.
-  emit form.DriveComboBox1->activated(form.DriveComboBox1->findText("/no/such/volume"));
+  emit form.DriveList()->activated(form.DriveList()->findText("/no/such/volume"));
   ASSERT_TRUE(Settle(form));
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString());
   EXPECT_EQ(form.Directory(), dir + "/x.wav");
-  EXPECT_EQ(form.DriveComboBox1->currentText(), dir);
+  EXPECT_EQ(form.DriveList()->currentText(), dir);
 
-  emit form.DriveComboBox1->activated(form.DriveComboBox1->findText("/"));
+  emit form.DriveList()->activated(form.DriveList()->findText("/"));
   ASSERT_TRUE(Settle(form));
   EXPECT_EQ(form.Directory(), "/");
-  EXPECT_EQ(form.DriveComboBox1->currentText(), "/");
+  EXPECT_EQ(form.DriveList()->currentText(), "/");
 }
 
 // The folder "red" stands for one on a share that stops answering: its read
@@ -522,8 +518,8 @@ class HangingFolderTest : public BrowserTest {
     EXPECT_FALSE(*rescued) << "a hung read was waited for";
   }
 
-  std::unique_ptr<TForm2> MakeShownAtDir() {
-    auto form = std::make_unique<TForm2>(list, errors, formsReady);
+  std::unique_ptr<LibraryBrowser> MakeShownAtDir() {
+    auto form = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, list, errors);
     BrowserFileSystem fileSystem = SystemFileSystem();
     fileSystem.patience = std::chrono::milliseconds(50);
     fileSystem.listFolder = [gate = gate, blocked = QFile::encodeName(red)](
@@ -540,7 +536,7 @@ class HangingFolderTest : public BrowserTest {
   }
 
   static bool WaitForNote(const LibraryBrowser& form) {
-    return QTest::qWaitFor([&form] { return form.FolderNote->isVisible(); }, 10000);
+    return QTest::qWaitFor([&form] { return form.FolderNote()->isVisible(); }, 10000);
   }
 
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
@@ -562,15 +558,15 @@ TEST_F(HangingFolderTest, AFolderThatDoesNotAnswerIsShownEmptyWithANoteAndAnothe
   EXPECT_EQ(form->Directory(), red);
   EXPECT_TRUE(form->FileNames().isEmpty());
   EXPECT_EQ(FolderPaths(*form).last(), red) << "its ancestors, and no sub-folders";
-  EXPECT_EQ(form->DirectoryListBox1->currentIndex().data(Qt::UserRole + 1).toString(), red);
-  EXPECT_TRUE(form->FolderNote->text().startsWith("La carpeta no responde"))
-      << form->FolderNote->text().toStdString();
+  EXPECT_EQ(form->FolderList()->currentIndex().data(Qt::UserRole + 1).toString(), red);
+  EXPECT_TRUE(form->FolderNote()->text().startsWith("La carpeta no responde"))
+      << form->FolderNote()->text().toStdString();
 
   Open(*form, dir);
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), dir);
   EXPECT_EQ(form->FileNames().size(), 5);
-  EXPECT_FALSE(form->FolderNote->isVisible());
+  EXPECT_FALSE(form->FolderNote()->isVisible());
 
   // The answer for the folder left comes late and changes nothing.
   gate->Open();
@@ -597,7 +593,7 @@ TEST_F(HangingFolderTest, ALateAnswerFillsInTheFolderStillShownAndReopeningItAdd
   ASSERT_TRUE(Settle(*form));
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(form->Directory(), red);
-  EXPECT_TRUE(form->FolderNote->isVisible());
+  EXPECT_TRUE(form->FolderNote()->isVisible());
 
   Open(*form, red);  // its own row, the current one: the hung read is waited for again
   EXPECT_TRUE(form->Waiting());
@@ -606,7 +602,7 @@ TEST_F(HangingFolderTest, ALateAnswerFillsInTheFolderStillShownAndReopeningItAdd
   ASSERT_TRUE(Settle(*form));
   EXPECT_EQ(form->Directory(), red);
   EXPECT_EQ(form->FileNames(), QStringList({"lejos.mp3"}));
-  EXPECT_FALSE(form->FolderNote->isVisible());
+  EXPECT_FALSE(form->FolderNote()->isVisible());
   EXPECT_EQ(gate->Entered(), 1);
 
   // With its rows shown, opening its row again reads nothing.

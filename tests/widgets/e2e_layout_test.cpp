@@ -96,7 +96,7 @@ class E2eLayoutTest : public ::testing::Test {
 
   static QWidget* Control(QWidget* window, const std::string& name) {
     if (name == "AddButton")
-      if (auto* browser = qobject_cast<LibraryBrowser*>(window)) return browser->AddButton;
+      if (auto* browser = qobject_cast<LibraryBrowser*>(window)) return browser->AddButton();
     return window->findChild<QWidget*>(QString::fromStdString(name));
   }
 
@@ -108,12 +108,12 @@ class E2eLayoutTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 main{fake.player, errors, launcher};
-  TForm2 tracks{fake.player.Tracks, errors, fake.player.FormsReady};
-  TForm6 spots{fake.player.Announcements, errors};
-  TForm3 settings{fake.player.FormsReady, fake.player.Settings, nullptr};
-  TForm4 about{launcher, nullptr};
-  TForm5 info{launcher, nullptr};
+  MainWindow main{fake.player, errors, launcher};
+  LibraryBrowser tracks{BrowserKind::Tracks, fake.player.Tracks, errors};
+  LibraryBrowser spots{BrowserKind::Announcements, fake.player.Announcements, errors};
+  SettingsWindow settings{fake.player.Settings, nullptr};
+  AboutWindow about{launcher, nullptr};
+  InformationWindow info{launcher, nullptr};
   std::vector<LayoutLine> lines;
 };
 

@@ -34,7 +34,7 @@ const QColor Red(206, 0, 0);
 
 TEST(InfoWindowTest, HiddenAtCreationWithItsTitleSizeAndColour) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(),
             QString::fromUtf8("Información ") + QString::fromUtf8(tandemia::build::VendorInfoPhone));
@@ -42,16 +42,16 @@ TEST(InfoWindowTest, HiddenAtCreationWithItsTitleSizeAndColour) {
   EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(form.palette().color(QPalette::Window), Red);
-  EXPECT_EQ(form.Bevel1->geometry(), QRect(0, 0, 529, 257));
-  EXPECT_EQ(form.Image1->geometry(), QRect(376, 112, 130, 40));
-  EXPECT_EQ(form.Image2->geometry(), QRect(376, 168, 130, 40));
-  EXPECT_EQ(form.Button1->geometry(), QRect(424, 224, 83, 25));
-  EXPECT_EQ(form.Button1->text(), "Cerrar");
+  EXPECT_EQ(form.Frame()->geometry(), QRect(0, 0, 529, 257));
+  EXPECT_EQ(form.HoursPicture()->geometry(), QRect(376, 112, 130, 40));
+  EXPECT_EQ(form.OrdersPicture()->geometry(), QRect(376, 168, 130, 40));
+  EXPECT_EQ(form.CloseButton()->geometry(), QRect(424, 224, 83, 25));
+  EXPECT_EQ(form.CloseButton()->text(), "Cerrar");
 }
 
 TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   const QColor white(255, 255, 255), gold(250, 188, 46), sky(185, 255, 255);
   struct Case {
     QLabel* label;
@@ -63,12 +63,12 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
   };
   // clang-format off
   const Case cases[] = {
-      {form.Label1, QString::fromStdString(Windows1252ToUtf8(tandemia::build::ReferenceText)), {80, 8, 425, 33}, white, "Arial", 27},
-      {form.Label4, "Ref: ", {24, 8, 57, 33}, gold, "Arial", 27},
-      {form.Label2, QString::fromUtf8("Información Tandemia"), {56, 40, 420, 42}, sky, "Tahoma", 35},
-      {form.Label3, QString::fromUtf8(tandemia::build::VendorInfoPhone), {56, 80, 238, 45}, gold, "Tahoma", 37},
-      {form.Label5, "Ver Horarios", {184, 120, 193, 33}, white, "Arial", 27},
-      {form.Label6, "Pedidos Por Internet", {24, 160, 353, 32}, white, "Tahoma", 32},
+      {form.ReferenceLabel(), QString::fromStdString(Windows1252ToUtf8(tandemia::build::ReferenceText)), {80, 8, 425, 33}, white, "Arial", 27},
+      {form.RefLabel(), "Ref: ", {24, 8, 57, 33}, gold, "Arial", 27},
+      {form.TitleLabel(), QString::fromUtf8("Información Tandemia"), {56, 40, 420, 42}, sky, "Tahoma", 35},
+      {form.PhoneLabel(), QString::fromUtf8(tandemia::build::VendorInfoPhone), {56, 80, 238, 45}, gold, "Tahoma", 37},
+      {form.HoursLabel(), "Ver Horarios", {184, 120, 193, 33}, white, "Arial", 27},
+      {form.OrdersLabel(), "Pedidos Por Internet", {24, 160, 353, 32}, white, "Tahoma", 32},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -87,11 +87,11 @@ TEST(InfoWindowTest, LabelsTextsPlacesColoursAndFonts) {
 
 TEST(InfoWindowTest, EachLinkPictureOpensItsOwnPageAndTheWindowStaysOpen) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   form.show();
   const QString site = QString::fromUtf8(tandemia::build::VendorSiteAddress);
-  ClickAt(form, {380, 130});  // Image1, beside "Ver Horarios"
-  ClickAt(form, {500, 200});  // Image2, beside "Pedidos Por Internet"
+  ClickAt(form, {380, 130});  // the opening-hours picture, beside "Ver Horarios"
+  ClickAt(form, {500, 200});  // the ordering picture, beside "Pedidos Por Internet"
   ASSERT_EQ(launcher.urls.size(), 2u);
   EXPECT_EQ(launcher.urls[0], QUrl(site + "/horarios.html"));
   EXPECT_EQ(launcher.urls[1], QUrl(site + "/pedidos/index.html"));
@@ -104,7 +104,7 @@ TEST(InfoWindowTest, EachLinkPictureOpensItsOwnPageAndTheWindowStaysOpen) {
 
 TEST(InfoWindowTest, CerrarHidesAndTheNextShowKeepsThePlace) {
   RecordingLauncher launcher;
-  TForm5 form(launcher, nullptr);
+  InformationWindow form(launcher, nullptr);
   ShowAndRaise(&form, FirstPlace::Desktop);
   form.move(33, 44);
   ClickAt(form, {460, 236});

@@ -46,13 +46,13 @@ TEST_P(DragTest, MovesTheWindowOnlyDuringALeftDrag) {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
-  form.Timer1->stop();
-  form.Timer2->stop();
+  MainWindow form(fake.player, errors, launcher);
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
   form.move(200, 150);
   const QPoint start = form.pos();
   Qt::MouseButtons held;
-  for (const Step& s : GetParam().steps) Send(form.Image1, s, held);
+  for (const Step& s : GetParam().steps) Send(form.Banner(), s, held);
   EXPECT_EQ(form.pos() - start, GetParam().moved);
 }
 

@@ -42,17 +42,17 @@ void WriteFile(const QString& path, const std::string& bytes) {
 
 // Runs the one-time load as the first tick does once the three windows exist;
 // no save writes before it.
-void RunTheLoad(Player& player, TForm1& form) {
-  player.FormsReady = 3;
-  form.Timer2Timer();
+void RunTheLoad(Player& player, MainWindow& form) {
+  player.Lifecycle.WindowsMade();
+  form.OnStripTick();
 }
 
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
     // The handlers are driven by hand; the timers would tick the fake device.
-    form.Timer1->stop();
-    form.Timer2->stop();
+    form.TickTimer()->stop();
+    form.StripTimer()->stop();
     fake.player.StartDirectory = dir.path().toStdString();
     form.SetQuitAction([this] { ++quits; });
   }
@@ -77,27 +77,27 @@ class MainWindowTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
   int quits = 0;
 };
 
 TEST_F(MainWindowTest, PlayWithAnEmptyListChangesNeitherButton) {
-  form.SpeedButton4->click();
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  form.PlayButton()->click();
+  EXPECT_TRUE(form.PlayButton()->isEnabled());
+  EXPECT_FALSE(form.StopButton()->isEnabled());
   EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(fake.engine->calls.empty());
 }
 
 TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
   AddRows(fake.player.Tracks, 3);
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   EXPECT_EQ(form.Schedule().Playing(), 1);
-  EXPECT_FALSE(form.SpeedButton4->isEnabled());
-  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_FALSE(form.PlayButton()->isEnabled());
+  EXPECT_TRUE(form.StopButton()->isEnabled());
   // The first track starts at once, not at the next tick.
   EXPECT_EQ(fake.engine->calls, std::vector<std::string>{"Start=/m/0.mp3"});
-  form.Timer1Timer();
+  form.OnTick();
   EXPECT_EQ(fake.engine->calls, std::vector<std::string>{"Start=/m/0.mp3"});
   EXPECT_TRUE(fake.engine->playing);
   EXPECT_EQ(fake.engine->openedPath, "/m/0.mp3");
@@ -105,10 +105,10 @@ TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
   EXPECT_EQ(fake.player.Tracks.Row(0).Caption, "00:01");
 
   fake.engine->ClearCalls();
-  form.SpeedButton6->click();
+  form.StopButton()->click();
   EXPECT_EQ(form.Schedule().Playing(), 0);
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_TRUE(form.PlayButton()->isEnabled());
+  EXPECT_FALSE(form.StopButton()->isEnabled());
   EXPECT_EQ(fake.engine->calls, (std::vector<std::string>{"Stop"}));
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -116,23 +116,23 @@ TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
 TEST_F(MainWindowTest, ATickWhoseFileFailsReportsTheDevicesText) {
   AddRows(fake.player.Tracks, 2);
   fake.engine->openFailures["/m/0.mp3"] = "El archivo no existe";
-  form.SpeedButton4->click();
-  form.Timer1Timer();
+  form.PlayButton()->click();
+  form.OnTick();
   EXPECT_TRUE(errors.texts.empty()) << "reported from inside the tick";
   QCoreApplication::processEvents();  // the engine's word, then the report
   QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("El archivo no existe"), std::string::npos);
-  EXPECT_TRUE(form.SpeedButton6->isEnabled()) << "Stop stays reachable";
+  EXPECT_TRUE(form.StopButton()->isEnabled()) << "Stop stays reachable";
 }
 
 TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
-  form.Timer2->stop();
-  form.Timer1->setInterval(20);
+  MainWindow form(fake.player, errors, launcher);
+  form.StripTimer()->stop();
+  form.TickTimer()->setInterval(20);
   std::vector<ListEntry> rows(2);
   rows[0].SubItems[0] = "/m/falta.mp3";
   rows[1].SubItems[0] = "/m/bien.mp3";
@@ -147,7 +147,7 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     nextStartedUnderTheBox = fake.engine->openedPath == "/m/bien.mp3";
   });
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   QElapsedTimer waited;
   waited.start();
   while (answerer.seen.empty() && waited.elapsed() < 5000) QTest::qWait(20);
@@ -155,7 +155,7 @@ TEST(MainWindowErrorBoxTest, PlaybackGoesOnWhileATicksErrorIsOnScreen) {
   ASSERT_EQ(answerer.seen.size(), 1u);
   EXPECT_TRUE(answerer.seen[0].text.startsWith("No se encuentra el archivo"));
   EXPECT_TRUE(nextStartedUnderTheBox) << "the ticks stood still while the box was open";
-  form.Timer1->stop();
+  form.TickTimer()->stop();
 }
 
 // While an error box is open (every file of the list missing keeps one on
@@ -165,9 +165,9 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
-  form.Timer1->stop();
-  form.Timer2->stop();
+  MainWindow form(fake.player, errors, launcher);
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
   fake.player.StartDirectory = dir.path().toStdString();
   RunTheLoad(fake.player, form);
   int quits = 0;
@@ -182,13 +182,13 @@ TEST(MainWindowErrorBoxTest, StopAndCloseWorkWhileAnErrorBoxIsOpen) {
 
   bool stopped = false, closed = false;
   BoxAnswerer answerer({"Aceptar"}, [&](QMessageBox*) {
-    QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);  // PARAR
-    stopped = form.Schedule().Playing() == 0 && form.SpeedButton4->isEnabled();
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);  // X
+    QTest::mouseClick(form.StopButton(), Qt::LeftButton);  // PARAR
+    stopped = form.Schedule().Playing() == 0 && form.PlayButton()->isEnabled();
+    QTest::mouseClick(form.CloseButton(), Qt::LeftButton);  // X
     closed = quits == 1 && !form.isVisible();
   });
-  form.SpeedButton4->click();
-  form.Timer1Timer();
+  form.PlayButton()->click();
+  form.OnTick();
   QElapsedTimer waited;
   waited.start();
   while (answerer.seen.empty() && waited.elapsed() < 5000) QTest::qWait(20);
@@ -205,18 +205,18 @@ TEST(MainWindowErrorBoxTest, AnotherCloseWhileTheSaveErrorIsOpenIsIgnored) {
   FakePlayer fake;
   ErrorBox errors;
   RecordingLauncher launcher;
-  TForm1 form(fake.player, errors, launcher);
-  form.Timer1->stop();
-  form.Timer2->stop();
+  MainWindow form(fake.player, errors, launcher);
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
   fake.player.StartDirectory = "/nonexistent/tandemia/gone";
   RunTheLoad(fake.player, form);
   int quits = 0;
   form.SetQuitAction([&quits] { ++quits; });
   form.show();
   BoxAnswerer answerer({"Aceptar", "No"}, [&](QMessageBox* box) {
-    if (box->icon() == QMessageBox::Critical) form.SpeedButton1->click();
+    if (box->icon() == QMessageBox::Critical) form.CloseButton()->click();
   });
-  form.SpeedButton1->click();
+  form.CloseButton()->click();
   ASSERT_EQ(answerer.seen.size(), 2u);
   EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
   EXPECT_TRUE(answerer.seen[1].text.contains("sin guardar"));
@@ -229,10 +229,10 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   AddRows(fake.player.Tracks, 6);
   form.resize(500, 450);
   form.show();
-  form.SpeedButton4->click();
-  form.Timer1Timer();
-  SelectRows(form.ListView1, {4, 2});
-  form.ListView1DblClick();
+  form.PlayButton()->click();
+  form.OnTick();
+  SelectRows(form.TrackList(), {4, 2});
+  form.OnTrackDoubleClicked();
   EXPECT_EQ(form.Schedule().NextTrack(), 2);
   // The row jumped to starts at once.
   EXPECT_EQ(fake.engine->current.path, "/m/2.mp3");
@@ -240,21 +240,21 @@ TEST_F(MainWindowTest, DoubleClickJumpsToTheTopmostSelectedTrack) {
   EXPECT_TRUE(errors.texts.empty());
 
   // A real double-click on a row selects it and jumps there.
-  const QRect row3 = form.ListView1->visualRect(form.ListView1->model()->index(3, 1));
-  QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
-  QTest::mouseDClick(form.ListView1->viewport(), Qt::LeftButton, {}, row3.center());
+  const QRect row3 = form.TrackList()->visualRect(form.TrackList()->model()->index(3, 1));
+  QTest::mouseClick(form.TrackList()->viewport(), Qt::LeftButton, {}, row3.center());
+  QTest::mouseDClick(form.TrackList()->viewport(), Qt::LeftButton, {}, row3.center());
   EXPECT_EQ(fake.engine->current.path, "/m/3.mp3");
 }
 
 TEST_F(MainWindowTest, JumpWithNoFileOpenIsReportedAndStillStartsItsRow) {
   AddRows(fake.player.Tracks, 3);
   fake.engine->openFailures["/m/0.mp3"] = "No se encuentra";
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   QCoreApplication::processEvents();  // the first start failed: nothing is open
   QCoreApplication::processEvents();
   errors.texts.clear();
-  SelectRows(form.ListView1, {1});
-  form.ListView1DblClick();
+  SelectRows(form.TrackList(), {1});
+  form.OnTrackDoubleClicked();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], NoDeviceOpenText);
   EXPECT_EQ(fake.engine->current.path, "/m/1.mp3") << "the jump still takes effect";
@@ -263,9 +263,9 @@ TEST_F(MainWindowTest, JumpWithNoFileOpenIsReportedAndStillStartsItsRow) {
 TEST_F(MainWindowTest, RemovalAsksFirstAndNoChangesNothing) {
   AddRows(fake.player.Tracks, 5);
   SchedulerTestAccess::SetTrackRows(form.Schedule(), 4, 3);
-  SelectRows(form.ListView1, {1, 3});
+  SelectRows(form.TrackList(), {1, 3});
   BoxAnswerer answerer({"No"});
-  form.SpeedButton5->click();
+  form.RemoveTracksButton()->click();
 
   ASSERT_EQ(answerer.seen.size(), 1u);
   const SeenBox& box = answerer.seen[0];
@@ -286,12 +286,12 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
   AddRows(fake.player.Announcements, 5);
   SchedulerTestAccess::SetTrackRows(form.Schedule(), 4, 3);
   SchedulerTestAccess::SetAnnouncementRows(form.Schedule(), 4, 4);
-  SelectRows(form.ListView1, {1, 3});
-  SelectRows(form.ListView2, {0});
+  SelectRows(form.TrackList(), {1, 3});
+  SelectRows(form.AnnouncementList(), {0});
 
   {
     BoxAnswerer answerer({"Sí"});
-    form.SpeedButton5->click();
+    form.RemoveTracksButton()->click();
   }
   std::vector<std::string> left;
   for (const ListEntry& r : fake.player.Tracks.Rows()) left.push_back(r.SubItems[0]);
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
 
   {
     BoxAnswerer answerer({"Sí"});
-    form.SpeedButton9->click();
+    form.RemoveAnnouncementsButton()->click();
   }
   EXPECT_EQ(fake.player.Announcements.RowCount(), 4u);
   EXPECT_EQ(fake.player.Announcements.Row(0).SubItems[0], "/m/1.mp3");
@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, RemovalAnsweredYesTakesOutTheSelectedRowsOfItsOwnList) {
 TEST_F(MainWindowTest, RemovalFromAnEmptyListStillAsksAndBoundsTheIndices) {
   SchedulerTestAccess::SetTrackRows(form.Schedule(), 2, 0);
   BoxAnswerer answerer({"Sí"});
-  form.SpeedButton5->click();
+  form.RemoveTracksButton()->click();
   EXPECT_EQ(answerer.seen.size(), 1u);
   EXPECT_EQ(form.Schedule().NextTrack(), 0);
   EXPECT_EQ(form.Schedule().ShownTrackRow(), NoRow);
@@ -330,8 +330,8 @@ TEST_F(MainWindowTest, DeleteKeyInAListViewIsItsQuitarButton) {
     PlayList& list;
     PlayList& other;
   } cases[] = {
-      {"tracks", form.ListView1, fake.player.Tracks, fake.player.Announcements},
-      {"announcements", form.ListView2, fake.player.Announcements, fake.player.Tracks},
+      {"tracks", form.TrackList(), fake.player.Tracks, fake.player.Announcements},
+      {"announcements", form.AnnouncementList(), fake.player.Announcements, fake.player.Tracks},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, DeleteKeyInAListViewIsItsQuitarButton) {
 
 TEST_F(MainWindowTest, HelpOpensTheManualOfTheStartDirectoryAsAFileAddress) {
   WriteFile(dir.filePath("manual.html"), "<html></html>");
-  form.SpeedButton11->click();
+  form.HelpButton()->click();
   ASSERT_EQ(launcher.urls.size(), 1u);
   EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(dir.filePath("manual.html")));
 }
@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, HelpOpensNothingWithoutAManualBesideTheProgram) {
   // No manual.html in the start folder, none in the data folder beside this
   // test program, and no path of the source tree to fall back on.
   ASSERT_FALSE(QFile::exists(QString::fromStdString(InstalledDataDirectory()) + "/manual.html"));
-  form.SpeedButton11->click();
+  form.HelpButton()->click();
   EXPECT_TRUE(launcher.urls.empty()) << launcher.urls[0].toString().toStdString();
 }
 
@@ -405,30 +405,28 @@ TEST(FindManualTest, TheStartFolderFirstThenTheInstalledDataFolder) {
   }
 }
 
-TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
-  std::uint8_t settingsReady = 0;
-  TForm3 settingsWindow(settingsReady, fake.player.Settings, nullptr);
-  QObject::connect(&form, &TForm1::SettingsLoaded, &settingsWindow, &TForm3::ShowSettings);
-  SpinEdit& n = *settingsWindow.SpinEdit3;
-  SpinEdit& m = *settingsWindow.SpinEdit4;
+TEST_F(MainWindowTest, TheLoadRunsOnceTheWindowsAreMadeAndFillsListsAndSettings) {
+  SettingsWindow settingsWindow(fake.player.Settings, nullptr);
+  QObject::connect(&form, &MainWindow::SettingsLoaded, &settingsWindow, &SettingsWindow::ShowSettings);
+  SpinEdit& n = *settingsWindow.TracksField();
+  SpinEdit& m = *settingsWindow.AnnouncementsField();
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n5\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), " \r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
 
-  fake.player.FormsReady = 2;
-  form.Timer2Timer();
+  form.OnStripTick();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 0u) << "not before all three windows exist";
 
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
-  EXPECT_EQ(fake.player.FormsReady, 0);
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::Running);
   EXPECT_EQ(fake.player.Settings.ConfigLoaded, 1);
   EXPECT_EQ(n.Value(), 5);
   EXPECT_EQ(m.Value(), 2);
-  EXPECT_TRUE(form.CheckBox1->isChecked());
+  EXPECT_TRUE(form.RandomBox()->isChecked());
   ASSERT_EQ(fake.player.Tracks.RowCount(), 2u);
-  EXPECT_EQ(form.ListView1->model()->rowCount(), 2);
+  EXPECT_EQ(form.TrackList()->model()->rowCount(), 2);
 
-  form.Timer2Timer();
+  form.OnStripTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u) << "the load runs once";
   EXPECT_TRUE(errors.texts.empty());
@@ -437,9 +435,9 @@ TEST_F(MainWindowTest, TheLoadGateRunsOnceAtThreeAndFillsListsAndSettings) {
 TEST_F(MainWindowTest, AMalformedNumberIsReportedOnceDecodedFromWindows1252) {
   WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\ncanci\xF3n\r\n2\r\n1\r\n");
   WriteFile(dir.filePath("lista_1.dat"), "\r\n/m/a.mp3\r\n");
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
+  form.OnStripTick();
   QCoreApplication::processEvents();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "'canci\xC3\xB3n' is not a valid integer value");
@@ -450,8 +448,8 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   std::string rows;
   for (int i = 0; i <= 65537; ++i) rows += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
   WriteFile(dir.filePath("lista_1.dat"), rows);
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
@@ -462,7 +460,7 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
                      "de los demás."));
   // The close writes back every row.
   form.show();
-  form.SpeedButton1->click();
+  form.CloseButton()->click();
   EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), rows);
   EXPECT_EQ(errors.texts.size(), 1u);
 }
@@ -472,14 +470,14 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
 TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini"));
   WriteFile(dir.filePath("lista_2.dat"), "\r\n/s/a.wav\r\n");
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
   QCoreApplication::processEvents();
   EXPECT_TRUE(errors.texts.empty()) << "the start-up is silent";
   EXPECT_EQ(fake.player.Settings.ConfigLoaded, 0);
   AddRows(fake.player.Tracks, 1);
   form.show();
-  form.SpeedButton1->click();
+  form.CloseButton()->click();
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "config.ini no se ha guardado: no se pudo leer al arrancar (" +
                                  std::system_category().message(EISDIR) + ") y se ha dejado como estaba.");
@@ -491,9 +489,9 @@ TEST_F(MainWindowTest, TheCloseLeavesAnUnreadableStateFileAsItWasAndSaysSoOnce) 
 TEST_F(MainWindowTest, CloseSavesIntoTheStartDirectoryAndQuits) {
   RunTheLoad(fake.player, form);
   AddRows(fake.player.Tracks, 1);
-  form.CheckBox1->setChecked(true);
+  form.RandomBox()->setChecked(true);
   form.show();
-  form.SpeedButton1->click();
+  form.CloseButton()->click();
   EXPECT_EQ(ReadAll(dir.filePath("config.ini")), "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
   EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), "01:00\r\n/m/0.mp3\r\n");
   EXPECT_FALSE(form.isVisible());
@@ -506,7 +504,7 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   RunTheLoad(fake.player, form);
   AddRows(fake.player.Tracks, 2);
   form.show();
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   {
     BoxAnswerer answerer({"No"});
     form.close();  // the system's close takes the same road as "X"
@@ -523,7 +521,7 @@ TEST_F(MainWindowTest, AFailedSaveAsksAndNoKeepsTheWindowOpenAndPlaying) {
   EXPECT_EQ(form.Schedule().Playing(), 1);
 
   BoxAnswerer quitAnswer({"Sí"});
-  form.SpeedButton1->click();
+  form.CloseButton()->click();
   EXPECT_EQ(errors.texts.size(), 2u) << "every close tries the whole save again";
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(quits, 1);
@@ -537,9 +535,9 @@ TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWind
     FakePlayer fake;
     RecordingErrors errors;
     RecordingLauncher launcher;
-    TForm1 form(fake.player, errors, launcher);
-    form.Timer1->stop();
-    form.Timer2->stop();
+    MainWindow form(fake.player, errors, launcher);
+    form.TickTimer()->stop();
+    form.StripTimer()->stop();
     int quits = 0;
     form.SetQuitAction([&quits] { ++quits; });
     fake.player.StartDirectory = "/nonexistent/tandemia/gone";
@@ -566,14 +564,14 @@ TEST(MainWindowCloseTest, EnterOrEscapeAtTheQuestionAfterAFailedSaveKeepsTheWind
 
 TEST_F(MainWindowTest, ShutdownSavesWithoutAskingAndQuitsEvenWhenTheSaveFails) {
   RunTheLoad(fake.player, form);
-  form.CheckBox1->setChecked(true);
+  form.RandomBox()->setChecked(true);
   form.show();
   form.SaveAndQuit();
   EXPECT_EQ(ReadAll(dir.filePath("config.ini")), "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n");
   EXPECT_EQ(quits, 1);
 
   FakePlayer other;
-  TForm1 second(other.player, errors, launcher);
+  MainWindow second(other.player, errors, launcher);
   // After the window's creation, which records the current folder.
   other.player.StartDirectory = dir.filePath("gone").toStdString();
   RunTheLoad(other.player, second);
@@ -594,25 +592,24 @@ TEST_F(MainWindowTest, NothingIsSavedBeforeTheOneTimeLoadHasRun) {
   const std::string tracks = " \r\n/m/a.mp3\r\n";
   struct Road {
     const char* what;
-    std::function<void(TForm1&)> take;
+    std::function<void(MainWindow&)> take;
   };
   const Road roads[] = {
-      {"SIGTERM", [](TForm1& f) { f.SaveAndQuit(); }},
-      {"the session's end", [](TForm1& f) { EXPECT_TRUE(f.SaveQuietly()); }},
-      {"X", [](TForm1& f) { f.SpeedButton1->click(); }},
-      {"the system's close", [](TForm1& f) { f.close(); }},
+      {"SIGTERM", [](MainWindow& f) { f.SaveAndQuit(); }},
+      {"the session's end", [](MainWindow& f) { EXPECT_TRUE(f.SaveQuietly()); }},
+      {"X", [](MainWindow& f) { f.CloseButton()->click(); }},
+      {"the system's close", [](MainWindow& f) { f.close(); }},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
     WriteFile(dir.filePath("config.ini"), config);
     WriteFile(dir.filePath("lista_1.dat"), tracks);
     FakePlayer early;
-    TForm1 window(early.player, errors, launcher);
-    window.Timer1->stop();
-    window.Timer2->stop();
+    MainWindow window(early.player, errors, launcher);
+    window.TickTimer()->stop();
+    window.StripTimer()->stop();
     early.player.StartDirectory = dir.path().toStdString();
-    early.player.FormsReady = 2;  // the settings window is not made yet
-    window.Timer2Timer();
+    window.OnStripTick();  // the settings window is not made yet: the load is not due
     int windowQuits = 0;
     window.SetQuitAction([&] { ++windowQuits; });
     window.show();
@@ -654,7 +651,7 @@ TEST_F(MainWindowTest, MinimiseTakesEveryOpenWindowAndRestoringBringsThemBack) {
   form.show();
   other.show();
   hiddenMeanwhile.show();
-  form.SpeedButton2->click();
+  form.MinimiseButton()->click();
   EXPECT_TRUE(form.isMinimized());
   EXPECT_TRUE(other.isMinimized());
   EXPECT_TRUE(hiddenMeanwhile.isMinimized());
@@ -677,10 +674,10 @@ TEST_F(MainWindowTest, EachButtonShowsItsWindowOnceAndKeepsItsPlace) {
   const struct {
     QToolButton* button;
     QWidget* window;
-  } cases[] = {{form.SpeedButton3, &form2},
-               {form.SpeedButton7, &form3},
-               {form.SpeedButton10, &form5},
-               {form.SpeedButton8, &form6}};
+  } cases[] = {{form.AddTracksButton(), &form2},
+               {form.SettingsButton(), &form3},
+               {form.InformationButton(), &form5},
+               {form.AddAnnouncementsButton(), &form6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button->objectName().toStdString());
     c.button->click();
@@ -693,7 +690,7 @@ TEST_F(MainWindowTest, EachButtonShowsItsWindowOnceAndKeepsItsPlace) {
   QWidget fresh;
   fresh.resize(100, 80);
   form.SetWindows(&fresh, nullptr, nullptr, nullptr);
-  form.SpeedButton3->click();
+  form.AddTracksButton()->click();
   EXPECT_LE((fresh.frameGeometry().center() - form.frameGeometry().center()).manhattanLength(), 4);
 }
 
@@ -710,31 +707,31 @@ TEST(MainWindowIdleTest, TheTimersSleepWhileStoppedAndWakeWithPlay) {
   RecordingErrors errors;
   RecordingLauncher launcher;
   fake.player.StartDirectory = dir.path().toStdString();
-  TForm1 form(fake.player, errors, launcher);
-  ASSERT_TRUE(form.Timer1->isActive());
-  ASSERT_TRUE(form.Timer2->isActive());
-  form.Timer2Timer();  // before the load: they keep running
-  EXPECT_TRUE(form.Timer2->isActive());
+  MainWindow form(fake.player, errors, launcher);
+  ASSERT_TRUE(form.TickTimer()->isActive());
+  ASSERT_TRUE(form.StripTimer()->isActive());
+  form.OnStripTick();  // before the load: they keep running
+  EXPECT_TRUE(form.StripTimer()->isActive());
   RunTheLoad(fake.player, form);
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.Timer2->isActive());
+  EXPECT_FALSE(form.TickTimer()->isActive());
+  EXPECT_FALSE(form.StripTimer()->isActive());
 
   std::vector<ListEntry> rows(2);
   rows[0].SubItems[0] = "/m/a.mp3";
   rows[1].SubItems[0] = "/m/b.mp3";
   fake.player.Tracks.Append(std::move(rows));
-  form.SpeedButton4->click();
-  EXPECT_TRUE(form.Timer1->isActive());
-  EXPECT_TRUE(form.Timer2->isActive());
-  form.Timer2Timer();
-  form.Timer1Timer();
-  EXPECT_TRUE(form.Timer1->isActive()) << "asleep while playing";
-  EXPECT_TRUE(form.Timer2->isActive()) << "asleep while playing";
+  form.PlayButton()->click();
+  EXPECT_TRUE(form.TickTimer()->isActive());
+  EXPECT_TRUE(form.StripTimer()->isActive());
+  form.OnStripTick();
+  form.OnTick();
+  EXPECT_TRUE(form.TickTimer()->isActive()) << "asleep while playing";
+  EXPECT_TRUE(form.StripTimer()->isActive()) << "asleep while playing";
 
-  form.SpeedButton6->click();
-  form.Timer2Timer();
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.Timer2->isActive());
+  form.StopButton()->click();
+  form.OnStripTick();
+  EXPECT_FALSE(form.TickTimer()->isActive());
+  EXPECT_FALSE(form.StripTimer()->isActive());
 }
 
 }  // namespace

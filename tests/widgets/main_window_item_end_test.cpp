@@ -1,6 +1,6 @@
 // The device's word that an item has ended, which comes from a thread of its
 // own: the main window runs the tick for it on the GUI thread, so the next
-// item starts without waiting for Timer1, and it stops listening when it goes.
+// item starts without waiting for the 1 s tick, and it stops listening when it goes.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -17,8 +17,8 @@ namespace {
 class MainWindowItemEndTest : public ::testing::Test {
  protected:
   MainWindowItemEndTest() {
-    form->Timer1->stop();
-    form->Timer2->stop();
+    form->TickTimer()->stop();
+    form->StripTimer()->stop();
     fake.player.StartDirectory = dir.path().toStdString();
     std::vector<ListEntry> rows(2);
     rows[0].SubItems[0] = "/m/a.mp3";
@@ -30,12 +30,12 @@ class MainWindowItemEndTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  std::unique_ptr<TForm1> form = std::make_unique<TForm1>(fake.player, errors, launcher);
+  std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(fake.player, errors, launcher);
 };
 
 TEST_F(MainWindowItemEndTest, TheNextItemStartsOnTheGuiThreadAsSoonAsTheDeviceSaysTheEnd) {
-  form->SpeedButton4->click();  // REPRODUCIR
-  form->Timer1Timer();
+  form->PlayButton()->click();  // REPRODUCIR
+  form->OnTick();
   ASSERT_EQ(fake.engine->openedPath, "/m/a.mp3");
   ASSERT_TRUE(fake.engine->HasHandler()) << "the main window does not listen to the device";
 
@@ -48,8 +48,8 @@ TEST_F(MainWindowItemEndTest, TheNextItemStartsOnTheGuiThreadAsSoonAsTheDeviceSa
 }
 
 TEST_F(MainWindowItemEndTest, AnEndSaidAsTheWindowGoesIsDropped) {
-  form->SpeedButton4->click();
-  form->Timer1Timer();
+  form->PlayButton()->click();
+  form->OnTick();
   std::thread([this] { fake.engine->End(); }).join();
   form.reset();
   EXPECT_FALSE(fake.engine->HasHandler()) << "the device still calls a window that is gone";

@@ -21,7 +21,7 @@ class MainWindowLayoutTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
 };
 
 struct Place {
@@ -93,10 +93,10 @@ TEST_F(MainWindowLayoutTest, TheWindowIsABorderlessFixedRedPanel) {
 }
 
 TEST_F(MainWindowLayoutTest, PlayStartsEnabledAndStopDisabled) {
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_TRUE(form.PlayButton()->isEnabled());
+  EXPECT_FALSE(form.StopButton()->isEnabled());
   // The two looks of each come from the two halves of its picture.
-  for (QToolButton* b : {form.SpeedButton4, form.SpeedButton6}) {
+  for (QToolButton* b : {form.PlayButton(), form.StopButton()}) {
     const QImage normal = b->icon().pixmap(QSize(135, 35), QIcon::Normal).toImage();
     const QImage disabled = b->icon().pixmap(QSize(135, 35), QIcon::Disabled).toImage();
     ASSERT_EQ(normal.size(), QSize(135, 35)) << b->objectName().toStdString();
@@ -105,17 +105,17 @@ TEST_F(MainWindowLayoutTest, PlayStartsEnabledAndStopDisabled) {
 }
 
 TEST_F(MainWindowLayoutTest, CreationPreparesTheStartUpValues) {
-  EXPECT_EQ(fake.player.FormsReady, 1);
-  EXPECT_EQ(form.Label5->text().toStdString(), Windows1252ToUtf8(tandemia::build::ReferenceText));
+  EXPECT_EQ(fake.player.Lifecycle.Now(), RunLifecycle::Stage::Starting);
+  EXPECT_EQ(form.ReferenceLabel()->text().toStdString(), Windows1252ToUtf8(tandemia::build::ReferenceText));
   EXPECT_EQ(fake.player.StartDirectory, std::filesystem::current_path().string());
-  EXPECT_TRUE(form.Timer1->isActive());
-  EXPECT_TRUE(form.Timer2->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 1000);
-  EXPECT_EQ(form.Timer2->interval(), 100);
+  EXPECT_TRUE(form.TickTimer()->isActive());
+  EXPECT_TRUE(form.StripTimer()->isActive());
+  EXPECT_EQ(form.TickTimer()->interval(), 1000);
+  EXPECT_EQ(form.StripTimer()->interval(), 100);
 }
 
 TEST_F(MainWindowLayoutTest, ListViewsAreGridReportsOfWholeRowsNeverEdited) {
-  for (auto* view : {form.ListView1, form.ListView2}) {
+  for (auto* view : {form.TrackList(), form.AnnouncementList()}) {
     SCOPED_TRACE(view->objectName().toStdString());
     EXPECT_TRUE(view->showGrid());
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -123,8 +123,9 @@ TEST_F(MainWindowLayoutTest, ListViewsAreGridReportsOfWholeRowsNeverEdited) {
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view->palette().color(QPalette::Base), QColor(230, 231, 226));
   }
-  EXPECT_EQ(form.ListView1->model()->headerData(1, Qt::Horizontal).toString(), "Título del tema");
-  EXPECT_EQ(form.ListView2->model()->headerData(1, Qt::Horizontal).toString(), "Título de la locución");
+  EXPECT_EQ(form.TrackList()->model()->headerData(1, Qt::Horizontal).toString(), "Título del tema");
+  EXPECT_EQ(form.AnnouncementList()->model()->headerData(1, Qt::Horizontal).toString(),
+            "Título de la locución");
 }
 
 // Which control takes the mouse at a point: the later control lies on top, and

@@ -1,4 +1,4 @@
-// The main window's ticks: Timer1's and the one the device asks for when an
+// The main window's ticks: the 1 s timer's and the one the device asks for when an
 // item has ended. Their errors reach the error box after they return, and a
 // tick that stops playback leaves the buttons as Stop does.
 #include <QCoreApplication>
@@ -21,8 +21,8 @@ namespace {
 class MainWindowTicksTest : public ::testing::Test {
  protected:
   MainWindowTicksTest() {
-    form.Timer1->stop();
-    form.Timer2->stop();
+    form.TickTimer()->stop();
+    form.StripTimer()->stop();
     fake.player.StartDirectory = dir.path().toStdString();
   }
 
@@ -40,7 +40,7 @@ class MainWindowTicksTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
 };
 
 // A list of missing files is told once, file by file and then as a whole;
@@ -49,9 +49,9 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesIsToldOnceAndPlaybackWaitsForThem
   AddTracks({"/m/a.mp3", "/m/b.mp3"});
   fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
   fake.engine->openFailures["/m/b.mp3"] = "No se encuentra b";
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   for (int tick = 0; tick < 6; ++tick) {
-    form.Timer1Timer();
+    form.OnTick();
     QCoreApplication::processEvents();
   }
   QCoreApplication::processEvents();
@@ -61,28 +61,28 @@ TEST_F(MainWindowTicksTest, AListOfMissingFilesIsToldOnceAndPlaybackWaitsForThem
   EXPECT_EQ(errors.texts[2],
             "No se ha podido reproducir ningún tema de la lista. Se volverá a intentar cada minuto.");
   EXPECT_EQ(form.Schedule().Playing(), 1);
-  EXPECT_FALSE(form.SpeedButton4->isEnabled());
-  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_FALSE(form.PlayButton()->isEnabled());
+  EXPECT_TRUE(form.StopButton()->isEnabled());
 
   // Stop, then Play: the same, once more.
-  form.SpeedButton6->click();
-  form.SpeedButton4->click();
-  EXPECT_FALSE(form.SpeedButton4->isEnabled());
+  form.StopButton()->click();
+  form.PlayButton()->click();
+  EXPECT_FALSE(form.PlayButton()->isEnabled());
   for (int tick = 0; tick < 6; ++tick) {
-    form.Timer1Timer();
+    form.OnTick();
     QCoreApplication::processEvents();
   }
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts.size(), 6u);
-  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_TRUE(form.StopButton()->isEnabled());
 }
 
 TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
   AddTracks({"/m/a.mp3", "/m/b.mp3"});
   fake.engine->openFailures["/m/a.mp3"] = "No se encuentra a";
-  form.SpeedButton4->click();
+  form.PlayButton()->click();
   for (int tick = 0; tick < 8; ++tick) {
-    form.Timer1Timer();
+    form.OnTick();
     QCoreApplication::processEvents();
     fake.engine->End();
     QCoreApplication::processEvents();
@@ -90,8 +90,8 @@ TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
   QCoreApplication::processEvents();
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra a"});
   EXPECT_EQ(form.Schedule().Playing(), 1);
-  EXPECT_FALSE(form.SpeedButton4->isEnabled());
-  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_FALSE(form.PlayButton()->isEnabled());
+  EXPECT_TRUE(form.StopButton()->isEnabled());
 }
 
 // The engine's events reach the window queued, and are handled on the GUI
@@ -100,15 +100,15 @@ TEST_F(MainWindowTicksTest, AMixedListKeepsPlayingAndTheButtonsStay) {
 TEST_F(MainWindowTicksTest, AnEndStartsTheNextItemAndItsFailureIsReportedLikeTheTimersTick) {
   AddTracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
   fake.engine->openFailures["/m/b.mp3"] = "No se encuentra b";
-  form.SpeedButton4->click();
-  form.Timer1Timer();
+  form.PlayButton()->click();
+  form.OnTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3");
   // The end of an item left behind does nothing.
   EngineEvent stale;
   stale.kind = EngineEvent::Kind::Ended;
   stale.item = fake.engine->current.item - 1;
-  form.EngineEventArrived(stale);
+  form.OnEngineEvent(stale);
   EXPECT_EQ(fake.engine->openedPath, "/m/a.mp3");
   EXPECT_TRUE(fake.engine->playing);
 
@@ -117,7 +117,7 @@ TEST_F(MainWindowTicksTest, AnEndStartsTheNextItemAndItsFailureIsReportedLikeThe
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(fake.engine->current.path, "/m/b.mp3") << "the end did not start the next item";
   EXPECT_EQ(errors.texts, std::vector<std::string>{"No se encuentra b"});
-  form.Timer1Timer();
+  form.OnTick();
   EXPECT_EQ(fake.engine->openedPath, "/m/c.mp3");
 }
 
@@ -130,14 +130,14 @@ TEST_F(MainWindowTicksTest, StartsAndAFailedStartAreLoggedAndTheFailedRowGreys) 
   const std::string here = dir.filePath("here.mp3").toStdString();
   std::ofstream(here) << "x";
   AddTracks({here.c_str(), gone.c_str()});
-  auto* model = static_cast<PlayListModel*>(form.ListView1->model());
+  auto* model = static_cast<PlayListModel*>(form.TrackList()->model());
   ASSERT_TRUE(model->WaitForFileChecks(10000));
   ASSERT_FALSE(model->RowFileMissing(1));
 
   std::remove(gone.c_str());
   fake.engine->openFailures[gone] = "No se encuentra";
-  form.SpeedButton4->click();
-  form.Timer1Timer();
+  form.PlayButton()->click();
+  form.OnTick();
   QCoreApplication::processEvents();
   fake.engine->End();
   QCoreApplication::processEvents();
@@ -145,7 +145,7 @@ TEST_F(MainWindowTicksTest, StartsAndAFailedStartAreLoggedAndTheFailedRowGreys) 
   ASSERT_TRUE(model->WaitForFileChecks(10000));
   EXPECT_TRUE(model->RowFileMissing(1));
   EXPECT_FALSE(model->RowFileMissing(0));
-  form.SpeedButton6->click();
+  form.StopButton()->click();
 
   ASSERT_TRUE(fake.player.Log.WaitUntilWritten(std::chrono::seconds(10)));
   const QStringList logs = QDir(dir.path()).entryList({"registro-*.csv"});

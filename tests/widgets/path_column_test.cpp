@@ -39,7 +39,7 @@ class PathColumnTest : public ::testing::Test {
     mono.setPixelSize(11);
     view.setFont(mono);
     if (!QFontInfo(view.font()).fixedPitch()) GTEST_SKIP() << "no font of one advance here";
-    view.resize(241, 153);  // as ListView1: the column is wider than the view
+    view.resize(241, 153);  // as the track list: the column is wider than the view
     view.SetListModel(&model);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

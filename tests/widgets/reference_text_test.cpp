@@ -34,11 +34,11 @@ TEST(ReferenceTextTest, BothWindowsShowTheSameText) {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form1(fake.player, errors, launcher);
-  TForm5 form5(launcher, &form1);
-  EXPECT_EQ(form5.Label1->text(), form1.Label5->text());
-  EXPECT_EQ(form1.Label5->text(), ReferenceLabelText());
-  EXPECT_EQ(form5.Label1->text(), ReferenceLabelText());
+  MainWindow form1(fake.player, errors, launcher);
+  InformationWindow form5(launcher, &form1);
+  EXPECT_EQ(form5.ReferenceLabel()->text(), form1.ReferenceLabel()->text());
+  EXPECT_EQ(form1.ReferenceLabel()->text(), ReferenceLabelText());
+  EXPECT_EQ(form5.ReferenceLabel()->text(), ReferenceLabelText());
   EXPECT_EQ(ReferenceLabelText(), ReferenceLabelText(tandemia::build::ReferenceText));
 }
 

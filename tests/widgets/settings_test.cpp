@@ -18,10 +18,8 @@
 namespace {
 
 TEST(SettingsWindowTest, TextsAndPlaces) {
-  std::uint8_t ready = 2;
   ScheduleSettings settings;
-  TForm3 form(ready, settings, nullptr);
-  EXPECT_EQ(ready, 3);
+  SettingsWindow form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
   EXPECT_EQ(form.size(), QSize(329, 199));
@@ -29,9 +27,9 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
 
-  EXPECT_EQ(form.PageControl1->geometry(), QRect(0, 0, 329, 161));
-  ASSERT_EQ(form.PageControl1->count(), 1);
-  EXPECT_EQ(form.PageControl1->tabText(0), "Principal");
+  EXPECT_EQ(form.Tabs()->geometry(), QRect(0, 0, 329, 161));
+  ASSERT_EQ(form.Tabs()->count(), 1);
+  EXPECT_EQ(form.Tabs()->tabText(0), "Principal");
 
   struct LabelCase {
     QLabel* label;
@@ -39,38 +37,38 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
     QRect place;
   };
   const LabelCase labels[] = {
-      {form.Label4, "Hacer un corte publicitario cada ", {8, 16, 188, 13}},
-      {form.Label5, "temas.", {256, 16, 38, 13}},
-      {form.Label6, "Serán reproducidas", {8, 48, 111, 13}},
-      {form.Label7, "locuciones.", {184, 48, 66, 13}},
+      {form.EveryLabel(), "Hacer un corte publicitario cada ", {8, 16, 188, 13}},
+      {form.TracksLabel(), "temas.", {256, 16, 38, 13}},
+      {form.PlayedLabel(), "Serán reproducidas", {8, 48, 111, 13}},
+      {form.AnnouncementsLabel(), "locuciones.", {184, 48, 66, 13}},
   };
   for (const LabelCase& c : labels) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.label->parentWidget(), form.TabSheet2);
+    EXPECT_EQ(c.label->parentWidget(), form.MainPage());
     EXPECT_EQ(c.label->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(c.label->geometry(), c.place);
     EXPECT_TRUE(c.label->font().bold());
     EXPECT_EQ(c.label->font().pixelSize(), 11);
   }
-  EXPECT_EQ(form.SpinEdit3->geometry(), QRect(200, 16, 49, 22));
-  EXPECT_EQ(form.SpinEdit4->geometry(), QRect(128, 48, 49, 22));
-  EXPECT_EQ(form.SpinEdit3->Value(), 1);
-  EXPECT_EQ(form.SpinEdit4->Value(), 1);
+  EXPECT_EQ(form.TracksField()->geometry(), QRect(200, 16, 49, 22));
+  EXPECT_EQ(form.AnnouncementsField()->geometry(), QRect(128, 48, 49, 22));
+  EXPECT_EQ(form.TracksField()->Value(), 1);
+  EXPECT_EQ(form.AnnouncementsField()->Value(), 1);
 
-  EXPECT_EQ(form.Memo2->geometry(), QRect(0, 80, 321, 49));
-  EXPECT_TRUE(form.Memo2->isReadOnly());
-  EXPECT_EQ(form.Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(form.Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(form.Memo2->toPlainText(),
+  EXPECT_EQ(form.HelpText()->geometry(), QRect(0, 80, 321, 49));
+  EXPECT_TRUE(form.HelpText()->isReadOnly());
+  EXPECT_EQ(form.HelpText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(form.HelpText()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(form.HelpText()->toPlainText(),
             QString::fromUtf8("Seleccione en este panel la frecuencia con la que se \n"
                               "reproducirán las locuciones. Elija en primer lugar cada cuantos \n"
                               "temas sonará una locución, seguidamente seleccione cuantas \n"
                               "locuciones sonarán en ese corte publicitario."));
 
-  EXPECT_EQ(form.Button1->geometry(), QRect(224, 168, 105, 25));
-  EXPECT_EQ(form.Button1->text(), "Cerrar");
+  EXPECT_EQ(form.CloseButton()->geometry(), QRect(224, 168, 105, 25));
+  EXPECT_EQ(form.CloseButton()->text(), "Cerrar");
   form.show();
-  form.Button1->click();
+  form.CloseButton()->click();
   EXPECT_FALSE(form.isVisible());
 }
 
@@ -228,24 +226,23 @@ TEST(SpinEditTest, EditingKeysStillEdit) {
   EXPECT_EQ(beeps, 0);
 }
 
-// The window shown and active, with the focus in SpinEdit3.
-void ShowWithFocusInFirstField(TForm3& form) {
+// The window shown and active, with the focus in the first field (N).
+void ShowWithFocusInFirstField(SettingsWindow& form) {
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
-  form.SpinEdit3->setFocus(Qt::OtherFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.SpinEdit3->hasFocus(); }, 2000));
+  form.TracksField()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.TracksField()->hasFocus(); }, 2000));
 }
 
 class SettingsFocusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm3>(ready, settings, nullptr);
+    form = std::make_unique<SettingsWindow>(settings, nullptr);
     ShowWithFocusInFirstField(*form);
   }
-  std::uint8_t ready = 0;
   ScheduleSettings settings;
-  std::unique_ptr<TForm3> form;
+  std::unique_ptr<SettingsWindow> form;
 };
 
 TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
@@ -256,57 +253,56 @@ TEST(SettingsFocusClampTest, ClickingCerrarClampsTheTypedValueBeforeHiding) {
   const Case cases[] = {{"0", "1"}, {"5000", "999"}, {"abc", "1"}, {"", "1"}, {"-", "1"}, {"77", "77"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    std::uint8_t ready = 0;
     ScheduleSettings settings;
-    TForm3 form(ready, settings, nullptr);
+    SettingsWindow form(settings, nullptr);
     ShowWithFocusInFirstField(form);
-    form.SpinEdit3->setText(QString::fromLatin1(c.typed));
+    form.TracksField()->setText(QString::fromLatin1(c.typed));
     // Read as typed while the focus stays.
-    EXPECT_EQ(form.SpinEdit3->text(), QString::fromLatin1(c.typed));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    EXPECT_EQ(form.SpinEdit3->text(), QString::fromLatin1(c.after));
+    EXPECT_EQ(form.TracksField()->text(), QString::fromLatin1(c.typed));
+    QTest::mouseClick(form.CloseButton(), Qt::LeftButton);
+    EXPECT_EQ(form.TracksField()->text(), QString::fromLatin1(c.after));
     EXPECT_FALSE(form.isVisible());
   }
 }
 
 TEST_F(SettingsFocusTest, MovingToTheOtherFieldClampsTheFirstOnly) {
-  form->SpinEdit3->setText("0");
-  form->SpinEdit4->setText("5000");  // not focused: untouched
-  form->SpinEdit4->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(form->SpinEdit3->text(), "1");
-  EXPECT_EQ(form->SpinEdit4->Value(), 5000);
+  form->TracksField()->setText("0");
+  form->AnnouncementsField()->setText("5000");  // not focused: untouched
+  form->AnnouncementsField()->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form->TracksField()->text(), "1");
+  EXPECT_EQ(form->AnnouncementsField()->Value(), 5000);
 }
 
 TEST_F(SettingsFocusTest, ClosingByTheCloseBoxOrGoingToAnotherWindowKeepsTheTypedValue) {
-  form->SpinEdit3->setText("0");
+  form->TracksField()->setText("0");
   QWidget other;
   QLineEdit otherField(&other);
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
   otherField.setFocus(Qt::MouseFocusReason);
-  EXPECT_EQ(form->SpinEdit3->Value(), 0);
+  EXPECT_EQ(form->TracksField()->Value(), 0);
 
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
-  form->SpinEdit3->setText("5000");
+  form->TracksField()->setText("5000");
   form->close();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(form->SpinEdit3->Value(), 5000);
+  EXPECT_EQ(form->TracksField()->Value(), 5000);
 }
 
 // The fields are bound to the settings that the scheduler and the saves read:
 // a typed number reaches them as typed, and is bounded there when the focus
 // moves on; the settings a load wrote are bounded as the fields take them.
 TEST_F(SettingsFocusTest, TheSettingsHoldWhatTheFieldsRead) {
-  form->SpinEdit3->setText("0");
-  form->SpinEdit4->setText("5000");
+  form->TracksField()->setText("0");
+  form->AnnouncementsField()->setText("5000");
   EXPECT_EQ(settings.TracksBetweenBreaks, 0);
   EXPECT_EQ(settings.AnnouncementsPerBreak, 5000);
-  form->SpinEdit4->setFocus(Qt::TabFocusReason);
+  form->AnnouncementsField()->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(settings.TracksBetweenBreaks, 1);
   EXPECT_EQ(settings.AnnouncementsPerBreak, 5000);
-  QTest::keyClick(form->SpinEdit4, Qt::Key_Down);
+  QTest::keyClick(form->AnnouncementsField(), Qt::Key_Down);
   EXPECT_EQ(settings.AnnouncementsPerBreak, 999);  // 4999, bounded
 
   const struct {
@@ -316,8 +312,8 @@ TEST_F(SettingsFocusTest, TheSettingsHoldWhatTheFieldsRead) {
     settings.TracksBetweenBreaks = c.loaded;
     settings.AnnouncementsPerBreak = c.loaded;
     form->ShowSettings();
-    EXPECT_EQ(form->SpinEdit3->Value(), c.shown) << c.loaded;
-    EXPECT_EQ(form->SpinEdit4->Value(), c.shown) << c.loaded;
+    EXPECT_EQ(form->TracksField()->Value(), c.shown) << c.loaded;
+    EXPECT_EQ(form->AnnouncementsField()->Value(), c.shown) << c.loaded;
     EXPECT_EQ(settings.TracksBetweenBreaks, c.shown) << c.loaded;
     EXPECT_EQ(settings.AnnouncementsPerBreak, c.shown) << c.loaded;
   }

@@ -14,8 +14,8 @@ namespace {
 class UnattendedStartTest : public ::testing::Test {
  protected:
   UnattendedStartTest() {
-    form.Timer1->stop();
-    form.Timer2->stop();
+    form.TickTimer()->stop();
+    form.StripTimer()->stop();
     fake.player.StartDirectory = dir.path().toStdString();
   }
   void Write(const char* name, const std::string& bytes) {
@@ -25,28 +25,27 @@ class UnattendedStartTest : public ::testing::Test {
   FakePlayer fake;
   RecordingErrors errors;
   RecordingLauncher launcher;
-  TForm1 form{fake.player, errors, launcher};
+  MainWindow form{fake.player, errors, launcher};
 };
 
 TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
   Write("config.ini", "1\r\n1\r\n1\r\n2\r\n1\r\n0\r\n");
   Write("lista_1.dat", "\r\n/m/a.mp3\r\n\r\n/m/b.mp3\r\n");
   form.SetPlayWhenLoaded(true);
-  fake.player.FormsReady = 2;
-  form.Timer2Timer();
+  form.OnStripTick();
   EXPECT_EQ(form.Schedule().Playing(), 0) << "not before the lists are loaded";
 
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u);
   EXPECT_EQ(form.Schedule().Playing(), 1);
-  EXPECT_FALSE(form.SpeedButton4->isEnabled());
-  EXPECT_TRUE(form.SpeedButton6->isEnabled());
+  EXPECT_FALSE(form.PlayButton()->isEnabled());
+  EXPECT_TRUE(form.StopButton()->isEnabled());
 
   // Stopped by the user, it stays stopped: the press came once.
-  form.SpeedButton6Click();
-  form.Timer2Timer();
-  form.Timer2Timer();
+  form.OnStopClicked();
+  form.OnStripTick();
+  form.OnStripTick();
   EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -54,17 +53,17 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
 TEST_F(UnattendedStartTest, AnEmptyTrackListLeavesTheButtonsAsTheyWere) {
   Write("lista_2.dat", "\r\n/l/a.wav\r\n");
   form.SetPlayWhenLoaded(true);
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
   EXPECT_EQ(form.Schedule().Playing(), 0);
-  EXPECT_TRUE(form.SpeedButton4->isEnabled());
-  EXPECT_FALSE(form.SpeedButton6->isEnabled());
+  EXPECT_TRUE(form.PlayButton()->isEnabled());
+  EXPECT_FALSE(form.StopButton()->isEnabled());
 }
 
 TEST_F(UnattendedStartTest, WithoutTheOptionTheLoadPlaysNothing) {
   Write("lista_1.dat", "\r\n/m/a.mp3\r\n");
-  fake.player.FormsReady = 3;
-  form.Timer2Timer();
+  fake.player.Lifecycle.WindowsMade();
+  form.OnStripTick();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 1u);
   EXPECT_EQ(form.Schedule().Playing(), 0);
 }
