@@ -157,7 +157,7 @@ _e2e_cleanup() {
 _e2e_display_ours() {
   _e2e_alive "$E2E_XVFB_PID" || return 1
   local owner
-  owner=$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) || return 1
+  owner=$({ tr -d ' \n' <"/tmp/.X$1-lock"; } 2>/dev/null) || return 1
   [ "$owner" = "$E2E_XVFB_PID" ]
 }
 
@@ -214,7 +214,7 @@ e2e_start_wm() {
   HOME=$E2E_TMP/wm XDG_CONFIG_HOME=$E2E_TMP/wm/config XDG_CACHE_HOME=$E2E_TMP/wm/cache \
     XDG_DATA_HOME=$E2E_TMP/wm/data openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
   E2E_WM_PID=$!
-  e2e_poll 100 _e2e_wm_up || e2e_fail "openbox did not take the screen within 10 s; its log: $(tail -n 5 "$E2E_TMP/wm.log")"
+  e2e_poll 300 _e2e_wm_up || e2e_fail "openbox did not take the screen within 30 s; its log: $(tail -n 5 "$E2E_TMP/wm.log")"
   e2e_log "openbox manages $DISPLAY"
 }
 
