@@ -151,31 +151,50 @@ _e2e_cleanup() {
   exit "$status"
 }
 
-_e2e_display_up() {
+# _e2e_display_ours N: the X server of display N is our Xvfb: its lock file
+# names our process. (Another run's server may have taken N a moment earlier;
+# ours then ends, and a client on :N would reach theirs.)
+_e2e_display_ours() {
   _e2e_alive "$E2E_XVFB_PID" || return 1
-  xdotool getdisplaygeometry >/dev/null 2>&1
+  local owner
+  owner=$({ tr -d ' \n' <"/tmp/.X$1-lock"; } 2>/dev/null) || return 1
+  [ "$owner" = "$E2E_XVFB_PID" ]
 }
 
-# e2e_start_x: starts Xvfb on the first free display from :97 on and exports
-# DISPLAY. A display whose socket or lock exists is skipped; if another run
-# takes the same number at the same moment, Xvfb ends and the next is tried.
+_e2e_display_up() {
+  _e2e_display_ours "$1" || return 1
+  xdotool getdisplaygeometry >/dev/null 2>&1
+}
+_e2e_display_settled() { _e2e_display_up "$1" || _e2e_dead "$E2E_XVFB_PID"; }
+
+# e2e_start_x: starts Xvfb on a free display and exports DISPLAY. Xvfb takes a
+# display by making its lock file /tmp/.X<n>-lock, which the X server does
+# atomically; a display whose socket or lock exists is skipped, and when
+# another run (of this suite, or any other X server) takes the same number at
+# the same moment, ours ends and the next number is tried. The search starts
+# at a number drawn from the process id, so that runs started together seldom
+# try the same numbers.
 e2e_start_x() {
-  local n
-  for ((n = 97; n < 160; n++)); do
+  local first=$((100 + $$ % 800)) i n
+  for ((i = 0; i < 900; i++)); do
+    n=$((first + i))
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -nolisten tcp -noreset \
       >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     export DISPLAY=":$n"
-    if e2e_poll 100 _e2e_display_up; then
+    # Up within 30 s (a loaded machine), or ended at once when it lost the number.
+    e2e_poll 300 _e2e_display_settled "$n"
+    if _e2e_display_up "$n"; then
       e2e_log "Xvfb on $DISPLAY"
       [ -z "$E2E_WM" ] || e2e_start_wm
       return 0
     fi
     _e2e_end "$E2E_XVFB_PID"
     E2E_XVFB_PID=
+    unset DISPLAY
   done
-  e2e_fail "no Xvfb display could be started (tried :97 to :159); last log: $(tail -n 5 "$E2E_TMP/xvfb.log")"
+  e2e_fail "no Xvfb display could be started (tried :$first to :$n); last log: $(tail -n 5 "$E2E_TMP/xvfb.log")"
 }
 
 _e2e_wm_up() {
@@ -195,7 +214,7 @@ e2e_start_wm() {
   HOME=$E2E_TMP/wm XDG_CONFIG_HOME=$E2E_TMP/wm/config XDG_CACHE_HOME=$E2E_TMP/wm/cache \
     XDG_DATA_HOME=$E2E_TMP/wm/data openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
   E2E_WM_PID=$!
-  e2e_poll 100 _e2e_wm_up || e2e_fail "openbox did not take the screen within 10 s; its log: $(tail -n 5 "$E2E_TMP/wm.log")"
+  e2e_poll 300 _e2e_wm_up || e2e_fail "openbox did not take the screen within 30 s; its log: $(tail -n 5 "$E2E_TMP/wm.log")"
   e2e_log "openbox manages $DISPLAY"
 }
 

@@ -31,9 +31,9 @@ e2e_start_audio
 [ ! -e "$lists" ] || e2e_fail "$lists exists before the first start"
 e2e_run_program "${args[@]}"
 main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+sleep 1.5   # the state files are loaded at the first 100 ms tick; a close before saves nothing
 [ -d "$lists" ] || e2e_fail "no folder $lists after the first start"
 [ -e "$lists/.tandemia.lock" ] || e2e_fail "the player does not hold $lists"
-sleep 1.5   # a close before the one-time load writes nothing
 e2e_close_main "$main"
 e2e_expect_file_bytes "$lists/config.ini" '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n'
 left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
@@ -54,7 +54,7 @@ left=$(cd "$E2E_RUN" && ls -A | tr '\n' ' ')
 # From a terminal, without the entry's option, the current folder as ever.
 e2e_run_program
 main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear from the terminal"
-sleep 1.5   # a close before the one-time load writes nothing
+sleep 1.5   # loaded, so that the close saves
 e2e_close_main "$main"
 [ -f "$E2E_RUN/config.ini" ] || e2e_fail "a start from a terminal did not work in the current folder"
 rm -f "$E2E_RUN/config.ini" "$E2E_RUN/.tandemia.lock"

@@ -71,7 +71,7 @@ _audio_env_end() {
 
 # audio_env_start: starts the server in a new temporary folder and exports the
 # client environment. Returns non-zero (and leaves nothing running) when the
-# server is not up within 10 s.
+# server is not up within 30 s (a machine busy with other tests is slow).
 audio_env_start() {
   local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-pulse.XXXXXX") || return 1
@@ -107,8 +107,9 @@ export AUDIO_ENV_SINK=$AUDIO_ENV_SINK
 EOF
   # shellcheck disable=SC1091
   source "$dir/env"
-  if ! _audio_env_poll 100 _audio_env_ready; then
-    echo "audio_env: the PulseAudio server did not come up within 10 s; its log:" >&2
+  _audio_env_poll 300 _audio_env_settled
+  if ! _audio_env_ready; then
+    echo "audio_env: the PulseAudio server ended, or was not up within 30 s; its log:" >&2
     cat "$dir/server.log" >&2 2>/dev/null || true
     audio_env_stop "$dir"
     return 1
@@ -120,6 +121,9 @@ _audio_env_ready() {
   pactl list short sinks 2>/dev/null | grep -q "[[:space:]]$AUDIO_ENV_SINK[[:space:]]"
 }
 
+# Up, or ended: no use waiting longer.
+_audio_env_settled() { _audio_env_ready || _audio_env_dead "$(cat "$AUDIO_ENV_DIR/server.pid" 2>/dev/null)"; }
+
 _audio_env_use_dir() {  # [DIR]: reads the environment of DIR when given
   if [ -n "${1:-}" ]; then
     # shellcheck disable=SC1091
@@ -129,7 +133,7 @@ _audio_env_use_dir() {  # [DIR]: reads the environment of DIR when given
 }
 
 # audio_env_record OUT.wav [DIR]: records the sink's monitor into OUT.wav until
-# audio_env_stop_recording. Returns once parec is connected (within 5 s).
+# audio_env_stop_recording. Returns once parec is connected (within 15 s).
 audio_env_record() {
   local out=$1
   _audio_env_use_dir "${2:-}" || return 1
@@ -139,8 +143,8 @@ audio_env_record() {
       </dev/null >/dev/null 2>"$AUDIO_ENV_DIR/parec.log"
   ) &
   echo $! >"$AUDIO_ENV_DIR/parec.pid"
-  if ! _audio_env_poll 50 _audio_env_recording; then
-    echo "audio_env: parec did not connect within 5 s" >&2
+  if ! _audio_env_poll 150 _audio_env_recording; then
+    echo "audio_env: parec did not connect within 15 s" >&2
     cat "$AUDIO_ENV_DIR/parec.log" >&2 2>/dev/null || true
     audio_env_stop_recording
     return 1
