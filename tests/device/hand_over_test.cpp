@@ -46,18 +46,26 @@ EngineStart Request(PlayItemId item, const std::string& name) {
   return start;
 }
 
+// An engine over the GStreamer device, playing into nothing in real time,
+// with its events gathered in `events`.
+std::unique_ptr<DeviceEngine> MakeEngine(Events& events) {
+  auto engine = std::make_unique<DeviceEngine>(
+      [] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::FakeSync); });
+  engine->SetEventHandler([&events](EngineEvent event) { events.Add(std::move(event)); });
+  return engine;
+}
+
 TEST(HandOver, AQueuedFileTakesOverAtTheEndOnTheSamePipeline) {
   REQUIRE_MEDIA_FILES();
   for (const char* next : {"tone.wav", "tone.mp3"}) {
     SCOPED_TRACE(next);
     Events events;
-    DeviceEngine engine([] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::FakeSync); });
-    engine.SetEventHandler([&events](EngineEvent event) { events.Add(std::move(event)); });
-    engine.Start(Request(1, "tone.wav"));
+    auto engine = MakeEngine(events);
+    engine->Start(Request(1, "tone.wav"));
     EngineEvent started = events.Next(10s);
     ASSERT_EQ(started.kind, EngineEvent::Kind::Started);
     ASSERT_EQ(started.item, 1u);
-    engine.Queue(Request(2, next));
+    engine->Queue(Request(2, next));
 
     EngineEvent ended = events.Next(6s);
     EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
@@ -83,11 +91,10 @@ TEST(HandOver, AQueuedFileTakesOverAtTheEndOnTheSamePipeline) {
 TEST(HandOver, AFileThatIsNotThereIsNotQueued) {
   REQUIRE_MEDIA_FILES();
   Events events;
-  DeviceEngine engine([] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::FakeSync); });
-  engine.SetEventHandler([&events](EngineEvent event) { events.Add(std::move(event)); });
-  engine.Start(Request(1, "tone.wav"));
+  auto engine = MakeEngine(events);
+  engine->Start(Request(1, "tone.wav"));
   ASSERT_EQ(events.Next(10s).kind, EngineEvent::Kind::Started);
-  engine.Queue(Request(2, "missing.wav"));
+  engine->Queue(Request(2, "missing.wav"));
   EngineEvent ended = events.Next(6s);
   EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
   EXPECT_EQ(ended.item, 1u);
@@ -99,13 +106,12 @@ TEST(HandOver, AFileThatIsNotThereIsNotQueued) {
 TEST(HandOver, StopTakesTheQueuedFileBack) {
   REQUIRE_MEDIA_FILES();
   Events events;
-  DeviceEngine engine([] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::FakeSync); });
-  engine.SetEventHandler([&events](EngineEvent event) { events.Add(std::move(event)); });
-  engine.Start(Request(1, "tone.wav"));
+  auto engine = MakeEngine(events);
+  engine->Start(Request(1, "tone.wav"));
   ASSERT_EQ(events.Next(10s).kind, EngineEvent::Kind::Started);
-  engine.Queue(Request(2, "tone.mp3"));
+  engine->Queue(Request(2, "tone.mp3"));
   std::this_thread::sleep_for(300ms);
-  engine.Stop();
+  engine->Stop();
   EXPECT_EQ(events.Next(4s).item, 0u) << "something still played after Stop";
 }
 

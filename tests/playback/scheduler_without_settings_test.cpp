@@ -32,9 +32,8 @@ void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
 
 class InterruptingProgramme : public ::testing::TestWithParam<Programme> {};
 
-TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
-  const Programme& p = GetParam();
-  SchedulerRig rig(WithoutSettings);
+// Plays the programme `p` on `rig` and checks it.
+void ExpectProgramme(SchedulerRig& rig, const Programme& p) {
   rig.AddTracks(p.tracks);
   for (int i = 0; i < p.tracks; ++i) rig.engine.lengths["t" + std::to_string(i)] = p.trackMs;
   for (const auto& path : p.missing) rig.Missing(path);
@@ -44,19 +43,17 @@ TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
 
+TEST_P(InterruptingProgramme, PlaysTheExpectedSequence) {
+  SchedulerRig rig(WithoutSettings);
+  ExpectProgramme(rig, GetParam());
+}
+
 // Without saved settings nothing is queued for a hand-over: an engine that
 // takes queued items over gives the same programme.
 TEST_P(InterruptingProgramme, AnEngineWithHandOversGivesTheSameProgramme) {
-  const Programme& p = GetParam();
   SchedulerRig rig(WithoutSettings);
   rig.engine.handOvers = true;
-  rig.AddTracks(p.tracks);
-  for (int i = 0; i < p.tracks; ++i) rig.engine.lengths["t" + std::to_string(i)] = p.trackMs;
-  for (const auto& path : p.missing) rig.Missing(path);
-  rig.AddAnnouncements(p.announcements);
-  rig.settings.AnnouncementsPerBreak = p.m;
-  ASSERT_TRUE(rig.scheduler.Play());
-  EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
+  ExpectProgramme(rig, GetParam());
   EXPECT_THAT(rig.engine.queuedPaths, ::testing::IsEmpty());
 }
 
