@@ -236,7 +236,9 @@ void MainWindow::OnPlayClicked() {
 }
 
 void MainWindow::OnStopClicked() {
-  if (scheduler_->Stop()) ShowStopped();
+  if (!scheduler_->Stop()) return;
+  ShowStopped();
+  SleepWhenIdle();
 }
 
 void MainWindow::ShowStopped() {
@@ -291,12 +293,12 @@ void MainWindow::OnHelpClicked() {
 // and playing, as the error box must let it.
 void MainWindow::OnTick() {
   RunTick([this] { scheduler_->Tick(); });
-  SleepWhenIdle();
 }
 
-// While stopped nothing moves: the timers stop, so that an idle player does
-// not wake the machine ten times a second all day, and start again with Play.
-// Only a timer stopped here is started again.
+// While stopped nothing moves: once the load has run and after each Stop the
+// timers stop, so that an idle player does not wake the machine ten times a
+// second all day, and they start again with Play. Only a timer stopped here
+// is started again.
 void MainWindow::SleepWhenIdle() {
   if (scheduler_->Playing() || !player_.Lifecycle.Loaded()) return;
   for (QTimer* timer : {tickTimer_, stripTimer_}) {
@@ -320,8 +322,8 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
   try {
     tick();
   } catch (const NoTrackPlayableError& e) {
-    // Playback goes on: the list is tried again later.
-    if (!scheduler_->Playing()) ShowStopped();
+    // Playback goes on: the list is tried again later. Its text is
+    // Windows-1252, as the interface's are.
     ReportLater(errors_, Windows1252ToUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());
@@ -330,11 +332,12 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
 
 void MainWindow::OnStripTick() {
   if (player_.Lifecycle.TakeLoad()) {
-    if (!LoadSavedState()) return;
-    if (playWhenLoaded_) OnPlayClicked();
+    const bool loaded = LoadSavedState();
+    if (loaded && playWhenLoaded_) OnPlayClicked();
+    SleepWhenIdle();
+    if (!loaded) return;
   }
   strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
-  SleepWhenIdle();
 }
 
 bool MainWindow::LoadSavedState() {
@@ -359,12 +362,16 @@ bool MainWindow::LoadSavedState() {
 
 // Closing ------------------------------------------------------------------
 
+SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
+  return SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+                             player_.Loaded, bound);
+}
+
 bool MainWindow::SaveQuietly() {
   if (!player_.Lifecycle.Loaded()) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
-  const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
-                                                player_.Announcements, player_.Loaded, QuietSaveBound);
+  const SaveOutcome saved = Save(QuietSaveBound);
   if (saved.kind == SaveOutcome::Kind::Saved) return true;
   // Nobody is asked: the reason goes where a session's errors go.
   std::fprintf(stderr, "tandemia: %s\n", saved.text.c_str());
@@ -385,8 +392,7 @@ bool MainWindow::SaveBeforeClose() {
   if (!player_.Lifecycle.Loaded()) return true;
   if (saving_) return false;  // a second close while the first one saves
   saving_ = true;
-  const SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
-                                                player_.Announcements, player_.Loaded, CloseSaveBound);
+  const SaveOutcome saved = Save(CloseSaveBound);
   saving_ = false;
   if (saved.kind == SaveOutcome::Kind::Saved) {
     // Files that could not be read at start-up were left as they were: said

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct EngineEvent;
+struct SaveOutcome;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
@@ -116,6 +117,8 @@ class MainWindow : public QWidget {
   // asked whether to quit without saving; returns whether the window may close.
   // A close before the one-time load has run saves nothing and closes.
   bool SaveBeforeClose();
+  // The save of the state files, waiting for it at most `bound`.
+  SaveOutcome Save(std::chrono::milliseconds bound);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -172,7 +172,9 @@ void Scheduler::OnHandedOver() {
 }
 
 void Scheduler::OnItemEnded() {
-  if (phase_ != Phase::Idle || !state_.Playing) return;
+  // The wait after a pass in which no track opened is counted by the
+  // periodic tick alone.
+  if (phase_ != Phase::Idle || !state_.Playing || retryTicks_ > 0) return;
   if (!settings_.ConfigLoaded) {
     // Only the periodic tick is a second of play: it alone counts the ticks
     // and decides when the interruption is due.
