@@ -12,9 +12,9 @@
 #include "display/core/now_playing.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
+#include "lists/core/play_list.h"
 #include "playback/core/media_engine.h"
-#include "playback/core/play_list.h"
 #include "playback/core/scheduler.h"
 
 namespace {

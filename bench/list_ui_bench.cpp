@@ -23,7 +23,7 @@
 #include "common/ui/error_report.h"
 #include "library/core/state_files.h"
 #include "library/ui/library_browser.h"
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 

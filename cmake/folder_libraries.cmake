@@ -2,7 +2,7 @@
 # declared, and each folder's headers reachable only through its library.
 #
 # Headers are included by their path from the source root
-# ("playback/core/play_list.h"), but the source root itself is on no include
+# ("lists/core/play_list.h"), but the source root itself is on no include
 # path. Each library gets a folder of its own under the build folder that holds
 # a single link, <folder> -> the source folder, and that folder is its PUBLIC
 # include directory. A target therefore finds the headers of its own folder and

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "library/core/state_files.h"
-#include "playback/core/play_list.h"
-#include "playback/core/schedule_settings.h"
+#include "lists/core/play_list.h"
+#include "lists/core/schedule_settings.h"
 
 struct SaveOutcome {
   enum class Kind { Saved, Failed, NoAnswer } kind = Kind::Saved;

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "display/core/cut_text.h"
+#include "text/core/cut_text.h"
 
 namespace {
 

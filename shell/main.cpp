@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "common/ui/pictures.h"
-#include "library/core/folder_lock.h"
 #include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
 #include "shell/app_windows.h"
+#include "shell/core/folder_lock.h"
 #include "shell/device_language.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"

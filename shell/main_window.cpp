@@ -20,7 +20,6 @@
 
 #include "common/ui/error_report.h"
 #include "display/core/now_playing.h"
-#include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
@@ -35,6 +34,7 @@
 #include "shell/reference_text.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

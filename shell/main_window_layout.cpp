@@ -12,12 +12,12 @@
 #include <build_settings.h>
 
 #include "common/ui/pictures.h"
-#include "display/core/windows1252.h"
 #include "display/ui/now_playing_strip.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
+#include "text/core/windows1252.h"
 
 // The pictures are compiled into the static UI library; naming its resource
 // here keeps the linker from dropping them.

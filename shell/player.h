@@ -10,10 +10,10 @@
 #include <string>
 
 #include "library/core/state_files.h"
+#include "lists/core/play_list.h"
+#include "lists/core/schedule_settings.h"
 #include "playback/core/media_engine.h"
-#include "playback/core/play_list.h"
 #include "playback/core/play_log.h"
-#include "playback/core/schedule_settings.h"
 #include "shell/run_lifecycle.h"
 
 class Player {

@@ -2,7 +2,7 @@
 
 #include <build_settings.h>
 
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 QString ReferenceLabelText(const std::string& bytes) {
   return QString::fromStdString(Windows1252ToUtf8(bytes));

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "playback/core/schedule_settings.h"
+#include "lists/core/schedule_settings.h"
 #include "shell/spin_edit.h"
 
 class QLabel;

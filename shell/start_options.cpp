@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
   StartOptions options;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

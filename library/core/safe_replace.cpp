@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "playback/core/file_path.h"
+#include "text/core/file_path.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "display/core/windows1252.h"
 #include "library/core/int_conversion.h"
 #include "library/core/safe_replace.h"
-#include "playback/core/file_path.h"
+#include "text/core/file_path.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

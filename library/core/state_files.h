@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "playback/core/play_list.h"
-#include "playback/core/schedule_settings.h"
+#include "lists/core/play_list.h"
+#include "lists/core/schedule_settings.h"
 
 inline constexpr const char* ConfigFileName = "config.ini";
 inline constexpr const char* TrackListFileName = "lista_1.dat";

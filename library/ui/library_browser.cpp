@@ -20,11 +20,11 @@
 
 #include "common/ui/error_report.h"
 #include "common/ui/pictures.h"
-#include "display/core/windows1252.h"
-#include "library/core/list_limit.h"
 #include "library/core/state_files.h"
+#include "lists/core/list_limit.h"
+#include "lists/core/play_list.h"
 #include "playback/core/mount_table.h"
-#include "playback/core/play_list.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

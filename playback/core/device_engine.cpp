@@ -11,11 +11,11 @@
 #include <thread>
 #include <utility>
 
-#include "display/core/windows1252.h"
 #include "playback/core/bounded_call.h"
 #include "playback/core/file_check.h"
 #include "playback/core/hung_shares.h"
 #include "playback/core/mount_table.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

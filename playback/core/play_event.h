@@ -6,7 +6,7 @@
 #include <string>
 
 #include "display/core/tag_reader.h"
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 
 enum class PlayEventList {
   None,          // the event names no item (a Stop with nothing sounding)

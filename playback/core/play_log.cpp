@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "display/core/windows1252.h"
-#include "playback/core/file_path.h"
 #include "playback/core/play_log_file.h"
+#include "text/core/file_path.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

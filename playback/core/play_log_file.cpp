@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "display/core/windows1252.h"
-#include "playback/core/file_path.h"
+#include "text/core/file_path.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 
 Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaEngine& engine,
                      const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,

@@ -41,14 +41,15 @@
 #include <string>
 
 #include "display/core/now_playing_writer.h"
+#include "lists/core/play_list.h"
+#include "lists/core/removal_listener.h"
+#include "lists/core/schedule_settings.h"
 #include "playback/core/media_device.h"
 #include "playback/core/media_engine.h"
 #include "playback/core/play_event.h"
-#include "playback/core/play_list.h"
-#include "playback/core/schedule_settings.h"
 #include "playback/core/start_failures.h"
 
-class Scheduler {
+class Scheduler : public RemovalListener {
  public:
   // Returns a uniform whole number from 0 to n - 1 (n >= 1).
   using RandomSource = std::function<std::uint32_t(std::uint32_t n)>;
@@ -106,7 +107,7 @@ class Scheduler {
   // Rows have been taken out of `list`, the track or the announcement list:
   // its next row becomes 0 and its shown row NoRow when they are not below
   // the new count. They are never shifted for rows taken out before them.
-  void RowsRemoved(const PlayList& list);
+  void RowsRemoved(const PlayList& list) override;
 
   // The play state, zero at start-up, never saved.
   std::uint8_t Playing() const { return state_.Playing; }  // Play sets it, Stop clears it

@@ -3,7 +3,7 @@
 // the track goes on from where it stopped once the break is over.
 #include <limits>
 
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 #include "playback/core/scheduler.h"
 
 void Scheduler::TickWithoutSettings() {

@@ -4,8 +4,8 @@
 #include <QColor>
 #include <QCoreApplication>
 
-#include "display/core/cut_text.h"
-#include "display/core/windows1252.h"
+#include "text/core/cut_text.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "lists/core/play_list.h"
 #include "playback/core/file_check.h"
-#include "playback/core/play_list.h"
 
 class PlayListModel : public QAbstractTableModel, private PlayListListener {
   Q_OBJECT

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "display/core/tag_reader.h"
-#include "display/core/windows1252.h"
 #include "display/tag_fixture.h"
 #include "support/strip_position.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "display/core/now_playing.h"
 #include "display/core/tag_reader.h"
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 #include "playback/gst/gst_media_device.h"
 #include "tests/integration/integration_rig.h"
 

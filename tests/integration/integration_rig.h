@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "display/core/now_playing.h"
+#include "lists/core/play_list.h"
+#include "lists/core/schedule_settings.h"
 #include "playback/core/device_engine.h"
 #include "playback/core/media_device.h"
 #include "playback/core/media_engine.h"
-#include "playback/core/play_list.h"
-#include "playback/core/schedule_settings.h"
 #include "playback/core/scheduler.h"
 
 namespace integration {

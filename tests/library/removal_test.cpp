@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 #include "playback/scheduler_test_rig.h"
 #include "support/scheduler_test_access.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 #include "state_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/core/now_playing.h"
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 #include "playback/core/scheduler.h"
 #include "tests/support/fake_media_engine.h"
 #include "tests/support/scheduler_test_access.h"

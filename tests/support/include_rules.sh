@@ -6,7 +6,7 @@
 #
 # RULES has one line per folder: the folder, then each folder or single header
 # it may include. A quoted include must name its file from the source root
-# ("playback/core/play_list.h"), in the folder itself or in one it may include;
+# ("lists/core/play_list.h"), in the folder itself or in one it may include;
 # "../" is never allowed. The core folders (*/core) include no Qt, GStreamer or
 # GLib header. Every folder that holds sources must have a line. Prints each
 # fault as FILE:LINE: ... and fails when there is any.

@@ -30,7 +30,7 @@
 
 #include "common/ui/error_report.h"
 #include "library/ui/library_browser.h"
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "display/core/windows1252.h"
 #include "shell/information_window.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
+#include "text/core/windows1252.h"
 
 namespace {
 

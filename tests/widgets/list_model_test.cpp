@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 

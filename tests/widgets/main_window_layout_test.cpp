@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "display/core/windows1252.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/main_window.h"
+#include "text/core/windows1252.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 

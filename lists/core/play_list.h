@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/core/list_entry.h"
+#include "lists/core/list_entry.h"
 
 // Rows are named by unsigned 16-bit numbers and 0xFFFF means no row, so a list
 // holds at most this many rows.

@@ -1,4 +1,4 @@
-#include "display/core/windows1252.h"
+#include "text/core/windows1252.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "playback/core/markers.h"
+#include "lists/core/markers.h"
 
 namespace {
 

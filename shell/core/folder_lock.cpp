@@ -1,4 +1,4 @@
-#include "library/core/folder_lock.h"
+#include "shell/core/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 // One copy per folder: the lock taken in the start folder, refused to a second
 // taker there, free in other folders, and let go by a process that dies.
-#include "library/core/folder_lock.h"
+#include "shell/core/folder_lock.h"
 
 #include <grp.h>
 #include <signal.h>

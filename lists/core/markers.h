@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "playback/core/play_list.h"
+#include "lists/core/play_list.h"
 
 // The Caption of a row that has been played.
 inline constexpr const char* PlayedMarker = " ";

@@ -1,4 +1,4 @@
-#include "display/core/cut_text.h"
+#include "text/core/cut_text.h"
 
 #include <algorithm>
 

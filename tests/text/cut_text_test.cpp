@@ -1,5 +1,5 @@
 // Long texts cut in the middle for the screen.
-#include "display/core/cut_text.h"
+#include "text/core/cut_text.h"
 
 #include <gtest/gtest.h>
 
