@@ -1,5 +1,6 @@
-// The main window's controls: places, sizes, texts, colours and fonts, in the
-// order they are made (a later sibling lies above an earlier one).
+// The main window's controls: their texts, colours and fonts, made in the
+// order of the table of places (shell/main_window_places.h), so that a later
+// sibling lies above an earlier one.
 #include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/main_window.h"
+#include "shell/main_window_places.h"
 #include "shell/player.h"
 #include "text/core/windows1252.h"
 
@@ -58,6 +60,8 @@ QFont ListFont() {
   return font;
 }
 
+QRect Rect(const ControlPlace& place) { return {place.Left, place.Top, place.Width, place.Height}; }
+
 void SetTextColour(QWidget* w, const QColor& colour) {
   QPalette p = w->palette();
   p.setColor(QPalette::WindowText, colour);
@@ -68,40 +72,41 @@ void SetTextColour(QWidget* w, const QColor& colour) {
 
 // A label keeps its place; it grows to the right when the face that stands in
 // for the designed one draws its text wider than the designed width.
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, const QString& text, const QColor& colour,
+QLabel* MakeLabel(QWidget* parent, const ControlPlace& place, const QString& text, const QColor& colour,
                   const QFont& font) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
+  label->setObjectName(place.Name);
   label->setFont(font);
-  place.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text) + 1));
-  label->setGeometry(place);
+  QRect rect = Rect(place);
+  rect.setWidth(std::max(rect.width(), label->fontMetrics().horizontalAdvance(text) + 1));
+  label->setGeometry(rect);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(false);
   SetTextColour(label, colour);
   return label;
 }
 
-QFrame* MakeBevel(QWidget* parent, const char* name, QRect place) {
+QFrame* MakeBevel(QWidget* parent, const ControlPlace& place) {
   auto* bevel = new QFrame(parent);
-  bevel->setObjectName(name);
-  bevel->setGeometry(place);
+  bevel->setObjectName(place.Name);
+  bevel->setGeometry(Rect(place));
   bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);  // an etched line
   bevel->setLineWidth(1);
   return bevel;
 }
 
-QToolButton* MakeFlatButton(QWidget* parent, const char* name, QRect place) {
+QToolButton* MakeFlatButton(QWidget* parent, const ControlPlace& place) {
   auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
+  button->setObjectName(place.Name);
+  button->setGeometry(Rect(place));
   button->setAutoRaise(true);  // flat until the pointer is over it
   button->setFocusPolicy(Qt::NoFocus);
   return button;
 }
 
-QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place, const QString& caption,
+QToolButton* MakeCaptionButton(QWidget* parent, const ControlPlace& place, const QString& caption,
                                const QColor& colour) {
-  QToolButton* button = MakeFlatButton(parent, name, place);
+  QToolButton* button = MakeFlatButton(parent, place);
   button->setText(caption);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SetTextColour(button, colour);
@@ -111,9 +116,9 @@ QToolButton* MakeCaptionButton(QWidget* parent, const char* name, QRect place, c
 // A picture button. `twoLooks`: the picture holds the enabled look in its left
 // half and the disabled look in its right half. Without the picture the button
 // shows `fallback` as its caption.
-QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place, const QString& picture,
+QToolButton* MakePictureButton(QWidget* parent, const ControlPlace& place, const QString& picture,
                                bool twoLooks, const QString& fallback) {
-  QToolButton* button = MakeFlatButton(parent, name, place);
+  QToolButton* button = MakeFlatButton(parent, place);
   const QPixmap pixmap = Picture(picture);
   if (pixmap.isNull()) {
     button->setText(fallback);
@@ -137,10 +142,10 @@ QToolButton* MakePictureButton(QWidget* parent, const char* name, QRect place, c
   return button;
 }
 
-PlayListView* MakeListView(QWidget* parent, const char* name, QRect place, PlayListModel* model) {
+PlayListView* MakeListView(QWidget* parent, const ControlPlace& place, PlayListModel* model) {
   auto* view = new PlayListView(parent);
-  view->setObjectName(name);
-  view->setGeometry(place);
+  view->setObjectName(place.Name);
+  view->setGeometry(Rect(place));
   view->setFont(ListFont());
   view->horizontalHeader()->setFont(ListFont());
   QPalette p = view->palette();
@@ -163,7 +168,7 @@ void MainWindow::BuildControls() {
   LoadPictures();
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-  setFixedSize(500, 450);
+  setFixedSize(Rect(MainWindowPlace("Form1")).size());
   setWindowTitle(QStringLiteral("Tandemia Reproductor multimedia"));
   setWindowIcon(QIcon(Picture(QStringLiteral(":/pictures/icon.png"))));
   setAutoFillBackground(true);
@@ -173,79 +178,79 @@ void MainWindow::BuildControls() {
   setPalette(p);
   setFont(SansFont(11));
 
-  frame_ = MakeBevel(this, "Bevel1", {0, 0, 500, 450});
+  frame_ = MakeBevel(this, MainWindowPlace("Bevel1"));
 
   banner_ = new QLabel(this);
   banner_->setObjectName("Image1");
-  banner_->setGeometry(2, 2, 496, 68);
+  banner_->setGeometry(Rect(MainWindowPlace("Image1")));
   banner_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   banner_->setPixmap(Picture(QStringLiteral(":/pictures/banner.png")));
   banner_->setScaledContents(false);
   banner_->setCursor(Qt::SizeAllCursor);
   banner_->installEventFilter(this);
 
-  versionLabel_ = MakeLabel(this, "Label1", {384, 432, 104, 16}, QStringLiteral("Tandemia v 2.50"), Qt::white,
-                            ArialFont(13));
+  versionLabel_ =
+      MakeLabel(this, MainWindowPlace("Label1"), QStringLiteral("Tandemia v 2.50"), Qt::white, ArialFont(13));
 
-  closeButton_ = MakeCaptionButton(this, "SpeedButton1", {472, 0, 23, 22}, "X", Qt::red);
+  closeButton_ = MakeCaptionButton(this, MainWindowPlace("SpeedButton1"), "X", Qt::red);
   closeButton_->setFont(SansFont(13, true));
   closeButton_->setCursor(Qt::PointingHandCursor);
 
-  trackListLabel_ = MakeLabel(this, "Label2", {8, 128, 133, 13},
-                              QStringLiteral("Listado de temas principales"), Qt::white, SansFont(11));
+  trackListLabel_ = MakeLabel(this, MainWindowPlace("Label2"), QStringLiteral("Listado de temas principales"),
+                              Qt::white, SansFont(11));
 
-  minimiseButton_ = MakeCaptionButton(this, "SpeedButton2", {448, 0, 23, 22}, "_", QColor(0, 255, 255));
+  minimiseButton_ = MakeCaptionButton(this, MainWindowPlace("SpeedButton2"), "_", QColor(0, 255, 255));
   minimiseButton_->setFont(SansFont(13, true));
 
-  announcementListLabel_ = MakeLabel(this, "Label3", {256, 128, 103, 13},
-                                     QStringLiteral("Listado de locuciones"), Qt::white, SansFont(11));
+  announcementListLabel_ = MakeLabel(this, MainWindowPlace("Label3"), QStringLiteral("Listado de locuciones"),
+                                     Qt::white, SansFont(11));
 
-  addTracksButton_ = MakePictureButton(this, "SpeedButton3", {8, 80, 137, 33}, ":/pictures/agregar_temas.png",
+  addTracksButton_ = MakePictureButton(this, MainWindowPlace("SpeedButton3"), ":/pictures/agregar_temas.png",
                                        false, "Agregar Temas");
-  playButton_ = MakePictureButton(this, "SpeedButton4", {88, 328, 137, 33}, ":/pictures/reproducir.png", true,
+  playButton_ = MakePictureButton(this, MainWindowPlace("SpeedButton4"), ":/pictures/reproducir.png", true,
                                   "REPRODUCIR");
   removeTracksButton_ =
-      MakeCaptionButton(this, "SpeedButton5", {168, 128, 81, 17}, QStringLiteral("Quitar temas"), Qt::white);
+      MakeCaptionButton(this, MainWindowPlace("SpeedButton5"), QStringLiteral("Quitar temas"), Qt::white);
   stopButton_ =
-      MakePictureButton(this, "SpeedButton6", {280, 328, 137, 33}, ":/pictures/parar.png", true, "PARAR");
+      MakePictureButton(this, MainWindowPlace("SpeedButton6"), ":/pictures/parar.png", true, "PARAR");
   stopButton_->setEnabled(false);
-  settingsButton_ = MakePictureButton(this, "SpeedButton7", {352, 80, 137, 33},
-                                      ":/pictures/configuracion.png", false, QStringLiteral("Configuración"));
+  settingsButton_ = MakePictureButton(this, MainWindowPlace("SpeedButton7"), ":/pictures/configuracion.png",
+                                      false, QStringLiteral("Configuración"));
 
   strip_ = new NowPlayingStrip(this);
   strip_->setObjectName("PaintBox1");
-  strip_->move(8, 48);
+  // The strip has the size of its own surface.
+  strip_->move(Rect(MainWindowPlace("PaintBox1")).topLeft());
 
-  refLabel_ = MakeLabel(this, "Label4", {8, 432, 23, 13}, QStringLiteral("Ref: "), Qt::black, SansFont(11));
+  refLabel_ = MakeLabel(this, MainWindowPlace("Label4"), QStringLiteral("Ref: "), Qt::black, SansFont(11));
   // Fixed size: only what fits 249 pixels of the reference text shows.
-  referenceLabel_ = MakeLabel(this, "Label5", {32, 432, 249, 13}, QString(), Qt::white, SansFont(11));
+  referenceLabel_ = MakeLabel(this, MainWindowPlace("Label5"), QString(), Qt::white, SansFont(11));
   listeningLabel_ =
-      MakeLabel(this, "Label6", {8, 32, 88, 13}, QStringLiteral("Estas escuchando"), Qt::black, SansFont(11));
+      MakeLabel(this, MainWindowPlace("Label6"), QStringLiteral("Estas escuchando"), Qt::black, SansFont(11));
 
-  stripFrame_ = MakeBevel(this, "Bevel2", {6, 46, 318, 22});
+  stripFrame_ = MakeBevel(this, MainWindowPlace("Bevel2"));
 
-  addAnnouncementsButton_ = MakePictureButton(this, "SpeedButton8", {176, 80, 137, 33},
+  addAnnouncementsButton_ = MakePictureButton(this, MainWindowPlace("SpeedButton8"),
                                               ":/pictures/agregar_locucion.png", false, "Agregar Locucion");
-  removeAnnouncementsButton_ = MakeCaptionButton(this, "SpeedButton9", {392, 128, 97, 17},
+  removeAnnouncementsButton_ = MakeCaptionButton(this, MainWindowPlace("SpeedButton9"),
                                                  QStringLiteral("Quitar locuciones"), Qt::white);
 
   informationLabel_ =
-      MakeLabel(this, "Label7", {16, 368, 249, 16},
-                QStringLiteral("¿Cómo informarse y contratar locuciones?"), Qt::black, SansFont(13));
+      MakeLabel(this, MainWindowPlace("Label7"), QStringLiteral("¿Cómo informarse y contratar locuciones?"),
+                Qt::black, SansFont(13));
 
-  informationButton_ =
-      MakePictureButton(this, "SpeedButton10", {80, 392, 201, 22}, ":/pictures/informacion.png", false,
-                        QStringLiteral("Pulse Aquí para mas información"));
+  informationButton_ = MakePictureButton(this, MainWindowPlace("SpeedButton10"), ":/pictures/informacion.png",
+                                         false, QStringLiteral("Pulse Aquí para mas información"));
   helpButton_ =
-      MakePictureButton(this, "SpeedButton11", {304, 392, 113, 22}, ":/pictures/ayuda.png", false, "AYUDA");
+      MakePictureButton(this, MainWindowPlace("SpeedButton11"), ":/pictures/ayuda.png", false, "AYUDA");
 
   trackModel_ = new PlayListModel(player_.Tracks, QStringLiteral("Título del tema"), this);
-  trackList_ = MakeListView(this, "ListView1", {8, 144, 241, 153}, trackModel_);
+  trackList_ = MakeListView(this, MainWindowPlace("ListView1"), trackModel_);
   trackList_->viewport()->installEventFilter(this);
 
   announcementModel_ =
       new PlayListModel(player_.Announcements, QStringLiteral("Título de la locución"), this);
-  announcementList_ = MakeListView(this, "ListView2", {256, 144, 233, 153}, announcementModel_);
+  announcementList_ = MakeListView(this, MainWindowPlace("ListView2"), announcementModel_);
 
   randomBox_ = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
   randomBox_->setObjectName("CheckBox1");
@@ -256,7 +261,12 @@ void MainWindow::BuildControls() {
     p.setColor(QPalette::WindowText, Qt::white);
     randomBox_->setPalette(p);
   }
-  randomBox_->setGeometry(8, 304, std::max(145, randomBox_->sizeHint().width()), 17);
+  {
+    // The box grows to the right when the stand-in face draws its caption wider.
+    QRect place = Rect(MainWindowPlace("CheckBox1"));
+    place.setWidth(std::max(place.width(), randomBox_->sizeHint().width()));
+    randomBox_->setGeometry(place);
+  }
 
   tickTimer_ = new QTimer(this);
   tickTimer_->setObjectName("Timer1");

@@ -1,8 +1,10 @@
 # The places of the windows' controls that the end-to-end scripts click, point
-# at or picture, in one table, as the layout code makes them; tests/e2e/lib.sh
-# and bench/bench_env.sh source it. The widget test E2eLayoutTest reads this file, makes every window and
-# checks each line against the control it names, so a control moved in the
-# layout code fails that test until it is moved here too.
+# at or picture, as the layout code makes them; tests/e2e/lib.sh and
+# bench/bench_env.sh source it. The main window's places are read from the
+# layout code's own table (shell/main_window_places.h). The widget test
+# E2eLayoutTest reads this file, makes every window and checks each line
+# against the control it names, so a control moved in a window's layout code
+# fails that test until it is moved here too.
 #
 # All places are in the window's client coordinates (left, top, width,
 # height). Windows: main (TForm1), browser (TForm2 and TForm6 alike; AddButton
@@ -21,20 +23,26 @@ e2e_place() { E2E_PLACES[$1.$2]="$3 $4 $5 $6"; }
 e2e_rows() { E2E_ROWS[$1.$2]="$3 $4"; }
 e2e_point() { E2E_POINTS[$1.$2]="$3 $4"; }
 
-e2e_size  main 500 450
-e2e_place main SpeedButton1     472   0  23  22  # "X"
-e2e_place main SpeedButton2     448   0  23  22  # "_"
-e2e_place main SpeedButton3       8  80 137  33  # AGREGAR TEMAS
-e2e_place main SpeedButton4      88 328 137  33  # REPRODUCIR
-e2e_place main SpeedButton5     168 128  81  17  # "Quitar temas"
-e2e_place main SpeedButton6     280 328 137  33  # PARAR
-e2e_place main SpeedButton7     352  80 137  33  # CONFIGURACIÓN
-e2e_place main PaintBox1          8  48 313  17  # the now-playing strip
-e2e_place main SpeedButton8     176  80 137  33  # AGREGAR LOCUCION
-e2e_place main SpeedButton9     392 128  97  17  # "Quitar locuciones"
-e2e_place main SpeedButton10     80 392 201  22  # "Pulse Aquí para mas información"
-e2e_place main SpeedButton11    304 392 113  22  # AYUDA
-e2e_place main ListView1          8 144 241 153  # the track list
+# e2e_places_from_table WINDOW SELF HEADER: the rows {"NAME", LEFT, TOP, WIDTH,
+# HEIGHT} of a C++ table of places; the row named SELF is the window's size.
+e2e_places_from_table() {
+  local row='^[[:space:]]*\{"([A-Za-z0-9]+)",[[:space:]]*([0-9]+),[[:space:]]*([0-9]+),[[:space:]]*([0-9]+),[[:space:]]*([0-9]+)\},'
+  local line rows=0
+  [ -r "$3" ] || { echo "cannot read the table of places $3" >&2; return 1; }
+  while IFS= read -r line; do
+    [[ $line =~ $row ]] || continue
+    rows=$((rows + 1))
+    if [ "${BASH_REMATCH[1]}" = "$2" ]; then
+      e2e_size "$1" "${BASH_REMATCH[4]}" "${BASH_REMATCH[5]}"
+    else
+      e2e_place "$1" "${BASH_REMATCH[@]:1}"
+    fi
+  done <"$3"
+  [ "$rows" -gt 0 ] || { echo "no places in $3" >&2; return 1; }
+}
+
+# The main window and its controls: the layout code's own table of places.
+e2e_places_from_table main Form1 "$(dirname "${BASH_SOURCE[0]}")/../../shell/main_window_places.h" || return 1
 e2e_rows  main ListView1                16  13   # below the frame and the header
 e2e_place main ListView2        256 144 233 153  # the announcement list
 e2e_place main CheckBox1          8 304 145  17  # "Reproducir aleatóriamente"

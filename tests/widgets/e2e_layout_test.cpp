@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,6 +24,7 @@
 #include "shell/about_window.h"
 #include "shell/information_window.h"
 #include "shell/main_window.h"
+#include "shell/main_window_places.h"
 #include "shell/settings_window.h"
 #include "widgets/main_window_support.h"
 
@@ -43,6 +46,8 @@ std::vector<LayoutLine> ReadLayout() {
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     text = text.substr(0, text.find('#'));
+    // Table lines start the line; indented ones are the helpers' bodies.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) continue;
     std::istringstream words(text);
     LayoutLine line;
     line.number = number;
@@ -140,6 +145,31 @@ TEST_F(E2eLayoutTest, EveryWindowAndControlIsWhereTheScriptsLookForIt) {
       }
     }
   }
+}
+
+// The scripts read the main window's places from the layout code's table: what
+// bash makes of that table is the table, row for row.
+TEST(E2eLayoutTable, TheScriptsSeeTheMainWindowAsTheTableHoldsIt) {
+  QProcess bash;
+  bash.start("bash", {"-c",
+                      "set -eu; source \"$1\"; for k in \"${!E2E_PLACES[@]}\"; do "
+                      "[[ $k == main || $k == main.* ]] && echo \"$k ${E2E_PLACES[$k]}\"; done; true",
+                      "bash", TANDEMIA_E2E_LAYOUT});
+  ASSERT_TRUE(bash.waitForFinished(10000));
+  ASSERT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+  std::map<std::string, std::string> seen;
+  for (const QByteArray& line : bash.readAllStandardOutput().split('\n')) {
+    const qsizetype space = line.indexOf(' ');
+    if (space > 0) seen[line.left(space).toStdString()] = line.mid(space + 1).toStdString();
+  }
+  std::map<std::string, std::string> table;
+  for (const ControlPlace& p : MainWindowPlaces) {
+    const std::string name = std::string(p.Name) == "Form1" ? "main" : "main." + std::string(p.Name);
+    table[name] = std::to_string(std::string(p.Name) == "Form1" ? 0 : p.Left) + " " +
+                  std::to_string(std::string(p.Name) == "Form1" ? 0 : p.Top) + " " + std::to_string(p.Width) +
+                  " " + std::to_string(p.Height);
+  }
+  EXPECT_EQ(seen, table);
 }
 
 TEST_F(E2eLayoutTest, EveryNamedPointFallsOnItsControl) {

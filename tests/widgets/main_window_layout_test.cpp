@@ -8,9 +8,12 @@
 #include <build_settings.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 #include "playback/ui/play_list_view.h"
 #include "shell/main_window.h"
+#include "shell/main_window_places.h"
 #include "text/core/windows1252.h"
 #include "widgets/main_window_support.h"
 
@@ -24,60 +27,54 @@ class MainWindowLayoutTest : public ::testing::Test {
   MainWindow form{fake.player, errors, launcher};
 };
 
-struct Place {
-  const char* name;
-  QRect rect;
-  const char* text;  // caption, or nullptr for a picture or no text
+// The captions of the controls that show one.
+const std::map<std::string, const char*> Captions = {
+    {"Label1", "Tandemia v 2.50"},
+    {"SpeedButton1", "X"},
+    {"Label2", "Listado de temas principales"},
+    {"SpeedButton2", "_"},
+    {"Label3", "Listado de locuciones"},
+    {"SpeedButton5", "Quitar temas"},
+    {"Label4", "Ref: "},
+    {"Label6", "Estas escuchando"},
+    {"SpeedButton9", "Quitar locuciones"},
+    {"Label7", "¿Cómo informarse y contratar locuciones?"},
+    {"CheckBox1", "Reproducir aleatóriamente"},
 };
 
-// Labels may grow to the right when the stand-in face draws wider; everything
-// else keeps its size exactly.
-const Place Places[] = {
-    {"Bevel1", {0, 0, 500, 450}, nullptr},
-    {"Image1", {2, 2, 496, 68}, nullptr},
-    {"Label1", {384, 432, 104, 16}, "Tandemia v 2.50"},
-    {"SpeedButton1", {472, 0, 23, 22}, "X"},
-    {"Label2", {8, 128, 133, 13}, "Listado de temas principales"},
-    {"SpeedButton2", {448, 0, 23, 22}, "_"},
-    {"Label3", {256, 128, 103, 13}, "Listado de locuciones"},
-    {"SpeedButton3", {8, 80, 137, 33}, nullptr},
-    {"SpeedButton4", {88, 328, 137, 33}, nullptr},
-    {"SpeedButton5", {168, 128, 81, 17}, "Quitar temas"},
-    {"SpeedButton6", {280, 328, 137, 33}, nullptr},
-    {"SpeedButton7", {352, 80, 137, 33}, nullptr},
-    {"PaintBox1", {8, 48, 313, 17}, nullptr},
-    {"Label4", {8, 432, 23, 13}, "Ref: "},
-    {"Label5", {32, 432, 249, 13}, nullptr},
-    {"Label6", {8, 32, 88, 13}, "Estas escuchando"},
-    {"Bevel2", {6, 46, 318, 22}, nullptr},
-    {"SpeedButton8", {176, 80, 137, 33}, nullptr},
-    {"SpeedButton9", {392, 128, 97, 17}, "Quitar locuciones"},
-    {"Label7", {16, 368, 249, 16}, "¿Cómo informarse y contratar locuciones?"},
-    {"SpeedButton10", {80, 392, 201, 22}, nullptr},
-    {"SpeedButton11", {304, 392, 113, 22}, nullptr},
-    {"ListView1", {8, 144, 241, 153}, nullptr},
-    {"ListView2", {256, 144, 233, 153}, nullptr},
-    {"CheckBox1", {8, 304, 145, 17}, "Reproducir aleatóriamente"},
-};
-
+// Labels and the check box may grow to the right when the stand-in face draws
+// wider, except the reference text, which shows what fits; everything else
+// keeps its size exactly. The controls lie in the table's order, so that a
+// later one is drawn above an earlier one.
 TEST_F(MainWindowLayoutTest, EveryControlIsAtItsPlaceWithItsText) {
-  for (const Place& p : Places) {
-    SCOPED_TRACE(p.name);
-    auto* w = form.findChild<QWidget*>(p.name);
+  const QObjectList& children = form.children();
+  int lastIndex = -1;
+  for (const ControlPlace& p : MainWindowPlaces) {
+    SCOPED_TRACE(p.Name);
+    const QRect rect(p.Left, p.Top, p.Width, p.Height);
+    if (std::string(p.Name) == "Form1") {
+      EXPECT_EQ(form.geometry().size(), rect.size());
+      continue;
+    }
+    auto* w = form.findChild<QWidget*>(p.Name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), &form);
-    EXPECT_EQ(w->pos(), p.rect.topLeft());
-    EXPECT_EQ(w->height(), p.rect.height());
+    EXPECT_EQ(w->pos(), rect.topLeft());
+    EXPECT_EQ(w->height(), rect.height());
     const bool grows = qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w);
-    if (grows && std::string(p.name) != "Label5")
-      EXPECT_GE(w->width(), p.rect.width());
+    if (grows && std::string(p.Name) != "Label5")
+      EXPECT_GE(w->width(), rect.width());
     else
-      EXPECT_EQ(w->width(), p.rect.width());
-    if (!p.text) continue;
+      EXPECT_EQ(w->width(), rect.width());
+    const int index = static_cast<int>(children.indexOf(w));
+    EXPECT_GT(index, lastIndex) << "made before the control above it in the table";
+    lastIndex = index;
+    const auto caption = Captions.find(p.Name);
+    if (caption == Captions.end()) continue;
     QString text;
     if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    EXPECT_EQ(text, QString::fromUtf8(p.text));
+    EXPECT_EQ(text, QString::fromUtf8(caption->second));
   }
 }
 
