@@ -22,7 +22,11 @@ void CentreOver(QWidget* window, const QWidget* owner) {
     CentreOnDesktop(window);
     return;
   }
-  const QRect frame = owner->frameGeometry();
+  // While a window manager maps or restores the owner, Qt may for a moment hold
+  // a size of 1x1 for it; the owner is never smaller than its least size.
+  QRect frame = owner->frameGeometry();
+  const QSize margins = frame.size() - owner->size();
+  frame.setSize(owner->size().expandedTo(owner->minimumSize()) + margins);
   const int left = std::max(0, frame.left() + (frame.width() - window->width()) / 2);
   const int top = std::max(0, frame.top() + (frame.height() - window->height()) / 2);
   window->move(left, top);

@@ -151,7 +151,12 @@ open_window() {
   read -r ww wh <<<"$(e2e_size_of "$3")"
   expected="$((mx + (w - ww) / 2 + left)) $((my + (h - wh) / 2 + top)) $ww $wh"
   where=$(e2e_geometry "$wid")
-  [ "$where" = "$expected" ] || { shot "misplaced" >/dev/null; e2e_fail "\"$2\" is at $where, expected $expected (centred over the main window)"; }
+  if [ "$where" != "$expected" ]; then
+    shot "misplaced" >/dev/null
+    # What the program asked of the window manager, for the record.
+    xprop -id "$wid" WM_NORMAL_HINTS _NET_FRAME_EXTENTS >"$E2E_ARTIFACTS/misplaced.hints" 2>&1
+    e2e_fail "\"$2\" is at $where, expected $expected (centred over the main window)"
+  fi
   echo "$wid"
 }
 
