@@ -15,6 +15,7 @@
 #include <iterator>
 #include <utility>
 
+#include "common/ui/accessible_windows.h"
 #include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "display/ui/now_playing_strip.h"
@@ -299,6 +300,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::SetUpKeyboard() {
+  ReadOwnWindowsAsWindows();
   // What a screen reader says of each control; the pictures' words are in
   // their pictures alone.
   const std::pair<QWidget*, QString> names[] = {

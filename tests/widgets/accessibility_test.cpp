@@ -50,6 +50,7 @@ TEST(AccessibleNames, MainWindow) {
   MainWindow form(fake.player, errors, launcher);
   const auto button = QAccessible::Button;
   ExpectNames({
+      {&form, "Tandemia Reproductor multimedia", QAccessible::Window},
       {form.CloseButton(), "Cerrar", button},
       {form.MinimiseButton(), "Minimizar", button},
       {form.AddTracksButton(), "Agregar temas", button},
