@@ -2,7 +2,8 @@
 # What a screen reader finds, read through AT-SPI as one reads it: every
 # control of the main window has its Spanish name and its role, and the
 # now-playing strip names the track that plays, its name following each new
-# track. The settings window's controls are named too. The tree is printed
+# track. The focus is told too (the track list holds it at the start). The
+# settings window's controls are named too. The tree is printed
 # (and kept as main-window-tree.txt among the artefacts with
 # TANDEMIA_E2E_KEEP=1).
 set -uo pipefail
@@ -25,6 +26,9 @@ main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not app
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 
 tree() { /usr/bin/python3 "$E2E_LIB_DIR/atspi_tree.py" Tandemia "$@"; }
+# The keyboard in the main window: the track list holds the focus.
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.5
 
 expected=(
   "push button=Minimizar" "push button=Cerrar"
@@ -43,6 +47,8 @@ tree "$main_name" 15 "${expected[@]}" >"$E2E_ARTIFACTS/main-window-tree.txt" 2>"
 }
 echo "--- the main window as AT-SPI shows it ---" >&2
 cat "$E2E_ARTIFACTS/main-window-tree.txt" >&2
+grep -q '^  table "Lista de temas principales" \[focusable, focused' "$E2E_ARTIFACTS/main-window-tree.txt" ||
+  e2e_fail "the track list is not told as focused"
 # No control is left without a name.
 unnamed=$(grep -E '^ +(push button|check box|table) ""' "$E2E_ARTIFACTS/main-window-tree.txt")
 [ -z "$unnamed" ] || e2e_fail "controls without a name: $unnamed"
@@ -61,8 +67,10 @@ e2e_click_on "$main" main.SpeedButton6   # PARAR
 e2e_click_on "$main" main.SpeedButton7   # Configuración
 e2e_wait_window "Configuración" 5 >/dev/null || e2e_fail "the settings window did not open"
 tree "Configuración" 10 "text=Temas entre dos cortes" "text=Locuciones en cada corte" \
-  "push button=Cerrar" "page tab=Principal" >"$E2E_ARTIFACTS/settings-tree.txt" 2>"$E2E_TMP/tree.err" ||
+  "push button=Cerrar" "page tab=Principal" "push button=Aumentar" "push button=Disminuir" >"$E2E_ARTIFACTS/settings-tree.txt" 2>"$E2E_TMP/tree.err" ||
   e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
+unnamed=$(grep -E '^ +(push button|text) ""' "$E2E_ARTIFACTS/settings-tree.txt")
+[ -z "$unnamed" ] || e2e_fail "controls of the settings window without a name: $unnamed"
 
 e2e_close_main "$main"
 [ "${TANDEMIA_E2E_KEEP:-0}" = 1 ] || rm -f "$E2E_ARTIFACTS"/*-tree.txt

@@ -82,6 +82,8 @@ TEST(AccessibleNames, SecondaryWindows) {
       {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::EditableText},
       {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::EditableText},
       {settingsWindow.CloseButton(), "Cerrar", QAccessible::Button},
+      {settingsWindow.TracksField()->UpButton, "Aumentar", QAccessible::Button},
+      {settingsWindow.TracksField()->DownButton, "Disminuir", QAccessible::Button},
       {information.HoursPicture(), "Ver horarios", QAccessible::Link},
       {information.OrdersPicture(), "Pedidos por Internet", QAccessible::Link},
       {information.CloseButton(), "Cerrar", QAccessible::Button},
