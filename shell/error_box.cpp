@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "shell/kept_above.h"
 #include "text/core/cut_text.h"
 
 namespace {
@@ -116,6 +117,7 @@ bool ErrorBox::ShowAndWait(const std::string& text) {
   // waits, and the box stays above the player's windows.
   box.setWindowModality(Qt::NonModal);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  const KeptAbove kept(&box);
   QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "common/ui/keyboard_button.h"
+#include "common/ui/link_picture.h"
 #include "common/ui/pictures.h"
 #include "shell/reference_text.h"
 #include "shell/url_launcher.h"
@@ -48,8 +50,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
   return label;
 }
 
-QLabel* MakePicture(QWidget* parent, const char* name, const QRect& place) {
-  auto* picture = new QLabel(parent);
+QLabel* MakePicture(QWidget* parent, const char* name, const QString& spoken, const QRect& place) {
+  auto* picture = new LinkPicture(spoken, parent);
   picture->setObjectName(QString::fromLatin1(name));
   picture->setGeometry(place);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -93,16 +95,21 @@ InformationWindow::InformationWindow(UrlLauncher& launcher, QWidget* mainWindow)
       MakeLabel(this, "Label5", QStringLiteral("Ver Horarios"), {184, 120, 193, 33}, Qt::white, false, 27);
   ordersLabel_ = MakeLabel(this, "Label6", QStringLiteral("Pedidos Por Internet"), {24, 160, 353, 32},
                            Qt::white, true, 32);
-  hoursPicture_ = MakePicture(this, "Image1", {376, 112, 130, 40});
-  ordersPicture_ = MakePicture(this, "Image2", {376, 168, 130, 40});
+  hoursPicture_ = MakePicture(this, "Image1", QStringLiteral("Ver horarios"), {376, 112, 130, 40});
+  ordersPicture_ = MakePicture(this, "Image2", QStringLiteral("Pedidos por Internet"), {376, 168, 130, 40});
   hoursPicture_->installEventFilter(this);
   ordersPicture_->installEventFilter(this);
+  // Links reached by Tab, opened by Enter or Space.
+  MakeKeyboardLink(hoursPicture_, [this] { OnHoursClicked(); });
+  MakeKeyboardLink(ordersPicture_, [this] { OnOrdersClicked(); });
 
   closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
   closeButton_->setObjectName(QStringLiteral("Button1"));
   closeButton_->setGeometry(424, 224, 83, 25);
   closeButton_->setAutoDefault(false);
   connect(closeButton_, &QPushButton::clicked, this, &InformationWindow::OnCloseClicked);
+  MakeKeyboardButton(closeButton_);
+  PressOnEscape(this, closeButton_);
 
   ShowReference();
 }

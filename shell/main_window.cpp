@@ -29,6 +29,7 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/background_save.h"
 #include "shell/error_box.h"
+#include "shell/kept_above.h"
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"
@@ -55,6 +56,7 @@ bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessag
   QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
   box.setDefaultButton(byDefault == DefaultAnswer::Yes ? yes : no);
   box.setEscapeButton(no);
+  const KeptAbove kept(&box);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -224,8 +226,9 @@ void MainWindow::OnInformationClicked() {
 void MainWindow::OnPlayClicked() {
   try {
     if (scheduler_->Play()) {
-      playButton_->setEnabled(false);
+      // PARAR first: a focus on REPRODUCIR passes on to it.
       stopButton_->setEnabled(true);
+      playButton_->setEnabled(false);
       WakeTimers();
       // The first item starts now, not at the next tick.
       RunTick([this] { scheduler_->StartNow(); });
@@ -243,6 +246,8 @@ void MainWindow::OnStopClicked() {
 
 void MainWindow::ShowStopped() {
   playButton_->setEnabled(true);
+  // A focus on PARAR goes back to REPRODUCIR, not on to the next control.
+  if (stopButton_->hasFocus()) playButton_->setFocus(Qt::OtherFocusReason);
   stopButton_->setEnabled(false);
 }
 

@@ -128,6 +128,8 @@ class MainWindow : public QWidget {
  private:
   void SetUpRun();
   void BuildControls();
+  // The controls' names for a screen reader, the order of Tab and the shortcuts.
+  void SetUpKeyboard();
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
   void RemoveSelected(PlayList& list, PlayListView* view);

@@ -7,11 +7,16 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <build_settings.h>
+#include <iterator>
+#include <utility>
 
+#include "common/ui/accessible_windows.h"
+#include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "display/ui/now_playing_strip.h"
 #include "playback/ui/play_list_model.h"
@@ -100,7 +105,7 @@ QToolButton* MakeFlatButton(QWidget* parent, const ControlPlace& place) {
   button->setObjectName(place.Name);
   button->setGeometry(Rect(place));
   button->setAutoRaise(true);  // flat until the pointer is over it
-  button->setFocusPolicy(Qt::NoFocus);
+  MakeKeyboardButton(button);
   return button;
 }
 
@@ -291,4 +296,64 @@ void MainWindow::BuildControls() {
   connect(announcementList_, &PlayListView::DeletePressed, this, &MainWindow::OnRemoveAnnouncementsClicked);
   connect(tickTimer_, &QTimer::timeout, this, &MainWindow::OnTick);
   connect(stripTimer_, &QTimer::timeout, this, &MainWindow::OnStripTick);
+  SetUpKeyboard();
+}
+
+void MainWindow::SetUpKeyboard() {
+  ReadOwnWindowsAsWindows();
+  // What a screen reader says of each control; the pictures' words are in
+  // their pictures alone.
+  const std::pair<QWidget*, QString> names[] = {
+      {closeButton_, QStringLiteral("Cerrar")},
+      {minimiseButton_, QStringLiteral("Minimizar")},
+      {addTracksButton_, QStringLiteral("Agregar temas")},
+      {playButton_, QStringLiteral("Reproducir")},
+      {removeTracksButton_, QStringLiteral("Quitar temas")},
+      {stopButton_, QStringLiteral("Parar")},
+      {settingsButton_, QStringLiteral("Configuración")},
+      {addAnnouncementsButton_, QStringLiteral("Agregar locución")},
+      {removeAnnouncementsButton_, QStringLiteral("Quitar locuciones")},
+      {informationButton_, QStringLiteral("Más información")},
+      {helpButton_, QStringLiteral("Ayuda")},
+      {trackList_, QStringLiteral("Lista de temas principales")},
+      {announcementList_, QStringLiteral("Lista de locuciones")},
+      {randomBox_, QStringLiteral("Reproducir aleatoriamente")},
+      {banner_, QStringLiteral("Tandemia")},
+  };
+  for (const auto& [control, name] : names) control->setAccessibleName(name);
+  closeButton_->setAccessibleDescription(QStringLiteral("Guarda las listas y cierra el reproductor"));
+  minimiseButton_->setAccessibleDescription(QStringLiteral("Minimiza todas las ventanas del reproductor"));
+
+  // Tab goes row by row from the top, left to right within a row.
+  QWidget* const order[] = {minimiseButton_,
+                            closeButton_,
+                            addTracksButton_,
+                            addAnnouncementsButton_,
+                            settingsButton_,
+                            removeTracksButton_,
+                            removeAnnouncementsButton_,
+                            trackList_,
+                            announcementList_,
+                            randomBox_,
+                            playButton_,
+                            stopButton_,
+                            informationButton_,
+                            helpButton_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  // The focus starts in the track list, as it did before Tab reached the buttons.
+  trackList_->setFocus(Qt::OtherFocusReason);
+
+  // The conventional keys; none of them is one that the lists use.
+  PressOnShortcut(helpButton_, QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut);
+  PressOnShortcut(closeButton_, QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+  PressOnShortcut(settingsButton_, QKeySequence(Qt::ControlModifier | Qt::Key_Comma));
+  PressOnShortcut(playButton_, QKeySequence(Qt::Key_MediaPlay));
+  PressOnShortcut(stopButton_, QKeySequence(Qt::Key_MediaStop));
+  auto* playOrStop = new QShortcut(QKeySequence(Qt::Key_MediaTogglePlayPause), this);
+  connect(playOrStop, &QShortcut::activated, this, [this] {
+    if (playButton_->isEnabled())
+      playButton_->click();
+    else if (stopButton_->isEnabled())
+      stopButton_->click();
+  });
 }

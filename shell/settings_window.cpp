@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "common/ui/keyboard_button.h"
+
 namespace {
 
 QFont WindowFont(bool bold) {
@@ -72,6 +74,7 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
   helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   helpText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  helpText_->setTabChangesFocus(true);
   QPalette memoPal = helpText_->palette();
   memoPal.setColor(QPalette::Base, buttonFace);
   helpText_->setPalette(memoPal);
@@ -86,6 +89,11 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
   closeButton_->setGeometry(224, 168, 105, 25);
   closeButton_->setAutoDefault(false);
   connect(closeButton_, &QPushButton::clicked, this, &SettingsWindow::OnCloseClicked);
+  MakeKeyboardButton(closeButton_);
+  PressOnEscape(this, closeButton_);
+  tracksField_->setAccessibleName(QStringLiteral("Temas entre dos cortes"));
+  announcementsField_->setAccessibleName(QStringLiteral("Locuciones en cada corte"));
+  helpText_->setAccessibleName(QStringLiteral("Explicación"));
 
   // Every change of a field's text, typed, stepped or set by the program.
   connect(tracksField_, &QLineEdit::textChanged, this,

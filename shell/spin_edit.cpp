@@ -36,6 +36,9 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent), beeper_([] { QApplicati
   UpButton->setArrowType(Qt::UpArrow);
   DownButton = new QToolButton(this);
   DownButton->setArrowType(Qt::DownArrow);
+  // The keyboard steps with the arrow keys; a screen reader names the arrows.
+  UpButton->setAccessibleName(QStringLiteral("Aumentar"));
+  DownButton->setAccessibleName(QStringLiteral("Disminuir"));
   for (QToolButton* button : {UpButton, DownButton}) {
     // The arrows never take the focus, so stepping does not clamp a typed
     // value of the other field or end the typing in this one.

@@ -1,5 +1,7 @@
 #include "display/ui/now_playing_strip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,6 +13,14 @@ namespace {
 
 QString Decode(const std::string& bytes) { return QString::fromStdString(Windows1252ToUtf8(bytes)); }
 
+const QString Listening = QStringLiteral("Estás escuchando");
+
+// A screen reader reads the strip as a text on the window, not as a panel.
+QAccessibleInterface* StripAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String("NowPlayingStrip") || !object || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+}
+
 }  // namespace
 
 NowPlayingStrip::NowPlayingStrip(QWidget* parent) : QWidget(parent) {
@@ -18,6 +28,12 @@ NowPlayingStrip::NowPlayingStrip(QWidget* parent) : QWidget(parent) {
   // Transparent wherever it does not draw: no background of its own.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  static const bool accessible = [] {
+    QAccessible::installFactory(StripAccessible);
+    return true;
+  }();
+  (void)accessible;
+  setAccessibleName(Listening);
 }
 
 QFont NowPlayingStrip::DrawingFont() {
@@ -50,6 +66,11 @@ void NowPlayingStrip::DrawFrame(NowPlaying& nowPlaying, bool playing) {
   const int width = MeasureText(text);
   faceSet_ = true;
   const auto x = nowPlaying.StripTick(playing, width);
+  if (text != text_) {
+    // Told to a screen reader once per text, not at every frame.
+    const QString spoken = text.simplified();
+    setAccessibleName(spoken.isEmpty() ? Listening : Listening + QStringLiteral(": ") + spoken);
+  }
   text_ = text;
   x_ = *x;
   Show(Frame::Text);

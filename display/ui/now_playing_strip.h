@@ -21,6 +21,10 @@ class QWindow;
 // store without a paint, which would keep the last frame there for good after
 // Stop; so the strip watches its window's exposes and repaints itself at each
 // (drawing nothing), as a window that keeps no picture of the strip would.
+//
+// A screen reader reads the strip as a text named "Estás escuchando: " and
+// the text it shows, its runs of blanks made one; the name changes when a
+// frame draws another text, never at a frame that draws the same one.
 class NowPlayingStrip : public QWidget, public StripSurface {
   Q_OBJECT
 

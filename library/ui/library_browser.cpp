@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/ui/error_report.h"
+#include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "library/core/state_files.h"
 #include "lists/core/list_limit.h"
@@ -197,6 +198,12 @@ LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter
   doneButton_->setAutoDefault(false);
   connect(doneButton_, &QPushButton::clicked, this, &LibraryBrowser::OnDoneClicked);
   connect(addButton_, &QToolButton::clicked, this, &LibraryBrowser::OnAddClicked);
+  MakeKeyboardButton(addButton_);
+  MakeKeyboardButton(doneButton_);
+  PressOnEscape(this, doneButton_);
+  driveList_->setAccessibleName(QStringLiteral("Unidad"));
+  folderList_->setAccessibleName(QStringLiteral("Carpetas"));
+  fileList_->setAccessibleName(QStringLiteral("Archivos"));
 
   connect(folderList_, &QListView::activated, this, &LibraryBrowser::OnFolderActivated);
 

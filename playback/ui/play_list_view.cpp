@@ -49,6 +49,8 @@ PlayListView::PlayListView(QWidget* parent) : QTableView(parent) {
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setTextElideMode(Qt::ElideNone);
+  // Tab goes on to the next control; the arrows move within the list.
+  setTabKeyNavigation(false);
 
   QHeaderView* rows = verticalHeader();
   rows->hide();
@@ -112,6 +114,13 @@ void PlayListView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     event->accept();
     emit DeletePressed();
+    return;
+  }
+  // Ctrl+Tab leaves the list as Tab does, and Ctrl+Shift+Tab as Shift+Tab.
+  const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (held & Qt::ControlModifier)) {
+    event->accept();
+    focusNextPrevChild(event->key() == Qt::Key_Tab && !(held & Qt::ShiftModifier));
     return;
   }
   QTableView::keyPressEvent(event);

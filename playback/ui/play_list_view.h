@@ -6,6 +6,7 @@
 // at its left to the part on screen, so the file name stays in sight however
 // the view is scrolled; the whole path is the cell's tooltip. The Delete key
 // asks for the removal of the selected rows, as the list's "Quitar" button.
+// Tab and Ctrl+Tab leave the list for the next control.
 #pragma once
 
 #include <QTableView>

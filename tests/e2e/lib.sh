@@ -124,6 +124,7 @@ _e2e_cleanup() {
     _e2e_end "$E2E_OTHER_PID"
     E2E_OTHER_PID=
   fi
+  _e2e_stop_buses
   e2e_stop_wm
   if [ -n "$E2E_XVFB_PID" ]; then
     _e2e_end "$E2E_XVFB_PID"
@@ -233,6 +234,48 @@ e2e_start_audio() {
     e2e_fail "tests/support/audio_env.sh is missing"
   audio_env_start || e2e_fail "the private PulseAudio server did not start"
   E2E_AUDIO=1
+}
+
+# e2e_start_accessibility: a private D-Bus session bus and, on it, the
+# accessibility bus (at-spi-bus-launcher, which starts the registry when it is
+# first asked); exports DBUS_SESSION_BUS_ADDRESS and makes the programs started
+# afterwards show their controls on it (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as
+# under a desktop with a screen reader. The clean-up ends the buses and every
+# process they started.
+E2E_BUS_PIDS=()
+e2e_start_accessibility() {
+  local launcher=/usr/libexec/at-spi-bus-launcher
+  command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is missing (Debian package dbus)"
+  [ -x "$launcher" ] || e2e_fail "$launcher is missing (Debian package at-spi2-core)"
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_fail "pyatspi is missing (Debian package python3-pyatspi)"
+  local address=$E2E_TMP/bus.address
+  : >"$address"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$address" >"$E2E_TMP/dbus.log" 2>&1 &
+  E2E_BUS_PIDS+=($!)
+  e2e_poll 100 test -s "$address" || e2e_fail "the private D-Bus session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$address")
+  "$launcher" --launch-immediately >"$E2E_TMP/at-spi.log" 2>&1 &
+  E2E_BUS_PIDS+=($!)
+  _e2e_bus_up() { /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' 2>/dev/null; }
+  e2e_poll 100 _e2e_bus_up || e2e_fail "the accessibility bus did not answer; its log: $(tail -n 5 "$E2E_TMP/at-spi.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  e2e_log "accessibility bus on $DBUS_SESSION_BUS_ADDRESS"
+}
+
+# _e2e_descendants PID: the process ids of PID's children, grandchildren, ...
+_e2e_descendants() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    _e2e_descendants "$child"
+    echo "$child"
+  done
+}
+
+_e2e_stop_buses() {
+  local pid all=()
+  for pid in "${E2E_BUS_PIDS[@]}"; do all+=($(_e2e_descendants "$pid") "$pid"); done
+  for pid in "${all[@]}"; do _e2e_end "$pid"; done
+  E2E_BUS_PIDS=()
 }
 
 # e2e_fake_browser: makes the desktop's opener (xdg-open, and $BROWSER) a

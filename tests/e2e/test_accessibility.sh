@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What a screen reader finds, read through AT-SPI as one reads it: every
+# control of the main window has its Spanish name and its role, and the
+# now-playing strip names the track that plays, its name following each new
+# track. The focus is told too (the track list holds it at the start). The
+# settings window's controls are named too. The tree is printed
+# (and kept as main-window-tree.txt among the artefacts with
+# TANDEMIA_E2E_KEEP=1).
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "${1:-}"
+
+main_name="Tandemia Reproductor multimedia"
+media=$E2E_TMP/media
+mkdir -p "$media"
+e2e_tone "$media/t1.wav" 6 440 'Tono uno'
+e2e_tone "$media/t2.wav" 30 620 'Tono dos'
+e2e_write_config "$E2E_RUN/config.ini" 5 1 0
+e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
+
+e2e_start_x
+e2e_start_accessibility
+e2e_start_audio
+e2e_run_program
+main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+
+tree() { /usr/bin/python3 "$E2E_LIB_DIR/atspi_tree.py" Tandemia "$@"; }
+# The keyboard in the main window: the track list holds the focus.
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.5
+
+expected=(
+  "push button=Minimizar" "push button=Cerrar"
+  "push button=Agregar temas" "push button=Agregar locución" "push button=Configuración"
+  "push button=Quitar temas" "push button=Quitar locuciones"
+  "table=Lista de temas principales" "table=Lista de locuciones"
+  "check box=Reproducir aleatoriamente"
+  "push button=Reproducir" "push button=Parar"
+  "push button=Más información" "push button=Ayuda"
+  "label=Estás escuchando"
+  "label=Tandemia v 2.50"
+)
+tree "$main_name" 15 "${expected[@]}" >"$E2E_ARTIFACTS/main-window-tree.txt" 2>"$E2E_TMP/tree.err" || {
+  cat "$E2E_ARTIFACTS/main-window-tree.txt" "$E2E_TMP/tree.err" >&2
+  e2e_fail "the main window's tree lacks controls"
+}
+echo "--- the main window as AT-SPI shows it ---" >&2
+cat "$E2E_ARTIFACTS/main-window-tree.txt" >&2
+grep -q '^  table "Lista de temas principales" \[focusable, focused' "$E2E_ARTIFACTS/main-window-tree.txt" ||
+  e2e_fail "the track list is not told as focused"
+# No control is left without a name.
+unnamed=$(grep -E '^ +(push button|check box|table) ""' "$E2E_ARTIFACTS/main-window-tree.txt")
+[ -z "$unnamed" ] || e2e_fail "controls without a name: $unnamed"
+
+# Playing: the strip names the track, then the next one.
+e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
+strip_names() {  # WANTED WHICH
+  tree "$main_name" 10 "label=Estás escuchando: $1*" >"$E2E_TMP/tree.txt" 2>"$E2E_TMP/tree.err" ||
+    e2e_fail "the strip does not name the $2 track; it says: $(grep 'label "Estás' "$E2E_TMP/tree.txt")"
+}
+strip_names "Título: Tono uno - Artista: Prueba" first
+strip_names "Título: Tono dos - Artista: Prueba" second
+e2e_click_on "$main" main.SpeedButton6   # PARAR
+
+# The settings window.
+e2e_click_on "$main" main.SpeedButton7   # Configuración
+e2e_wait_window "Configuración" 5 >/dev/null || e2e_fail "the settings window did not open"
+tree "Configuración" 10 "text=Temas entre dos cortes" "text=Locuciones en cada corte" \
+  "push button=Cerrar" "page tab=Principal" "push button=Aumentar" "push button=Disminuir" >"$E2E_ARTIFACTS/settings-tree.txt" 2>"$E2E_TMP/tree.err" ||
+  e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
+unnamed=$(grep -E '^ +(push button|text) ""' "$E2E_ARTIFACTS/settings-tree.txt")
+[ -z "$unnamed" ] || e2e_fail "controls of the settings window without a name: $unnamed"
+
+e2e_close_main "$main"
+[ "${TANDEMIA_E2E_KEEP:-0}" = 1 ] || rm -f "$E2E_ARTIFACTS"/*-tree.txt
+exit 0

@@ -1,0 +1,123 @@
+// What a screen reader is told: every control of the windows has a Spanish
+// name and its role, and the now-playing strip names the text it shows, told
+// again only when that text changes.
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "display/core/now_playing.h"
+#include "display/ui/now_playing_strip.h"
+#include "library/ui/library_browser.h"
+#include "lists/core/play_list.h"
+#include "playback/ui/play_list_view.h"
+#include "shell/information_window.h"
+#include "shell/main_window.h"
+#include "shell/settings_window.h"
+#include "widgets/main_window_support.h"
+
+namespace {
+
+struct Named {
+  QWidget* widget;
+  const char* name;  // UTF-8
+  QAccessible::Role role;
+};
+
+void ExpectNames(const std::vector<Named>& controls) {
+  for (const Named& c : controls) {
+    ASSERT_NE(c.widget, nullptr);
+    SCOPED_TRACE(c.widget->objectName().toStdString());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.widget);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
+    EXPECT_EQ(face->role(), c.role);
+  }
+}
+
+TEST(AccessibleNames, MainWindow) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  MainWindow form(fake.player, errors, launcher);
+  const auto button = QAccessible::Button;
+  ExpectNames({
+      {&form, "Tandemia Reproductor multimedia", QAccessible::Window},
+      {form.CloseButton(), "Cerrar", button},
+      {form.MinimiseButton(), "Minimizar", button},
+      {form.AddTracksButton(), "Agregar temas", button},
+      {form.PlayButton(), "Reproducir", button},
+      {form.RemoveTracksButton(), "Quitar temas", button},
+      {form.StopButton(), "Parar", button},
+      {form.SettingsButton(), "Configuración", button},
+      {form.AddAnnouncementsButton(), "Agregar locución", button},
+      {form.RemoveAnnouncementsButton(), "Quitar locuciones", button},
+      {form.InformationButton(), "Más información", button},
+      {form.HelpButton(), "Ayuda", button},
+      {form.TrackList(), "Lista de temas principales", QAccessible::Table},
+      {form.AnnouncementList(), "Lista de locuciones", QAccessible::Table},
+      {form.RandomBox(), "Reproducir aleatoriamente", QAccessible::CheckBox},
+      {form.findChild<QWidget*>("PaintBox1"), "Estás escuchando", QAccessible::StaticText},
+  });
+}
+
+TEST(AccessibleNames, SecondaryWindows) {
+  ScheduleSettings settings;
+  SettingsWindow settingsWindow(settings, nullptr);
+  RecordingLauncher launcher;
+  InformationWindow information(launcher, nullptr);
+  PlayList tracks, announcements;
+  RecordingErrors errors;
+  LibraryBrowser trackBrowser(BrowserKind::Tracks, tracks, errors);
+  LibraryBrowser announcementBrowser(BrowserKind::Announcements, announcements, errors);
+  ExpectNames({
+      {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::EditableText},
+      {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::EditableText},
+      {settingsWindow.CloseButton(), "Cerrar", QAccessible::Button},
+      {settingsWindow.TracksField()->UpButton, "Aumentar", QAccessible::Button},
+      {settingsWindow.TracksField()->DownButton, "Disminuir", QAccessible::Button},
+      {information.HoursPicture(), "Ver horarios", QAccessible::Link},
+      {information.OrdersPicture(), "Pedidos por Internet", QAccessible::Link},
+      {information.CloseButton(), "Cerrar", QAccessible::Button},
+      {trackBrowser.DriveList(), "Unidad", QAccessible::ComboBox},
+      {trackBrowser.FolderList(), "Carpetas", QAccessible::List},
+      {trackBrowser.FileList(), "Archivos", QAccessible::List},
+      {trackBrowser.AddButton(), "Cargar temas", QAccessible::Button},
+      {trackBrowser.DoneButton(), "Terminar", QAccessible::Button},
+      {announcementBrowser.AddButton(), "Cargar locuciones", QAccessible::Button},
+  });
+}
+
+// The strip's name follows the text its frames draw (the name's change is
+// told to a screen reader by Qt; the end-to-end test reads it through AT-SPI).
+TEST(AccessibleNames, TheStripNamesTheTextItDraws) {
+  QWidget window;
+  auto* strip = new NowPlayingStrip(&window);
+  NowPlaying nowPlaying(*strip);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(strip);
+  const auto name = [face] { return face->text(QAccessible::Name).toStdString(); };
+  EXPECT_EQ(name(), "Estás escuchando");
+
+  nowPlaying.PutBackNowPlayingText("Canci\xF3n   - Grupo   ");  // Windows-1252, padded as a tag field
+  for (int frame = 0; frame < 3; ++frame) strip->DrawFrame(nowPlaying, true);
+  EXPECT_EQ(name(), "Estás escuchando: Canción - Grupo");
+  nowPlaying.PutBackNowPlayingText("Otra");
+  strip->DrawFrame(nowPlaying, true);
+  EXPECT_EQ(name(), "Estás escuchando: Otra");
+  // While stopped nothing is drawn, and the name stays.
+  nowPlaying.PutBackNowPlayingText("Tercera");
+  strip->DrawFrame(nowPlaying, false);
+  EXPECT_EQ(name(), "Estás escuchando: Otra");
+}
+
+}  // namespace
