@@ -381,6 +381,7 @@ bool MainWindow::SaveQuietly() {
 void MainWindow::SaveAndQuit() {
   // A save that failed ends the program with a status that says so.
   if (!SaveQuietly()) exitStatus_ = 1;
+  scheduler_->Close();  // the log tells the end of what sounds
   player_.Lifecycle.BeginClosing();
   hide();
   quit_();
@@ -421,6 +422,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  scheduler_->Close();  // the log tells the end of what sounds
   player_.Lifecycle.BeginClosing();
   event->accept();
   quit_();
