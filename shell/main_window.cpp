@@ -28,6 +28,7 @@
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/background_save.h"
+#include "shell/emission_report_menu.h"
 #include "shell/error_box.h"
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
@@ -101,6 +102,9 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
         this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
   SetUpRun();
+  // The announcement list's context menu: the monthly certificate.
+  reportMenu_ = new EmissionReportMenu(
+      announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
   tickTimer_->start();

@@ -8,6 +8,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <stdexcept>
 
@@ -136,6 +138,13 @@ QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& 
     font.setPointSizeF(9.5);
     document.setDefaultFont(font);
     document.setHtml(EmissionReportHtml(report, heading));
+    // Without shaping: no "ﬁ" ligature, so that the text copied or
+    // extracted from the PDF reads as it was written.
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat plain;
+    plain.setFontStyleStrategy(QFont::PreferNoShaping);
+    all.mergeCharFormat(plain);
     document.print(&writer);
   }
   buffer.close();
