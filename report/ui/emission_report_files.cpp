@@ -32,6 +32,12 @@ std::string TimeOf(const std::string& when) {
   return blank == std::string::npos ? std::string() : when.substr(blank + 1);
 }
 
+// A date above its time; "-" for none.
+QString Unbroken(const std::string& when) {
+  if (when.empty()) return QStringLiteral("-");
+  return Html(when).replace(QLatin1Char(' '), QStringLiteral("<br/>"));
+}
+
 void Save(const std::string& path, const QByteArray& bytes) {
   QSaveFile file(Path(path));
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -63,9 +69,11 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
     html += QStringLiteral("<p>En este mes no se ha emitido ninguna locución.</p>");
   } else {
     html += QStringLiteral(
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\">"
-        "<tr><th align=\"left\">Locución</th><th>Completas</th><th>Interrumpidas</th><th>Fallidas</th>"
-        "<th>Primera emisión</th><th>Última emisión</th></tr>");
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+        "<tr><th align=\"left\" width=\"34%\">Locución</th><th width=\"12%\"><small>Completas</small></th>"
+        "<th width=\"13%\"><small>Interrumpidas</small></th><th width=\"11%\"><small>Fallidas</small></th>"
+        "<th width=\"15%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
+        "emisión</small></th></tr>");
     for (const AnnouncementEmissions& a : r.announcements)
       html += QStringLiteral(
                   "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>"
@@ -74,7 +82,7 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
                   .arg(a.inFull)
                   .arg(a.interrupted)
                   .arg(a.failed)
-                  .arg(Html(a.first.empty() ? "-" : a.first), Html(a.last.empty() ? "-" : a.last));
+                  .arg(Unbroken(a.first), Unbroken(a.last));
     html += QStringLiteral("</table>");
   }
   html += QStringLiteral(
@@ -135,7 +143,7 @@ QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& 
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QTextDocument document;
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(9.5);
+    font.setPointSizeF(9);
     document.setDefaultFont(font);
     document.setHtml(EmissionReportHtml(report, heading));
     // Without shaping: no "ﬁ" ligature, so that the text copied or
