@@ -1,5 +1,6 @@
 #include "report/ui/emission_report_files.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -70,9 +71,9 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
   } else {
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-        "<tr><th align=\"left\" width=\"34%\">Locución</th><th width=\"12%\"><small>Completas</small></th>"
-        "<th width=\"13%\"><small>Interrumpidas</small></th><th width=\"11%\"><small>Fallidas</small></th>"
-        "<th width=\"15%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
+        "<tr><th align=\"left\" width=\"32%\">Locución</th><th width=\"13%\"><small>Completas</small></th>"
+        "<th width=\"13%\"><small>Interrumpidas</small></th><th width=\"13%\"><small>Fallidas</small></th>"
+        "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
         "emisión</small></th></tr>");
     for (const AnnouncementEmissions& a : r.announcements)
       html += QStringLiteral(
@@ -141,6 +142,7 @@ QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& 
     writer.setCreator(QStringLiteral("Tandemia"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    writer.setResolution(300);
     QTextDocument document;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
@@ -153,6 +155,10 @@ QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& 
     QTextCharFormat plain;
     plain.setFontStyleStrategy(QFont::PreferNoShaping);
     all.mergeCharFormat(plain);
+    // Laid out at the writer's own resolution on its printable area, so that
+    // print() adds no margins of its own to the page's.
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     document.print(&writer);
   }
   buffer.close();
