@@ -33,10 +33,10 @@ struct EngineEvent {
   // Failed and Stalled: UTF-8. Ended: empty when the item reached its end,
   // else the device's text of the error that stopped it.
   std::string text;
-  // Failed, Stalled and an Ended with a text: what the failure is told as. Failures with the same key are one
-  // cause (a folder that does not answer, a lost sound output), whatever
-  // their files; "output" for a lost sound output; empty: the file's own
-  // failure.
+  // Failed, Stalled and an Ended with a text: what the failure is told as.
+  // Failures with the same key are one cause (a folder that does not answer,
+  // a lost sound output: "output"), whatever their files; empty: the file's
+  // own failure.
   std::string cause;
   // Started: its sound goes to no output (none could be reached), so
   // nobody hears it.
