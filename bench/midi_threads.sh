@@ -53,8 +53,8 @@ run() {
   sleep 7.5
   xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
   log() { ls "$dir"/run/registro-*.csv 2>/dev/null | head -n 1; }
-  # Play-log lines, the header left out.
-  played() { local f; f=$(log); [ -n "$f" ] && echo $(($(grep -c '' "$f") - 1)) || echo 0; }
+  # Starts in the play log (each item also has an end line).
+  played() { local f; f=$(log); [ -n "$f" ] && grep -c ';emitido;' "$f" || echo 0; }
   for ((i = 0; i < (starts * 2 + 20) * 10; i++)); do
     n=$(played)
     local count

@@ -29,6 +29,7 @@ testing=(
   clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind
   dbus at-spi2-core python3-pyatspi
+  poppler-utils libreoffice-calc-nogui
 )
 
 want=("${runtime[@]}")

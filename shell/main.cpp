@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
@@ -27,6 +28,7 @@
 #include "shell/app_windows.h"
 #include "shell/core/folder_lock.h"
 #include "shell/device_language.h"
+#include "shell/emission_report_command.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
@@ -110,6 +112,28 @@ int main(int argc, char** argv) {
   }
   // The device's texts in Spanish, asked for before any thread runs.
   AskForSpanishMessages();
+  // The certificate is made without a window, also where there is no display.
+  if (const std::vector<std::string> arguments(argv + 1, argv + argc); AsksForReport(arguments)) {
+    const StartOptions options = ParseStartOptions(arguments);
+    if (!options.error.empty() || !options.unknown.empty()) {
+      for (const std::string& unknown : options.unknown)
+        std::fprintf(stderr, "tandemia: opci\xC3\xB3n desconocida: %s\n", unknown.c_str());
+      if (!options.error.empty()) std::fprintf(stderr, "tandemia: %s\n", options.error.c_str());
+      std::fputs(StartUsage().c_str(), stderr);
+      return 2;
+    }
+    if (options.personalFolder) {
+      const std::string failure = EnterFolder(PersonalFolder());
+      if (!failure.empty()) {
+        std::fprintf(stderr, "tandemia: %s\n", failure.c_str());
+        return 1;
+      }
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication reportApp(argc, argv);
+    LetMessagesBeTranslated();
+    return RunEmissionReportCommand(options);
+  }
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
@@ -131,9 +155,10 @@ int main(int argc, char** argv) {
 
   // Qt has taken its own options out of argv.
   const StartOptions options = ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!options.unknown.empty()) {
+  if (!options.unknown.empty() || !options.error.empty()) {
     for (const std::string& unknown : options.unknown)
       std::fprintf(stderr, "tandemia: opci\xC3\xB3n desconocida: %s\n", unknown.c_str());
+    if (!options.error.empty()) std::fprintf(stderr, "tandemia: %s\n", options.error.c_str());
     std::fputs(StartUsage().c_str(), stderr);
     return 2;
   }

@@ -28,6 +28,7 @@
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/background_save.h"
+#include "shell/emission_report_menu.h"
 #include "shell/error_box.h"
 #include "shell/kept_above.h"
 #include "shell/play_event_relay.h"
@@ -103,6 +104,9 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
         this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
   SetUpRun();
+  // The announcement list's context menu: the monthly certificate.
+  reportMenu_ = new EmissionReportMenu(
+      announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
   tickTimer_->start();
@@ -386,6 +390,7 @@ bool MainWindow::SaveQuietly() {
 void MainWindow::SaveAndQuit() {
   // A save that failed ends the program with a status that says so.
   if (!SaveQuietly()) exitStatus_ = 1;
+  scheduler_->Close();  // the log tells the end of what sounds
   player_.Lifecycle.BeginClosing();
   hide();
   quit_();
@@ -426,6 +431,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  scheduler_->Close();  // the log tells the end of what sounds
   player_.Lifecycle.BeginClosing();
   event->accept();
   quit_();

@@ -16,6 +16,7 @@
 
 struct EngineEvent;
 struct SaveOutcome;
+class EmissionReportMenu;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
@@ -79,6 +80,7 @@ class MainWindow : public QWidget {
   QCheckBox* RandomBox() const { return randomBox_; }
   QTimer* TickTimer() const { return tickTimer_; }
   QTimer* StripTimer() const { return stripTimer_; }
+  EmissionReportMenu* ReportMenu() const { return reportMenu_; }
 
  public slots:
   void OnCloseClicked();
@@ -175,6 +177,7 @@ class MainWindow : public QWidget {
   QCheckBox* randomBox_ = nullptr;            // "Reproducir aleatóriamente"
   QTimer* tickTimer_ = nullptr;               // every 1 s: the scheduler's tick
   QTimer* stripTimer_ = nullptr;              // every 100 ms: the one-time load, then the strip
+  EmissionReportMenu* reportMenu_ = nullptr;  // the announcement list's context menu
 
   Player& player_;
   ErrorReporter& errors_;

@@ -6,13 +6,52 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "text/core/windows1252.h"
 
+namespace {
+
+// The value of `--name VALUE` or `--name=VALUE` at `arguments[i]`, moving
+// `i` past it; nothing when `arguments[i]` is not that option.
+std::optional<std::string> ValueOf(const char* name, const std::vector<std::string>& arguments,
+                                   std::size_t& i, bool& missing) {
+  const std::string& a = arguments[i];
+  const std::string option = name;
+  if (a.rfind(option + "=", 0) == 0) return a.substr(option.size() + 1);
+  if (a != option) return std::nullopt;
+  if (i + 1 >= arguments.size()) {
+    missing = true;
+    return std::string();
+  }
+  return arguments[++i];
+}
+
+}  // namespace
+
+bool AsksForReport(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments)
+    if (a == "--informe" || a.rfind("--informe=", 0) == 0) return true;
+  return false;
+}
+
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
   StartOptions options;
-  for (const std::string& a : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    bool missing = false;
+    if (std::optional<std::string> month = ValueOf("--informe", arguments, i, missing)) {
+      options.report = true;
+      options.reportMonth = *month;
+      if (missing) options.error = "falta el mes tras --informe (AAAA-MM)";
+      continue;
+    }
+    if (std::optional<std::string> output = ValueOf("--salida", arguments, i, missing)) {
+      options.reportOutput = *output;
+      if (missing || output->empty()) options.error = "falta el archivo tras --salida";
+      continue;
+    }
     if (a == "--carpeta-personal")
       options.personalFolder = true;
     else if (a == "--reproducir")
@@ -22,14 +61,20 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
     else
       options.unknown.push_back(a);
   }
+  if (options.error.empty() && !options.reportOutput.empty() && !options.report)
+    options.error = "--salida solo vale con --informe";
   return options;
 }
 
 std::string StartUsage() {
   return "Uso: tandemia [--carpeta-personal] [--reproducir] [--help]\n"
+         "       tandemia [--carpeta-personal] --informe AAAA-MM [--salida FICHERO]\n"
          "  --carpeta-personal  guarda las listas, la configuraci\xC3\xB3n y el registro de emisiones\n"
          "                      en ~/Tandemia (sin esta opci\xC3\xB3n, en la carpeta actual)\n"
          "  --reproducir        pulsa REPRODUCIR al cargar las listas\n"
+         "  --informe AAAA-MM   escribe el informe de emisiones de las locuciones de ese mes\n"
+         "                      (informe-AAAA-MM.pdf y .csv en la carpeta) y termina\n"
+         "  --salida FICHERO    con --informe: el PDF se escribe en FICHERO y el CSV a su lado\n"
          "  -h, --help          muestra estas opciones y termina\n";
 }
 

@@ -4,6 +4,9 @@
 //   tandemia                      the lists live in the current folder
 //   tandemia --carpeta-personal   the lists live in ~/Tandemia (made when missing)
 //   tandemia --reproducir         REPRODUCIR is pressed once the lists are loaded
+//   tandemia --informe AAAA-MM [--salida FICHERO]
+//                                 writes the month's certificate of the
+//                                 announcements (PDF and CSV) and ends
 #pragma once
 
 #include <string>
@@ -13,11 +16,20 @@ struct StartOptions {
   bool personalFolder = false;  // --carpeta-personal
   bool playWhenLoaded = false;  // --reproducir
   bool help = false;            // --help, -h
+  std::string reportMonth;      // --informe AAAA-MM (or --informe=AAAA-MM)
+  std::string reportOutput;     // --salida FICHERO (or --salida=FICHERO)
+  bool report = false;          // --informe was given
   std::vector<std::string> unknown;
+  // What is wrong with the options' values (UTF-8); empty when nothing.
+  std::string error;
 };
 
 // `arguments` without the program's name, after Qt has taken its own.
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
+
+// Whether `arguments` ask for the certificate (--informe): the program then
+// makes it without a window.
+bool AsksForReport(const std::vector<std::string>& arguments);
 
 // The usage text printed by --help and after an unknown option (UTF-8).
 std::string StartUsage();

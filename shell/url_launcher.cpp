@@ -3,3 +3,5 @@
 #include <QDesktopServices>
 
 void DesktopUrlLauncher::Open(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+bool DesktopUrlLauncher::OpenFile(const QUrl& url) { return QDesktopServices::openUrl(url); }

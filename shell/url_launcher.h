@@ -7,10 +7,16 @@ class UrlLauncher {
  public:
   virtual ~UrlLauncher() = default;
   virtual void Open(const QUrl& url) = 0;
+  // Opens a file of the program's making; false when no handler took it.
+  virtual bool OpenFile(const QUrl& url) {
+    Open(url);
+    return true;
+  }
 };
 
 // Hands the address to QDesktopServices.
 class DesktopUrlLauncher : public UrlLauncher {
  public:
   void Open(const QUrl& url) override;
+  bool OpenFile(const QUrl& url) override;
 };

@@ -192,6 +192,7 @@ class Worker {
   std::string path_;
   std::string fileSystem_;
   std::int32_t lastPosition_ = 0;
+  std::int32_t lastLength_ = 0;  // the length of the item that plays
   Clock::time_point lastMove_{};
 };
 
@@ -323,6 +324,8 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   event.item = start.item;
   event.length = length;
   event.tag = tag;
+  event.silent = device->PlaysIntoNothing();
+  lastLength_ = length;
   shared_.Post(std::move(event));
 }
 
@@ -395,6 +398,7 @@ void Worker::Poll() {
     // The queued file plays on the same output: the item before ended there.
     event.kind = EngineEvent::Kind::Ended;
     event.handedOver = true;
+    event.position = lastLength_;
     shared_.Post(std::move(event));
     const EngineStart next = *queued_;
     queued_.reset();
@@ -409,6 +413,8 @@ void Worker::Poll() {
     started.item = next.item;
     started.length = device_->Length();
     started.tag = queuedTag_;
+    started.silent = device_->PlaysIntoNothing();
+    lastLength_ = started.length;
     shared_.Post(std::move(started));
     return;
   }
@@ -416,6 +422,9 @@ void Worker::Poll() {
     playing_ = false;
     queued_.reset();
     event.kind = EngineEvent::Kind::Ended;
+    event.text = device_->PlayFailure();
+    event.position = event.text.empty() ? lastLength_ : lastPosition_;
+    if (!event.text.empty() && device_->LastFailureWasOutput()) event.cause = "output";
     shared_.Post(std::move(event));
     return;
   }
@@ -434,6 +443,7 @@ void Worker::Poll() {
   hung_.MarkHung(fileSystem_, now);
   playing_ = false;
   event.kind = EngineEvent::Kind::Stalled;
+  event.position = lastPosition_;
   event.text = DeviceEngine::StalledText(ForMessage(path_));
   // The share's other files will fail for the same cause: one report.
   event.cause = "share " + fileSystem_;

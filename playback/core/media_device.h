@@ -102,6 +102,16 @@ class MediaDevice {
     (void)path;
     return false;
   }
+  // Whether the open file's sound goes to no output (none could be reached
+  // when it opened): it plays, and nobody hears it. Never fails.
+  virtual bool PlaysIntoNothing() const { return false; }
+  // Why the open file stopped before its end while it played; empty while it
+  // plays or once it reached its end. Never fails.
+  virtual std::string PlayFailure() const { return {}; }
+  // Whether the last failure was the sound output's, not the file's. Never
+  // fails.
+  virtual bool LastFailureWasOutput() const { return false; }
+
   // Whether the queued file has taken over since the last call. When it has,
   // FileName, Length and Position are the new file's, and it plays.
   virtual bool TakeOver() { return false; }

@@ -21,7 +21,7 @@ struct EngineEvent {
   enum class Kind {
     Started,  // the item plays: `length` and `tag` are known
     Failed,   // the item could not be started: `text` says why
-    Ended,    // the item that played has reached its end (or stopped with an error)
+    Ended,    // the item that played has reached its end, or stopped with an error (`text`)
     Stalled,  // the item that played has not moved for StallSeconds: `text` says so
   };
   Kind kind = Kind::Ended;
@@ -30,11 +30,20 @@ struct EngineEvent {
   // Started and Failed, when the start asked for it: the file's tag trailer
   // as ReadTagTrailer gives it (the untagged record when it could not be read).
   TagBytes tag{};
-  std::string text;  // Failed and Stalled: UTF-8
-  // Failed and Stalled: what the failure is told as. Failures with the same key are one
-  // cause (a folder that does not answer, a lost sound output), whatever
-  // their files; empty: the file's own failure.
+  // Failed and Stalled: UTF-8. Ended: empty when the item reached its end,
+  // else the device's text of the error that stopped it.
+  std::string text;
+  // Failed, Stalled and an Ended with a text: what the failure is told as.
+  // Failures with the same key are one cause (a folder that does not answer,
+  // a lost sound output: "output"), whatever their files; empty: the file's
+  // own failure.
   std::string cause;
+  // Started: its sound goes to no output (none could be reached), so
+  // nobody hears it.
+  bool silent = false;
+  // Ended and Stalled: where the item was when it stopped, in milliseconds,
+  // as last seen; its length when it reached its end.
+  std::int32_t position = 0;
   // Ended: the queued item took over on the same output, without a gap; its
   // Started (or Failed) follows.
   bool handedOver = false;

@@ -15,11 +15,27 @@ enum class PlayEventList {
 };
 
 enum class PlayEventResult {
-  Played,      // "emitido": the device opened the file and was told to play it
+  // A start.
+  Played,      // "emitido": the file plays, and its sound goes to a real output
+  Silent,      // "sin salida de sonido": the file plays into no output, nobody hears it
   OpenFailed,  // "no se pudo abrir: " and the device's text
-  Stopped,     // "parado": Stop was pressed
-  Jumped,      // "salto": the double-click jump
-  Stalled,     // "interrumpido: " and why: it played, then its file stopped answering
+  // What ended the item that sounded (with `end` set), or, for Stop and the
+  // jump, nothing when nothing sounded.
+  Finished,        // "fin": it played to its end
+  Stopped,         // "parado": Stop was pressed
+  Jumped,          // "salto": the double-click jump
+  Closed,          // "cierre": the program ended
+  BreakInterrupt,  // "pausa para locuciones": without saved settings, the break came
+  OutputLost,      // "sin salida de sonido: " and the output's words
+  PlayFailed,      // "error al reproducir: " and the device's text
+  Stalled,         // "interrumpido: " and why: it played, then its file stopped answering
+};
+
+// How an item that sounded ended, on its end line.
+enum class PlayEnd {
+  None,         // not an end line (a start, or Stop with nothing sounding)
+  InFull,       // "completo": heard from where it started to its end
+  Interrupted,  // "interrumpido": cut short, or not heard at all
 };
 
 struct PlayEvent {
@@ -31,8 +47,13 @@ struct PlayEvent {
   // empty for an announcement.
   std::string title;
   std::string artist;
-  // With OpenFailed and Stalled: the device's error text (UTF-8).
+  // With OpenFailed, OutputLost, PlayFailed and Stalled: the device's error
+  // text (UTF-8).
   std::string error;
+  // On an end line: how it ended, and the seconds of it that went to a real
+  // output (0 for an item that played into nothing).
+  PlayEnd end = PlayEnd::None;
+  std::int32_t seconds = 0;
   // The row in its list (NoRow: none), for the list view to look at the
   // row's file again after a failed start; not written to the log.
   std::uint16_t row = NoRow;

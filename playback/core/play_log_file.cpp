@@ -16,35 +16,45 @@
 
 namespace {
 
-std::string Field(const std::string& utf8) {
-  if (utf8.find_first_of(";\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 const char* ListText(PlayEventList list) {
   switch (list) {
-    case PlayEventList::Track: return "tema";
-    case PlayEventList::Announcement: return "locuci\xC3\xB3n";
+    case PlayEventList::Track: return play_log_words::Track;
+    case PlayEventList::Announcement: return play_log_words::Announcement;
     case PlayEventList::None: break;
   }
   return "";
 }
 
+// The device's text is UTF-8; a stray byte is shown, not lost.
+std::string WithText(const char* words, const std::string& text) {
+  if (text.empty()) return words;
+  return std::string(words) + ": " + PathToUtf8(text);
+}
+
 std::string ResultText(const PlayEvent& event) {
   switch (event.result) {
-    case PlayEventResult::Played: return "emitido";
+    case PlayEventResult::Played: return play_log_words::Played;
+    case PlayEventResult::Silent: return play_log_words::Silent;
     case PlayEventResult::OpenFailed:
-      // The device's text is UTF-8; a stray byte is shown, not lost.
-      return "no se pudo abrir: " + PathToUtf8(event.error);
-    case PlayEventResult::Stalled: return "interrumpido: " + PathToUtf8(event.error);
+      return std::string(play_log_words::OpenFailed) + ": " + PathToUtf8(event.error);
+    case PlayEventResult::Finished: return "fin";
     case PlayEventResult::Stopped: return "parado";
     case PlayEventResult::Jumped: return "salto";
+    case PlayEventResult::Closed: return "cierre";
+    case PlayEventResult::BreakInterrupt: return "pausa para locuciones";
+    case PlayEventResult::OutputLost: return WithText(play_log_words::Silent, event.error);
+    case PlayEventResult::PlayFailed: return WithText("error al reproducir", event.error);
+    case PlayEventResult::Stalled:
+      return std::string(play_log_words::Interrupted) + ": " + PathToUtf8(event.error);
+  }
+  return "";
+}
+
+std::string EndText(PlayEnd end) {
+  switch (end) {
+    case PlayEnd::InFull: return play_log_words::InFull;
+    case PlayEnd::Interrupted: return play_log_words::Interrupted;
+    case PlayEnd::None: break;
   }
   return "";
 }
@@ -109,6 +119,17 @@ int WriteWhole(int fd, const std::string& bytes, off_t sizeBefore) {
 
 }  // namespace
 
+std::string CsvField(const std::string& utf8) {
+  if (utf8.find_first_of(";\"\r\n") == std::string::npos) return utf8;
+  std::string quoted = "\"";
+  for (const char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 std::string PlayLogFileName(const std::tm& local) {
   char name[40];
   std::snprintf(name, sizeof name, "registro-%04d-%02d.csv", local.tm_year + 1900, local.tm_mon + 1);
@@ -123,13 +144,17 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
   line += ';';
   line += ListText(event.list);
   line += ';';
-  line += Field(PathToUtf8(event.path));
+  line += CsvField(PathToUtf8(event.path));
   line += ';';
-  line += Field(Windows1252ToUtf8(event.title));
+  line += CsvField(Windows1252ToUtf8(event.title));
   line += ';';
-  line += Field(Windows1252ToUtf8(event.artist));
+  line += CsvField(Windows1252ToUtf8(event.artist));
   line += ';';
-  line += Field(ResultText(event));
+  line += CsvField(ResultText(event));
+  line += ';';
+  if (event.end != PlayEnd::None) line += std::to_string(event.seconds < 0 ? 0 : event.seconds);
+  line += ';';
+  line += EndText(event.end);
   line += "\r\n";
   return line;
 }

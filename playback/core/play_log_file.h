@@ -10,15 +10,35 @@
 
 #include "playback/core/play_event.h"
 
-// The first line of a new file, with its line end.
-inline constexpr const char* PlayLogHeader = "fecha;hora;lista;archivo;t\xC3\xADtulo;artista;resultado\r\n";
+// The first line of a new file, with its line end. The last two columns came
+// later: a file begun before them has the header without them, and its
+// older lines end at "resultado"; readers take a missing field as empty.
+inline constexpr const char* PlayLogHeader =
+    "fecha;hora;lista;archivo;t\xC3\xADtulo;artista;resultado;segundos;final\r\n";
+
+// The words of the log that its readers look for (UTF-8).
+namespace play_log_words {
+inline constexpr const char* Track = "tema";
+inline constexpr const char* Announcement = "locuci\xC3\xB3n";
+inline constexpr const char* Played = "emitido";
+inline constexpr const char* Silent = "sin salida de sonido";
+inline constexpr const char* OpenFailed = "no se pudo abrir";  // then ": " and why
+inline constexpr const char* InFull = "completo";
+inline constexpr const char* Interrupted = "interrumpido";
+}  // namespace play_log_words
 inline constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // "registro-2025-03.csv" for a local time in March 2025.
 std::string PlayLogFileName(const std::tm& local);
 
+// `utf8` as one field: quoted, with its quotes doubled, where it holds `;`,
+// `"`, CR or LF.
+std::string CsvField(const std::string& utf8);
+
 // The event's line, with its line end: date (dd/mm/aaaa), time (hh:mm:ss),
-// list ("tema", "locución" or empty), path, title, artist, result. Every field
+// list ("tema", "locución" or empty), path, title, artist, result, and on an
+// item's end line the whole seconds it was heard and how it ended
+// ("completo" or "interrumpido"), empty on the other lines. Every field
 // is UTF-8: the path as it is when it is UTF-8 and decoded from Windows-1252
 // when it is not, the tag texts decoded from Windows-1252.
 std::string PlayLogLine(const std::tm& local, const PlayEvent& event);

@@ -47,10 +47,15 @@ bool Scheduler::Stop() {
   state_.Playing = 0;
   trackOpen_ = false;
   fileOpen_ = false;
-  RecordEnd(PlayEventResult::Stopped);
+  RecordEnd(PlayEventResult::Stopped, PlayEnd::Interrupted, SoundingPosition());
   LeaveItem();
   sounding_ = PlayEvent{};
   return true;
+}
+
+void Scheduler::Close() {
+  if (sounding_.list == PlayEventList::None) return;
+  RecordEnd(PlayEventResult::Closed, PlayEnd::Interrupted, SoundingPosition());
 }
 
 void Scheduler::LeaveItem() {
@@ -67,7 +72,7 @@ void Scheduler::Jump(int itemIndex) {
   state_.NextTrack = static_cast<std::uint16_t>(itemIndex);
   // A break that is due or running is given up; the counters keep their values.
   state_.InBreak = 0;
-  RecordEnd(PlayEventResult::Jumped);
+  RecordEnd(PlayEventResult::Jumped, PlayEnd::Interrupted, SoundingPosition());
   // Set before the report, so that a jump with nothing to stop still jumps
   // at the next tick.
   const bool anythingToStop = fileOpen_ || phase_ != Phase::Idle;
@@ -100,9 +105,9 @@ void Scheduler::OnEngineEvent(const EngineEvent& event) {
     case EngineEvent::Kind::Ended:
       if (phase_ != Phase::Playing) return;
       if (event.handedOver && queued_.item != 0)
-        OnHandedOver();
+        OnHandedOver(event);
       else
-        OnEnded();
+        OnEnded(event);
       return;
     case EngineEvent::Kind::Stalled:
       if (phase_ == Phase::Playing) OnStalled(event);
@@ -110,10 +115,16 @@ void Scheduler::OnEngineEvent(const EngineEvent& event) {
   }
 }
 
-void Scheduler::OnEnded() {
+void Scheduler::OnEnded(const EngineEvent& event) {
   // The file stays open, as a device keeps a file that has played to its end.
   phase_ = Phase::Idle;
   queued_ = StartUnderWay{};
+  if (event.text.empty())
+    RecordEnd(PlayEventResult::Finished, PlayEnd::InFull, event.position);
+  else if (event.cause == "output")
+    RecordEnd(PlayEventResult::OutputLost, PlayEnd::Interrupted, event.position, event.text);
+  else
+    RecordEnd(PlayEventResult::PlayFailed, PlayEnd::Interrupted, event.position, event.text);
 }
 
 std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const {
@@ -147,7 +158,9 @@ void Scheduler::QueueNext() {
   engine_.Queue(request);
 }
 
-void Scheduler::OnHandedOver() {
+void Scheduler::OnHandedOver(const EngineEvent& event) {
+  // The item before played to its end, whatever becomes of the one queued.
+  RecordEnd(PlayEventResult::Finished, PlayEnd::InFull, event.position);
   const StartUnderWay queued = queued_;
   queued_ = StartUnderWay{};
   phase_ = Phase::Idle;
@@ -193,11 +206,9 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   queued_ = StartUnderWay{};
   fileOpen_ = false;
   trackOpen_ = false;
-  PlayEvent item = sounding_;
+  if (sounding_.list != PlayEventList::None)
+    RecordEnd(PlayEventResult::Stalled, PlayEnd::Interrupted, event.position, event.text);
   sounding_ = PlayEvent{};
-  item.result = PlayEventResult::Stalled;
-  item.error = event.text;
-  if (log_ && item.list != PlayEventList::None) log_->Record(item);
   if (failures_.FirstFailureOf(event.cause.empty() ? stalled.path : std::string(1, '\0') + event.cause))
     throw MediaError(event.text);
 }
@@ -223,6 +234,7 @@ void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_
   start_.withoutSettings = !settings_.ConfigLoaded;
   start_.path = path;
   start_.row = row;
+  start_.fromMilliseconds = kind == StartKind::Resume ? fromMilliseconds : 0;
   phase_ = Phase::Starting;
   EngineStart request;
   request.item = start_.item;
@@ -249,6 +261,10 @@ void Scheduler::OnStarted(const EngineEvent& event) {
   phase_ = Phase::Playing;
   fileOpen_ = true;
   const StartUnderWay started = start_;
+  soundingFrom_ = started.fromMilliseconds;
+  soundingSilent_ = event.silent;
+  // Nobody hears a file that plays into no output: the log does not say it aired.
+  const PlayEventResult played = event.silent ? PlayEventResult::Silent : PlayEventResult::Played;
   switch (started.kind) {
     case StartKind::Track:
       nowPlaying_.BuildNowPlayingText(event.tag);
@@ -256,10 +272,10 @@ void Scheduler::OnStarted(const EngineEvent& event) {
       toldNoTrack_ = false;
       if (!started.withoutSettings) {
         MarkTrackStarted(started.row, event.length);
-        RecordTrack(PlayEventResult::Played, started.path, started.row);
+        RecordTrack(played, started.path, started.row);
         CountTrack();
       } else {
-        RecordTrack(PlayEventResult::Played, started.path, started.row);
+        RecordTrack(played, started.path, started.row);
         MarkTrackStarted(started.row, event.length);
         state_.ResumePath = started.path;
         state_.ResumeText = nowPlaying_.NowPlayingText();
@@ -271,7 +287,7 @@ void Scheduler::OnStarted(const EngineEvent& event) {
       failures_.AnnouncementStarted();
       MarkAnnouncementStarted(started.row, event.length,
                               started.withoutSettings ? Retire::AnnouncementRowOnly : Retire::BothShownRows);
-      RecordAnnouncement(PlayEventResult::Played, started.path, started.row);
+      RecordAnnouncement(played, started.path, started.row);
       state_.AnnouncementsInBreak += 1;
       if (!started.withoutSettings) {
         if (std::int32_t{state_.AnnouncementsInBreak} >= AnnouncementsPerBreak()) EndBreak();
@@ -281,7 +297,7 @@ void Scheduler::OnStarted(const EngineEvent& event) {
       AdvanceAnnouncement();
       break;
     case StartKind::Resume:
-      RecordTrack(PlayEventResult::Played, started.path, state_.ShownTrackRow);
+      RecordTrack(played, started.path, state_.ShownTrackRow);
       trackOpen_ = true;
       break;
   }
@@ -463,13 +479,29 @@ void Scheduler::RecordAnnouncement(PlayEventResult result, const std::string& pa
 }
 
 void Scheduler::Record(PlayEvent event) {
-  if (event.result == PlayEventResult::Played) sounding_ = event;
+  if (event.result == PlayEventResult::Played || event.result == PlayEventResult::Silent) sounding_ = event;
   if (log_) log_->Record(event);
 }
 
-void Scheduler::RecordEnd(PlayEventResult result) {
+std::int32_t Scheduler::SoundingPosition() const {
+  return sounding_.list == PlayEventList::None ? 0 : engine_.Position();
+}
+
+void Scheduler::RecordEnd(PlayEventResult result, PlayEnd end, std::int32_t position, std::string errorText) {
   PlayEvent event = sounding_;
   event.result = result;
-  event.error.clear();
+  event.error = std::move(errorText);
+  if (event.list != PlayEventList::None) {
+    // An item that played into nothing was heard for no second of it.
+    if (soundingSilent_) {
+      end = PlayEnd::Interrupted;
+      if (result == PlayEventResult::Finished) event.result = PlayEventResult::OutputLost;
+    }
+    const std::int64_t heard = soundingSilent_ ? 0 : std::int64_t{position} - soundingFrom_;
+    event.end = end;
+    event.seconds = heard <= 0 ? 0 : static_cast<std::int32_t>((heard + 500) / 1000);
+  }
+  // Its end is told once: what comes after it names no item.
+  sounding_ = PlayEvent{};
   if (log_) log_->Record(event);
 }

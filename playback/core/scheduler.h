@@ -25,7 +25,12 @@
 // Every start, failed start (each one, not only the first that is reported),
 // Stop (also the stop after a pass in which no track opened) and jump is
 // handed to the log sink as a PlayEvent, on the thread that runs the
-// scheduler; a Stop or a jump names the item that was sounding.
+// scheduler; a Stop or a jump names the item that was sounding. A start whose
+// sound goes to no output is "Silent", never "Played". Every item that
+// started has one end event, with the seconds heard and whether in full:
+// its end, the hand-over to the next, Stop, the jump, the close, the
+// interrupting break, a lost output, a playing error or a stall. The end of
+// an item that played into nothing is never in full.
 //
 // The play state of the run (the flags, the counters, the row numbers into
 // the two lists, what a break interrupted) is the scheduler's own: it alone
@@ -70,6 +75,9 @@ class Scheduler : public RemovalListener {
   // Returns false when playback was not running; on true the caller enables
   // Play and disables Stop.
   bool Stop();
+  // The program ends: the item that sounds has its end told ("cierre"); the
+  // engine is left as it is. Never throws.
+  void Close();
   // The double-click jump to `itemIndex` (-1: no row selected, which does
   // nothing, as does a row number past the end). Throws MediaError with
   // NoDeviceOpenText when no item has been opened since Play or since the
@@ -182,6 +190,8 @@ class Scheduler : public RemovalListener {
     bool withoutSettings = false;
     std::string path;
     std::uint16_t row = 0;
+    // Where it plays from: a resume's position, else 0.
+    std::int32_t fromMilliseconds = 0;
     // Without saved settings: the periodic tick that began it still has its
     // interruption check and its count to do.
     bool restOfTick = false;
@@ -197,10 +207,10 @@ class Scheduler : public RemovalListener {
   // The queued item has taken over: when it is still the start a tick would
   // make, the steps of that start are made and its rules follow at its
   // Started; otherwise it is left, and the next start is an ordinary one.
-  void OnHandedOver();
+  void OnHandedOver(const EngineEvent& event);
   void OnStarted(const EngineEvent& event);
   void OnFailed(const EngineEvent& event);
-  void OnEnded();
+  void OnEnded(const EngineEvent& event);
   void OnStalled(const EngineEvent& event);
   // Leaves the start under way or the item that plays; no event of it counts.
   void LeaveItem();
@@ -212,8 +222,12 @@ class Scheduler : public RemovalListener {
                           std::string errorText = {});
   // Hands `event` to the sink; a Played event is remembered as what sounds.
   void Record(PlayEvent event);
-  // Stop and the jump name what was sounding.
-  void RecordEnd(PlayEventResult result);
+  // The end line of what was sounding, `position` (milliseconds) where it
+  // stopped; with nothing sounding, the event names no item (Stop and the
+  // jump still have their line). Afterwards nothing sounds.
+  void RecordEnd(PlayEventResult result, PlayEnd end, std::int32_t position, std::string errorText = {});
+  // The engine's position when something sounds, else 0 (the engine is not asked).
+  std::int32_t SoundingPosition() const;
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
   // The markers of an announcement of row `row` that has started: the
@@ -251,6 +265,9 @@ class Scheduler : public RemovalListener {
   // The item the engine was last told to play; list None once it has been
   // left.
   PlayEvent sounding_;
+  // Where it began to play, and whether it plays into no output.
+  std::int32_t soundingFrom_ = 0;
+  bool soundingSilent_ = false;
   enum class Phase { Idle, Starting, Playing };
   Phase phase_ = Phase::Idle;
   StartUnderWay start_;

@@ -47,6 +47,8 @@ void Scheduler::InterruptTrack() {
   // open): the interruption is skipped and falls on the next track start.
   if (!trackOpen_) return;
   state_.ResumePosition = engine_.Position();
+  if (sounding_.list != PlayEventList::None)
+    RecordEnd(PlayEventResult::BreakInterrupt, PlayEnd::Interrupted, state_.ResumePosition);
   state_.InBreak = 1;
   state_.AnnouncementsInBreak = 0;
   breakOver_ = false;

@@ -551,6 +551,17 @@ bool GstMediaDevice::LastFailureWasOutput() const {
   return Usable() && playbin_->Failed() && playbin_->OutputFailed();
 }
 
+bool GstMediaDevice::PlaysIntoNothing() const { return sink_ == Sink::Auto && open_ && silent_; }
+
+std::string GstMediaDevice::PlayFailure() const {
+  if (!open_ || !Usable() || !playbin_->Failed()) return {};
+  std::string text =
+      playbin_->OutputFailed() ? sound_output::Words(playbin_->ErrorText()) : playbin_->ErrorText();
+  if (text.empty())
+    text = playbin_->OutputFailed() ? SoundOutputLostText : "No se puede reproducir el archivo";
+  return text;
+}
+
 void GstMediaDevice::NeedOpenFile() const {
   if (!open_) throw MediaError(NoDeviceOpenText);
 }

@@ -103,7 +103,12 @@ class GstMediaDevice : public MediaDevice {
   // Whether the last failure was the sound output's: the last Open's, or,
   // while a file is open (and for the file closed last), the error that
   // stopped it while playing. Ask before the next Open. Never fails.
-  bool LastFailureWasOutput() const;
+  bool LastFailureWasOutput() const override;
+  // With Sink::Auto: the file that opened last found no real output.
+  bool PlaysIntoNothing() const override;
+  // The error that stopped the file while it played: the output's words
+  // (as sound_output::Words gives them) or GStreamer's text.
+  std::string PlayFailure() const override;
 
  private:
   bool OutputMayBeLost() const;

@@ -87,6 +87,7 @@ TEST_F(ThroughASoundServer, PlayedFilesReachTheSoundServer) {
     device.SetFileName(MediaFiles::Get().Path(name));
     device.Open();
     device.Rewind();
+    EXPECT_FALSE(device.PlaysIntoNothing());
     device.Play();
     const bool ended = WaitUntilNotPlaying(device, 8s);
     std::this_thread::sleep_for(300ms);  // what is still on its way to the sink

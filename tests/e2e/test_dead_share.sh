@@ -146,7 +146,7 @@ wait_log "$(played "$here" 'Tono local')" $((local_before + 1)) 12
 took=$(elapsed_since "$died")
 e2e_log "2: the local track started ${took} s after the share died"
 case "$(log_line "$stalled_text")" in
-  *";tema;$long;Tono largo;Prueba;"*"El archivo ha dejado de responder: $long") ;;
+  *";tema;$long;Tono largo;Prueba;interrumpido: El archivo ha dejado de responder: $long;"[0-9]*";interrumpido") ;;
   *) e2e_fail "the log does not say the share's track stopped answering: '$(log_line "$long")'" ;;
 esac
 e2e_wait_window "Tandemia" 5 >/dev/null || e2e_fail "no box for the track that stopped answering"

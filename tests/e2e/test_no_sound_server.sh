@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # With no sound server to reach, playing is not silent in secret: the first
-# start brings one error box, and the player goes on running.
+# start brings one error box, the player goes on running, and the log never
+# says that an item aired: each start is "sin salida de sonido" and each end
+# heard for 0 seconds, never in full.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -35,4 +37,15 @@ e2e_key "$box" Return
 e2e_wait_gone "Tandemia" 5 || e2e_fail "the box did not close"
 e2e_program_running || e2e_fail "the player ended"
 e2e_close_main "$main"
+
+log=$(ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1)
+[ -n "$log" ] || e2e_fail "no log was written"
+cp -f "$log" "$E2E_ARTIFACTS/"
+body=$(tail -n +2 "$log" | tr -d '\r')
+e2e_log "the log: $(echo "$body" | tr '\n' '|')"
+[ "$(echo "$body" | grep -c ';sin salida de sonido;;$')" -ge 2 ] || e2e_fail "the starts are not 'sin salida de sonido': $body"
+echo "$body" | grep -q ';emitido;' && e2e_fail "the log says an item aired with no sound server: $body"
+echo "$body" | grep -q ';completo$' && e2e_fail "the log says an item was heard in full: $body"
+echo "$body" | awk -F';' '$9 != "" && $8 != "0" { bad = 1 } END { exit !bad }' &&
+  e2e_fail "an end line counts seconds heard with no sound server: $body"
 exit 0

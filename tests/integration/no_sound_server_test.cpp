@@ -52,8 +52,10 @@ TEST(WithoutAnySoundOutput, TheOwnerIsWarnedOnceAndTheProgrammeAdvances) {
   // after its start (it does not race through the list), and ends on its own.
   std::vector<bool> playingAfterStart;
   bool stuck = false;
+  std::vector<bool> intoNothing;
   auto settle = [&] {
     playingAfterStart.push_back(device.Mode() == MediaMode::Playing);
+    intoNothing.push_back(device.PlaysIntoNothing());
     if (!integration::WaitUntilNotPlaying(device, 5s)) stuck = true;
   };
   std::vector<std::string> ticks;
@@ -67,6 +69,8 @@ TEST(WithoutAnySoundOutput, TheOwnerIsWarnedOnceAndTheProgrammeAdvances) {
 
   EXPECT_THAT(ticks, ElementsAre("t0.wav", "t1.mp3", "spot.wav", "t0.wav", "t1.mp3", "spot.wav"));
   EXPECT_THAT(playingAfterStart, ElementsAreArray(std::vector<bool>(6, true)));
+  // What the log is told: nobody hears any of them.
+  EXPECT_THAT(intoNothing, ElementsAreArray(std::vector<bool>(6, true)));
   EXPECT_TRUE(rig.errors.empty()) << rig.errors[0];
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], GstMediaDevice::NoSoundServerText);

@@ -26,11 +26,14 @@ class HeldDevice : public MediaDevice {
   struct Script {
     std::mutex mutex;
     std::condition_variable changed;
-    bool holdOpen = false;      // Open waits until released
-    bool holdClose = false;     // Close waits until released
-    bool openTimesOut = false;  // Open fails as a file that did not answer
-    bool positionMoves = true;  // Position advances at every look
-    bool ended = false;         // Mode no longer reports playing
+    bool holdOpen = false;       // Open waits until released
+    bool holdClose = false;      // Close waits until released
+    bool openTimesOut = false;   // Open fails as a file that did not answer
+    bool positionMoves = true;   // Position advances at every look
+    bool ended = false;          // Mode no longer reports playing
+    bool intoNothing = false;    // the files play into no output
+    std::string failure;         // with `ended`: the error that stopped it
+    bool outputFailure = false;  // that error was the output's
     std::vector<std::string> opened;
     std::function<void()> endHandler;
 
@@ -79,6 +82,18 @@ class HeldDevice : public MediaDevice {
   void SetEndHandler(std::function<void()> handler) override {
     std::lock_guard lock(script_->mutex);
     script_->endHandler = std::move(handler);
+  }
+  bool PlaysIntoNothing() const override {
+    std::lock_guard lock(script_->mutex);
+    return script_->intoNothing;
+  }
+  std::string PlayFailure() const override {
+    std::lock_guard lock(script_->mutex);
+    return script_->ended ? script_->failure : std::string();
+  }
+  bool LastFailureWasOutput() const override {
+    std::lock_guard lock(script_->mutex);
+    return script_->outputFailure;
   }
 
  private:
@@ -175,6 +190,48 @@ TEST_F(DeviceEngineTest, AStartIsAnsweredAndItsEndIsToldWithItsItem) {
   EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
   EXPECT_EQ(failed.item, 8u);
   EXPECT_EQ(failed.text, "Recurso no encontrado");
+}
+
+// What the log needs of an item: whether it plays into nothing, where it
+// stopped, and whether the output was lost on the way.
+TEST_F(DeviceEngineTest, ItsEventsTellWhatNobodyHeardAndWhereItStopped) {
+  auto engine = Make();
+  {
+    std::lock_guard lock(script->mutex);
+    script->intoNothing = true;
+  }
+  engine->Start(Request(1, "/local/a.mp3"));
+  EXPECT_TRUE(Next().silent);
+  {
+    std::lock_guard lock(script->mutex);
+    script->ended = true;
+  }
+  EngineEvent ended = Next();
+  EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
+  EXPECT_EQ(ended.position, 4000) << "an end is at the length";
+  EXPECT_TRUE(ended.text.empty());
+
+  {
+    std::lock_guard lock(script->mutex);
+    script->intoNothing = false;
+  }
+  engine->Start(Request(2, "/local/b.mp3"));
+  EngineEvent started = Next();
+  EXPECT_EQ(started.kind, EngineEvent::Kind::Started);
+  EXPECT_FALSE(started.silent);
+  std::this_thread::sleep_for(100ms);  // it plays a little
+  {
+    std::lock_guard lock(script->mutex);
+    script->failure = "Conexión finalizada";
+    script->outputFailure = true;
+    script->ended = true;
+  }
+  ended = Next();
+  EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
+  EXPECT_EQ(ended.text, "Conexión finalizada");
+  EXPECT_EQ(ended.cause, "output");
+  EXPECT_GT(ended.position, 0);
+  EXPECT_LT(ended.position, 4000);
 }
 
 // The caller's thread never waits on the file: Start, Stop and the engine's

@@ -31,7 +31,7 @@ using statetest::ReadBytes;
 using statetest::WriteBytes;
 
 const std::string Bom = "\xEF\xBB\xBF";
-const std::string Header = "fecha;hora;lista;archivo;título;artista;resultado\r\n";
+const std::string Header = "fecha;hora;lista;archivo;título;artista;resultado;segundos;final\r\n";
 
 std::tm Local(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -80,6 +80,12 @@ class UtcClock {
   std::chrono::system_clock::time_point now_{};
 };
 
+PlayEvent Ends(PlayEvent event, PlayEnd end, std::int32_t seconds) {
+  event.end = end;
+  event.seconds = seconds;
+  return event;
+}
+
 TEST(PlayLogLine, TableOfEvents) {
   using R = PlayEventResult;
   using L = PlayEventList;
@@ -90,41 +96,58 @@ TEST(PlayLogLine, TableOfEvents) {
     const char* line;
   } cases[] = {
       {"a track that played", Event(R::Played, L::Track, "/m/a.mp3", "Cancion", "Grupo"),
-       "05/03/2025;04:07:09;tema;/m/a.mp3;Cancion;Grupo;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;/m/a.mp3;Cancion;Grupo;emitido;;\r\n"},
       {"an announcement: no title, no artist", Event(R::Played, L::Announcement, "/l/oferta.wav"),
-       "05/03/2025;04:07:09;locución;/l/oferta.wav;;;emitido\r\n"},
+       "05/03/2025;04:07:09;locución;/l/oferta.wav;;;emitido;;\r\n"},
       {"a start that failed", Event(R::OpenFailed, L::Track, "/m/x.mp3", "no identificado", "no identificado",
                                     "Resource not found."),
-       "05/03/2025;04:07:09;tema;/m/x.mp3;no identificado;no identificado;no se pudo abrir: Resource not found.\r\n"},
+       "05/03/2025;04:07:09;tema;/m/x.mp3;no identificado;no identificado;no se pudo abrir: Resource not found.;;\r\n"},
       {"an announcement that failed", Event(R::OpenFailed, L::Announcement, "/l/x.wav", "", "", "No existe"),
-       "05/03/2025;04:07:09;locución;/l/x.wav;;;no se pudo abrir: No existe\r\n"},
+       "05/03/2025;04:07:09;locución;/l/x.wav;;;no se pudo abrir: No existe;;\r\n"},
       {"a track whose file stopped answering while it played",
        Event(R::Stalled, L::Track, "/nas/a.mp3", "T", "A", "El archivo ha dejado de responder: /nas/a.mp3"),
-       "05/03/2025;04:07:09;tema;/nas/a.mp3;T;A;interrumpido: El archivo ha dejado de responder: /nas/a.mp3\r\n"},
-      {"Stop with nothing named", Event(R::Stopped, L::None, ""), "05/03/2025;04:07:09;;;;;parado\r\n"},
+       "05/03/2025;04:07:09;tema;/nas/a.mp3;T;A;interrumpido: El archivo ha dejado de responder: /nas/a.mp3;;\r\n"},
+      {"Stop with nothing named", Event(R::Stopped, L::None, ""), "05/03/2025;04:07:09;;;;;parado;;\r\n"},
       {"the jump, naming the track cut", Event(R::Jumped, L::Track, "/m/a.mp3", "T", "A"),
-       "05/03/2025;04:07:09;tema;/m/a.mp3;T;A;salto\r\n"},
+       "05/03/2025;04:07:09;tema;/m/a.mp3;T;A;salto;;\r\n"},
       {"a ; quotes the field", Event(R::Played, L::Track, "/m/uno;dos.mp3", "a;b", "c"),
-       "05/03/2025;04:07:09;tema;\"/m/uno;dos.mp3\";\"a;b\";c;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;\"/m/uno;dos.mp3\";\"a;b\";c;emitido;;\r\n"},
       {"a quote is doubled inside quotes", Event(R::Played, L::Track, "/m/\"x\".mp3", "Di \"hola\"", "x"),
-       "05/03/2025;04:07:09;tema;\"/m/\"\"x\"\".mp3\";\"Di \"\"hola\"\"\";x;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;\"/m/\"\"x\"\".mp3\";\"Di \"\"hola\"\"\";x;emitido;;\r\n"},
       {"line ends are quoted", Event(R::Played, L::Track, "/m/a\nb.mp3", "a\r\nb", "c\rd"),
-       "05/03/2025;04:07:09;tema;\"/m/a\nb.mp3\";\"a\r\nb\";\"c\rd\";emitido\r\n"},
+       "05/03/2025;04:07:09;tema;\"/m/a\nb.mp3\";\"a\r\nb\";\"c\rd\";emitido;;\r\n"},
       {"an error text with ; and quotes", Event(R::OpenFailed, L::Track, "/m/a.mp3", "", "", "can't; \"x\""),
-       "05/03/2025;04:07:09;tema;/m/a.mp3;;;\"no se pudo abrir: can't; \"\"x\"\"\"\r\n"},
+       "05/03/2025;04:07:09;tema;/m/a.mp3;;;\"no se pudo abrir: can't; \"\"x\"\"\";;\r\n"},
       {"a UTF-8 path stays as it is", Event(R::Played, L::Track, "/m\xC3\xBAsica/canci\xC3\xB3n.mp3"),
-       "05/03/2025;04:07:09;tema;/música/canción.mp3;;;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;/música/canción.mp3;;;emitido;;\r\n"},
       {"a path that is not UTF-8 is read as Windows-1252",
        Event(R::Played, L::Track, "/m\xFAsica/canci\xF3n \x80.mp3"),
-       "05/03/2025;04:07:09;tema;/música/canción €.mp3;;;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;/música/canción €.mp3;;;emitido;;\r\n"},
       {"tag texts are Windows-1252", Event(R::Played, L::Track, "/a.mp3", "Canci\xF3n", "Pe\xF1\x61 \x93x\x94"),
-       "05/03/2025;04:07:09;tema;/a.mp3;Canción;Peña “x”;emitido\r\n"},
+       "05/03/2025;04:07:09;tema;/a.mp3;Canción;Peña “x”;emitido;;\r\n"},
+      {"its end in full", Ends(Event(R::Finished, L::Announcement, "/l/oferta.wav"), PlayEnd::InFull, 30),
+       "05/03/2025;04:07:09;locución;/l/oferta.wav;;;fin;30;completo\r\n"},
+      {"Stop names the seconds heard", Ends(Event(R::Stopped, L::Track, "/m/a.mp3", "T", "A"), PlayEnd::Interrupted, 12),
+       "05/03/2025;04:07:09;tema;/m/a.mp3;T;A;parado;12;interrumpido\r\n"},
+      {"the close", Ends(Event(R::Closed, L::Announcement, "/l/a.wav"), PlayEnd::Interrupted, 3),
+       "05/03/2025;04:07:09;locución;/l/a.wav;;;cierre;3;interrumpido\r\n"},
+      {"the interrupting break", Ends(Event(R::BreakInterrupt, L::Track, "/m/a.mp3"), PlayEnd::Interrupted, 600),
+       "05/03/2025;04:07:09;tema;/m/a.mp3;;;pausa para locuciones;600;interrumpido\r\n"},
+      {"a lost output, with its words",
+       Ends(Event(R::OutputLost, L::Announcement, "/l/a.wav", "", "", "Conexión finalizada"), PlayEnd::Interrupted, 4),
+       "05/03/2025;04:07:09;locución;/l/a.wav;;;sin salida de sonido: Conexión finalizada;4;interrumpido\r\n"},
+      {"the end of an item heard by nobody", Ends(Event(R::OutputLost, L::Announcement, "/l/a.wav"), PlayEnd::Interrupted, 0),
+       "05/03/2025;04:07:09;locución;/l/a.wav;;;sin salida de sonido;0;interrumpido\r\n"},
+      {"an error while it played", Ends(Event(R::PlayFailed, L::Track, "/m/a.mp3", "", "", "Error interno"), PlayEnd::Interrupted, 7),
+       "05/03/2025;04:07:09;tema;/m/a.mp3;;;error al reproducir: Error interno;7;interrumpido\r\n"},
+      {"a start into no output", Event(R::Silent, L::Announcement, "/l/a.wav"),
+       "05/03/2025;04:07:09;locución;/l/a.wav;;;sin salida de sonido;;\r\n"},
   };
   // clang-format on
   for (const auto& c : cases) EXPECT_EQ(PlayLogLine(Local(2025, 3, 5, 4, 7, 9), c.event), c.line) << c.what;
 
   EXPECT_EQ(PlayLogLine(Local(1999, 12, 31, 23, 59, 59), Event(R::Stopped, L::None, "")),
-            "31/12/1999;23:59:59;;;;;parado\r\n");
+            "31/12/1999;23:59:59;;;;;parado;;\r\n");
 }
 
 TEST(PlayLogLine, TrackEventsTakeTheTitleAndArtistAsTheStripShowsThem) {
@@ -145,7 +168,7 @@ TEST(PlayLogLine, TrackEventsTakeTheTitleAndArtistAsTheStripShowsThem) {
   EXPECT_EQ(padded.artist, "");
   const PlayEvent a = PlayEvent::ForAnnouncement(PlayEventResult::OpenFailed, "/l/a.wav", "sin archivo");
   EXPECT_EQ(PlayLogLine(Local(2025, 1, 2, 3, 4, 5), a),
-            "02/01/2025;03:04:05;locución;/l/a.wav;;;no se pudo abrir: sin archivo\r\n");
+            "02/01/2025;03:04:05;locución;/l/a.wav;;;no se pudo abrir: sin archivo;;\r\n");
 }
 
 TEST(PlayLogFile, MonthlyNames) {
@@ -197,10 +220,10 @@ TEST(PlayLog, EventsGoToTheFileOfTheirMonth) {
   ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(10)));
 
   EXPECT_EQ(ReadBytes(folder / "registro-2025-01.csv"),
-            Bom + Header + "31/01/2025;23:59:58;tema;/m/a.mp3;A;B;emitido\r\n");
+            Bom + Header + "31/01/2025;23:59:58;tema;/m/a.mp3;A;B;emitido;;\r\n");
   EXPECT_EQ(ReadBytes(folder / "registro-2025-02.csv"),
-            Bom + Header + "01/02/2025;00:00:01;locución;/l/b.wav;;;emitido\r\n" +
-                "01/02/2025;00:00:01;;;;;parado\r\n");
+            Bom + Header + "01/02/2025;00:00:01;locución;/l/b.wav;;;emitido;;\r\n" +
+                "01/02/2025;00:00:01;;;;;parado;;\r\n");
 }
 
 TEST(PlayLog, ALineCutShortInAnEarlierRunIsEndedBeforeTheFirstNewLine) {
@@ -215,7 +238,8 @@ TEST(PlayLog, ALineCutShortInAnEarlierRunIsEndedBeforeTheFirstNewLine) {
   ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(10)));
   EXPECT_EQ(ReadBytes(folder / "registro-2025-03.csv"),
             Bom + Header + "05/03/2025;09:59:00;tema;/m/cor\r\n" +
-                "05/03/2025;10:00:00;locución;/l/a.wav;;;emitido\r\n" + "05/03/2025;10:00:00;;;;;parado\r\n");
+                "05/03/2025;10:00:00;locución;/l/a.wav;;;emitido;;\r\n" +
+                "05/03/2025;10:00:00;;;;;parado;;\r\n");
 }
 
 // A log that cannot be written says so once per run and never throws; later

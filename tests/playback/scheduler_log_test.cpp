@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "playback/core/play_event.h"
 #include "playback/core/start_failures.h"
@@ -15,19 +16,26 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Each event as "result list path #row", the device's text after ": "; Stop
+// Each event as "result list path #row", the device's text after ": ", and
+// on an end line the seconds heard and how it ended ("=5s completo"); Stop
 // and the jump without the row, which names nothing to look at again.
 class RecordingSink : public PlayLogSink {
  public:
   void Record(const PlayEvent& event) noexcept override {
-    static const char* const results[] = {"emitido", "no se pudo abrir", "parado", "salto", "interrumpido"};
+    static const char* const results[] = {"emitido",        "sin salida", "no se pudo abrir", "fin",
+                                          "parado",         "salto",      "cierre",           "pausa",
+                                          "salida perdida", "error",      "interrumpido"};
     static const char* const lists[] = {"-", "tema", "locucion"};
+    static const char* const ends[] = {"", "completo", "interrumpido"};
     std::string line =
         std::string(results[static_cast<int>(event.result)]) + " " + lists[static_cast<int>(event.list)];
     if (!event.path.empty()) line += " " + event.path;
-    const bool start = event.result == PlayEventResult::Played || event.result == PlayEventResult::OpenFailed;
+    const bool start = event.result == PlayEventResult::Played || event.result == PlayEventResult::Silent ||
+                       event.result == PlayEventResult::OpenFailed;
     if (start) line += " #" + std::to_string(event.row);
     if (!event.error.empty()) line += ": " + event.error;
+    if (event.end != PlayEnd::None)
+      line += " =" + std::to_string(event.seconds) + "s " + ends[static_cast<int>(event.end)];
     lines.push_back(line);
     events.push_back(event);
   }
@@ -63,11 +71,13 @@ TEST_F(SchedulerLogTest, AProgrammeWithABreakFailuresAJumpAndAStop) {
   ASSERT_TRUE(rig.scheduler.Stop());
   EXPECT_FALSE(rig.scheduler.Stop());
 
-  EXPECT_THAT(sink.lines,
-              ElementsAre("emitido tema t0 #0", "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
-                          "no se pudo abrir locucion a0 #0: a0", "emitido locucion a1 #1",
-                          "emitido tema t0 #0", "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
-                          "salto tema t2", "emitido tema t0 #0", "parado tema t0"));
+  EXPECT_THAT(
+      sink.lines,
+      ElementsAre("emitido tema t0 #0", "fin tema t0 =1s completo", "no se pudo abrir tema t1 #1: t1",
+                  "emitido tema t2 #2", "fin tema t2 =5s completo", "no se pudo abrir locucion a0 #0: a0",
+                  "emitido locucion a1 #1", "fin locucion a1 =1s completo", "emitido tema t0 #0",
+                  "fin tema t0 =1s completo", "no se pudo abrir tema t1 #1: t1", "emitido tema t2 #2",
+                  "salto tema t2 =1s interrumpido", "emitido tema t0 #0", "parado tema t0 =0s interrumpido"));
 }
 
 TEST_F(SchedulerLogTest, StopOrJumpWithNothingSoundingNamesNoItem) {
@@ -103,14 +113,17 @@ TEST_F(SchedulerLogTest, WithoutSettingsTheResumeIsATrackStart) {
   rig.engine.lengths["t0"] = 20000;
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(6), ElementsAre("t0", "-", "-", "cut", "a0", "t0@3000"));
-  EXPECT_THAT(sink.lines, ElementsAre("emitido tema t0 #0", "emitido locucion a0 #0", "emitido tema t0 #0"));
+  EXPECT_THAT(sink.lines,
+              ElementsAre("emitido tema t0 #0", "pausa tema t0 =3s interrumpido", "emitido locucion a0 #0",
+                          "fin locucion a0 =1s completo", "emitido tema t0 #0"));
 
   // A track that cannot be opened again after the break: a failed start of its row.
   sink.lines.clear();
   EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "cut"));
   rig.Missing("t0");
   EXPECT_THAT(rig.Run(2), ElementsAre("a0", "!t0"));
-  EXPECT_THAT(sink.lines, ElementsAre("emitido locucion a0 #0", "no se pudo abrir tema t0 #0: t0"));
+  EXPECT_THAT(sink.lines, ElementsAre("pausa tema t0 =3s interrumpido", "emitido locucion a0 #0",
+                                      "fin locucion a0 =1s completo", "no se pudo abrir tema t0 #0: t0"));
 }
 
 TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem) {
@@ -148,10 +161,104 @@ TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem)
   rig.engine.lengths[path.string()] = 1000;
   rig.scheduler.Play();
   rig.Run(2);
-  ASSERT_EQ(sink.events.size(), 2u);
-  EXPECT_EQ(sink.events[1].list, PlayEventList::Announcement);
-  EXPECT_TRUE(sink.events[1].title.empty() && sink.events[1].artist.empty());
+  ASSERT_EQ(sink.events.size(), 3u);  // the track, its end, the announcement
+  EXPECT_EQ(sink.events[2].list, PlayEventList::Announcement);
+  EXPECT_TRUE(sink.events[2].title.empty() && sink.events[2].artist.empty());
   std::filesystem::remove(path);
+}
+
+// Every item that started has one end line, with the seconds heard: one
+// announcement of 5 s plays for 2 s, then ends in each of the ways an item
+// can end.
+TEST_F(SchedulerLogTest, EachWayAnItemEndsHasItsEndLine) {
+  // clang-format off
+  const struct {
+    const char* what;
+    std::function<void(SchedulerRig&)> end;
+    const char* line;
+  } cases[] = {
+      {"its end", [](SchedulerRig& r) { r.engine.position = 5000; r.engine.End(); r.Call(nullptr); },
+       "fin locucion a0 =5s completo"},
+      {"Stop", [](SchedulerRig& r) { r.scheduler.Stop(); }, "parado locucion a0 =2s interrumpido"},
+      {"the close", [](SchedulerRig& r) { r.scheduler.Close(); }, "cierre locucion a0 =2s interrumpido"},
+      {"a jump", [](SchedulerRig& r) { r.scheduler.Jump(0); }, "salto locucion a0 =2s interrumpido"},
+      {"a lost output", [](SchedulerRig& r) { r.engine.End("Conexión finalizada", "output"); r.Call(nullptr); },
+       "salida perdida locucion a0: Conexión finalizada =2s interrumpido"},
+      {"an error while it plays", [](SchedulerRig& r) { r.engine.End("Error interno", ""); r.Call(nullptr); },
+       "error locucion a0: Error interno =2s interrumpido"},
+      {"a stalled file", [](SchedulerRig& r) { r.engine.Stall("El archivo ha dejado de responder: a0"); r.Call(nullptr); },
+       "interrumpido locucion a0: El archivo ha dejado de responder: a0 =2s interrumpido"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SchedulerRig rig;
+    Use(rig);
+    sink.lines.clear();
+    rig.AddTracks(1);
+    rig.AddAnnouncements(1);
+    rig.engine.lengths["a0"] = 5000;
+    rig.engine.lengths["t0"] = 1000;
+    rig.settings.TracksBetweenBreaks = 1;
+    rig.settings.AnnouncementsPerBreak = 1;
+    ASSERT_TRUE(rig.scheduler.Play());
+    ASSERT_EQ(rig.Step(), "t0") << c.what;
+    ASSERT_EQ(rig.Step(false), "a0") << c.what;
+    rig.engine.position = 2400;
+    c.end(rig);
+    ASSERT_GE(sink.lines.size(), 4u) << c.what;
+    EXPECT_EQ(sink.lines[1], "fin tema t0 =1s completo") << c.what;
+    EXPECT_EQ(sink.lines[3], c.line) << c.what;
+    // Told once: a Stop afterwards names no item.
+    sink.lines.clear();
+    rig.scheduler.Stop();
+    for (const std::string& line : sink.lines) EXPECT_EQ(line, "parado -") << c.what;
+  }
+}
+
+// A hand-over ends the item before in full; a start into no output is never
+// "emitido" and its end is heard for no second, whatever ended it; a resume
+// counts the seconds from where it resumed.
+TEST_F(SchedulerLogTest, HandOversSilentItemsAndResumes) {
+  {
+    SchedulerRig rig;
+    Use(rig);
+    rig.engine.handOvers = true;
+    rig.endTicks = true;
+    rig.AddTracks(2);
+    rig.engine.lengths["t0"] = 1500;
+    rig.engine.silent["t1"] = true;
+    rig.scheduler.Play();
+    rig.Run(4);
+    ASSERT_GE(sink.lines.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(sink.lines.begin(), sink.lines.begin() + 4),
+                ElementsAre("emitido tema t0 #0", "fin tema t0 =2s completo", "sin salida tema t1 #1",
+                            "salida perdida tema t1 =0s interrumpido"));
+    EXPECT_EQ(rig.engine.calls[0], "Start=t0");
+    EXPECT_THAT(rig.engine.calls, ::testing::Contains("TakeOver=t1"));
+    rig.engine.silent.clear();
+    rig.engine.silent["t0"] = true;
+    rig.scheduler.Stop();
+    sink.lines.clear();
+    rig.scheduler.Play();
+    rig.Step(false);
+    rig.engine.position = 1000;
+    rig.scheduler.Stop();
+    EXPECT_THAT(sink.lines, ElementsAre("sin salida tema t0 #0", "parado tema t0 =0s interrumpido"));
+  }
+  sink.lines.clear();
+  {
+    SchedulerRig rig(false, 3);
+    Use(rig);
+    rig.AddTracks(1);
+    rig.AddAnnouncements(1);
+    rig.engine.lengths["t0"] = 5000;
+    rig.scheduler.Play();
+    EXPECT_THAT(rig.Run(7), ElementsAre("t0", "-", "-", "cut", "a0", "t0@3000", "-"));
+    rig.Call(nullptr);  // the end it owes
+    EXPECT_THAT(sink.lines, ElementsAre("emitido tema t0 #0", "pausa tema t0 =3s interrumpido",
+                                        "emitido locucion a0 #0", "fin locucion a0 =1s completo",
+                                        "emitido tema t0 #0", "fin tema t0 =2s completo"));
+  }
 }
 
 }  // namespace

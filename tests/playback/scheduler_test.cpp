@@ -326,7 +326,7 @@ TEST(SchedulerJump, JumpWhileTheSecondTrackSinceABreakPlays) {
   EXPECT_EQ(rig.Step(false), "t4");  // still playing
   rig.engine.ClearCalls();
   rig.scheduler.Jump(1);
-  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Position", "Stop"));  // the log reads where it stopped
   // Two tracks since the break: the break follows the jumped-to track.
   EXPECT_THAT(rig.Run(5), ElementsAre("t1", "a1", "t2", "t3", "t4"));
 }
@@ -422,8 +422,8 @@ TEST(SchedulerStop, StopThenPlayStartsAfresh) {
 
   rig.engine.ClearCalls();
   EXPECT_TRUE(rig.scheduler.Stop());
-  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
-  EXPECT_EQ(rig.scheduler.InBreak(), 1);  // Stop leaves the break; Play clears it
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Position", "Stop"));  // the log reads where it stopped
+  EXPECT_EQ(rig.scheduler.InBreak(), 1);                           // Stop leaves the break; Play clears it
   EXPECT_THAT(rig.Run(2), ElementsAre("-", "-"));
   EXPECT_FALSE(rig.scheduler.Stop());
 

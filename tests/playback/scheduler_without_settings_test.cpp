@@ -178,7 +178,7 @@ TEST(SchedulerWithoutSettings, JumpDuringABreakGivesUpTheInterruptedTrack) {
   EXPECT_EQ(rig.Step(false), "a0");
   rig.engine.ClearCalls();
   rig.scheduler.Jump(2);
-  EXPECT_THAT(rig.engine.calls, ElementsAre("Stop"));
+  EXPECT_THAT(rig.engine.calls, ElementsAre("Position", "Stop"));  // the log reads where it stopped
 
   // The jumped-to row starts from its beginning; the ticks counted since the
   // last resume are past due, so the next break interrupts it at once.

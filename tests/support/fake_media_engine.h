@@ -19,6 +19,8 @@ class FakeMediaEngine : public MediaEngine {
   std::map<std::string, std::string> failureCauses;  // path -> the cause its failure names
   std::map<std::string, TagBytes> tags;              // missing paths: the file's own
   std::int32_t position = 0;
+  // Paths whose sound goes to no output: their Started says so.
+  std::map<std::string, bool> silent;
   // Set by a start that worked, cleared by Stop, a later Start and the end.
   bool playing = false;
   // "Start=path" (with "@ms" for a resume), "Stop", "Position".
@@ -45,12 +47,22 @@ class FakeMediaEngine : public MediaEngine {
   // The item that plays reaches its end: Ended is owed. With a queued item
   // that opens, it takes over: Ended with handedOver, then its Started; one
   // that does not open is dropped.
-  void End() {
+  // With a `failure`, the item stops with that error before its end (cause
+  // "output" for a lost sound output) at `position`, and nothing takes over.
+  void End(const std::string& failure = {}, const std::string& cause = {}) {
     if (!playing) return;
     playing = false;
     EngineEvent event;
     event.kind = EngineEvent::Kind::Ended;
     event.item = current.item;
+    event.position = failure.empty() ? LengthOf(current.path) : position;
+    event.text = failure;
+    event.cause = failure.empty() ? std::string() : cause;
+    if (!failure.empty()) {
+      queued = EngineStart{};
+      Owe(event);
+      return;
+    }
     const EngineStart next = queued;
     queued = EngineStart{};
     if (next.item == 0 || openFailures.count(next.path) != 0) {
@@ -77,6 +89,7 @@ class FakeMediaEngine : public MediaEngine {
     event.kind = EngineEvent::Kind::Stalled;
     event.item = current.item;
     event.text = text;
+    event.position = position;
     Owe(event);
   }
 
@@ -124,6 +137,7 @@ class FakeMediaEngine : public MediaEngine {
     } else {
       event.kind = EngineEvent::Kind::Started;
       event.length = LengthOf(start.path);
+      event.silent = silent.count(start.path) != 0 && silent.at(start.path);
       playing = true;
       openedPath = start.path;
       position = start.seek ? start.fromMilliseconds : 0;

@@ -109,7 +109,8 @@ TEST_F(MainWindowTest, PlayAndStopSwapTheButtonsAndDriveTheEngine) {
   EXPECT_EQ(form.Schedule().Playing(), 0);
   EXPECT_TRUE(form.PlayButton()->isEnabled());
   EXPECT_FALSE(form.StopButton()->isEnabled());
-  EXPECT_EQ(fake.engine->calls, (std::vector<std::string>{"Stop"}));
+  // The log reads where it stopped.
+  EXPECT_EQ(fake.engine->calls, (std::vector<std::string>{"Position", "Stop"}));
   EXPECT_TRUE(errors.texts.empty());
 }
 

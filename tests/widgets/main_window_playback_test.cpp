@@ -155,11 +155,17 @@ TEST_F(MainWindowTicksTest, StartsAndAFailedStartAreLoggedAndTheFailedRowGreys) 
   text << in.rdbuf();
   std::vector<std::string> results;
   std::string line;
-  while (std::getline(text, line)) results.push_back(line.substr(line.rfind(';') + 1));
-  ASSERT_EQ(results.size(), 4u) << text.str();
-  EXPECT_EQ(results[1], "emitido\r");
-  EXPECT_EQ(results[2], "no se pudo abrir: No se encuentra\r");
-  EXPECT_EQ(results[3], "parado\r");
+  // The result and the two end columns.
+  while (std::getline(text, line)) {
+    std::size_t at = 0;
+    for (int field = 0; field < 6; ++field) at = line.find(';', at) + 1;
+    results.push_back(line.substr(at));
+  }
+  ASSERT_EQ(results.size(), 5u) << text.str();
+  EXPECT_EQ(results[1], "emitido;;\r");
+  EXPECT_EQ(results[2], "fin;1;completo\r");
+  EXPECT_EQ(results[3], "no se pudo abrir: No se encuentra;;\r");
+  EXPECT_EQ(results[4], "parado;;\r") << "the item that sounded has had its end";
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ TEST(StartOptions, TableOfCommandLines) {
     EXPECT_EQ(o.unknown, c.unknown) << testing::PrintToString(c.args);
   }
   EXPECT_TRUE(ParseStartOptions({"--help"}).help);
+
+  // The certificate's month and file, as two arguments or with "=".
+  // clang-format off
+  const struct { Args args; bool report; const char* month; const char* output; const char* error; } reports[] = {
+      {{"--informe", "2025-03"}, true, "2025-03", "", ""},
+      {{"--informe=2025-03", "--salida", "/tmp/a.pdf"}, true, "2025-03", "/tmp/a.pdf", ""},
+      {{"--salida=b.pdf", "--carpeta-personal", "--informe", "2024-12"}, true, "2024-12", "b.pdf", ""},
+      {{"--informe"}, true, "", "", "falta el mes tras --informe (AAAA-MM)"},
+      {{"--informe", "2025-03", "--salida"}, true, "2025-03", "", "falta el archivo tras --salida"},
+      {{"--salida", "a.pdf"}, false, "", "a.pdf", "--salida solo vale con --informe"},
+  };
+  // clang-format on
+  for (const auto& r : reports) {
+    const StartOptions o = ParseStartOptions(r.args);
+    EXPECT_EQ(AsksForReport(r.args), r.report) << testing::PrintToString(r.args);
+    EXPECT_EQ(o.report, r.report) << testing::PrintToString(r.args);
+    EXPECT_EQ(o.reportMonth, r.month) << testing::PrintToString(r.args);
+    EXPECT_EQ(o.reportOutput, r.output) << testing::PrintToString(r.args);
+    EXPECT_EQ(o.error, r.error) << testing::PrintToString(r.args);
+    EXPECT_TRUE(o.unknown.empty()) << testing::PrintToString(r.args);
+  }
   EXPECT_TRUE(ParseStartOptions({"-h"}).unknown.empty());
 }
 

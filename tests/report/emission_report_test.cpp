@@ -1,0 +1,143 @@
+// The certificate's counts, from a month's log prepared as the player writes
+// it: every way a play of an announcement can end, lines of tracks between
+// them, a line cut by a crash, the end of the last play in the next month's
+// file, and lines of the older form without the end columns.
+#include "report/core/emission_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string Bom = "\xEF\xBB\xBF";
+const std::string Header = "fecha;hora;lista;archivo;título;artista;resultado;segundos;final\r\n";
+
+// One month of a shop: "oferta" (no title: named by its file), "horario"
+// (heard twice in full) and tracks around them.
+const std::string March =
+    Bom + Header +
+    // An end whose start went to February's file: counted there, not here.
+    "01/03/2025;00:00:10;locución;/l/oferta.wav;;;fin;30;completo\r\n"
+    "01/03/2025;09:00:00;tema;/m/uno.mp3;Canción;Grupo;emitido;;\r\n"
+    "01/03/2025;09:03:00;tema;/m/uno.mp3;Canción;Grupo;fin;180;completo\r\n"
+    // In full, handed over to the next item.
+    "01/03/2025;09:03:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+    "01/03/2025;09:03:30;locución;/l/oferta.wav;;;fin;30;completo\r\n"
+    "01/03/2025;09:03:30;locución;\"/l/hora;rio.mp3\";;;emitido;;\r\n"
+    "01/03/2025;09:04:00;locución;\"/l/hora;rio.mp3\";;;fin;30;completo\r\n"
+    // Stopped.
+    "02/03/2025;10:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+    "02/03/2025;10:00:12;locución;/l/oferta.wav;;;parado;12;interrumpido\r\n"
+    "02/03/2025;10:00:12;;;;;parado;;\r\n"
+    // Killed mid-spot, its line cut by the crash, then a restart.
+    "03/03/2025;11:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+    "03/03/2025;11:00:05;tema;/m/dos.mp3;;;\"no se pudo abrir: Recurso\r\n"
+    "03/03/2025;11:02:00;tema;/m/uno.mp3;Canción;Grupo;emitido;;\r\n"
+    "03/03/2025;11:05:00;tema;/m/uno.mp3;Canción;Grupo;fin;180;completo\r\n"
+    // Failed: not found, and into no sound output (its end never counts).
+    "04/03/2025;12:00:00;locución;/l/oferta.wav;;;\"no se pudo abrir: Recurso no encontrado: "
+    "\"\"/l/oferta.wav\"\"\";;\r\n"
+    "04/03/2025;12:00:01;locución;/l/oferta.wav;;;sin salida de sonido;;\r\n"
+    "04/03/2025;12:00:31;locución;/l/oferta.wav;;;sin salida de sonido;0;interrumpido\r\n"
+    // A lost output mid-spot.
+    "05/03/2025;13:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+    "05/03/2025;13:00:04;locución;/l/oferta.wav;;;sin salida de sonido: Conexión "
+    "finalizada;4;interrumpido\r\n"
+    // An older line, without the end columns: proves nothing in full.
+    "06/03/2025;14:00:00;locución;/l/oferta.wav;;;emitido\r\n"
+    "06/03/2025;14:00:30;locución;/l/oferta.wav;;;parado\r\n"
+    "garbage that is not the log's\r\n"
+    // The last play of the month, whose end went to April's file.
+    "31/03/2025;23:59:50;locución;\"/l/hora;rio.mp3\";;;emitido;;\r\n";
+
+const std::string April = Bom + Header +
+                          "01/04/2025;00:00:20;locución;\"/l/hora;rio.mp3\";;;fin;30;completo\r\n"
+                          "01/04/2025;00:00:20;locución;/l/oferta.wav;;;emitido;;\r\n";
+
+TEST(EmissionReport, CountsEveryWayAPlayEnds) {
+  const EmissionReport report = CountEmissions(ReportMonth{2025, 3}, March, April);
+  ASSERT_EQ(report.announcements.size(), 2u);
+  const AnnouncementEmissions& horario = report.announcements[0];
+  const AnnouncementEmissions& oferta = report.announcements[1];
+
+  EXPECT_EQ(horario.name, "hora;rio");
+  EXPECT_EQ(horario.path, "/l/hora;rio.mp3");
+  EXPECT_EQ(horario.inFull, 2);
+  EXPECT_EQ(horario.interrupted, 0);
+  EXPECT_EQ(horario.failed, 0);
+  EXPECT_EQ(horario.first, "01/03/2025 09:03:30");
+  EXPECT_EQ(horario.last, "31/03/2025 23:59:50");
+  EXPECT_THAT(horario.fullPlays, ElementsAre("01/03/2025 09:03:30", "31/03/2025 23:59:50"));
+
+  EXPECT_EQ(oferta.name, "oferta");
+  EXPECT_EQ(oferta.inFull, 1);
+  EXPECT_EQ(oferta.interrupted, 4) << "stopped, killed, lost output, the old line";
+  EXPECT_EQ(oferta.withoutEnd, 2) << "killed, the old line";
+  EXPECT_EQ(oferta.failed, 2) << "not found, no sound output";
+  EXPECT_EQ(oferta.first, "01/03/2025 09:03:00");
+  EXPECT_EQ(oferta.last, "06/03/2025 14:00:00");
+  EXPECT_THAT(oferta.fullPlays, ElementsAre("01/03/2025 09:03:00"));
+
+  EXPECT_EQ(report.unreadLines, 2u) << "the cut line and the foreign one";
+}
+
+TEST(EmissionReport, WithoutTheNextMonthTheLastPlayIsNotProven) {
+  const EmissionReport report = CountEmissions(ReportMonth{2025, 3}, March);
+  ASSERT_EQ(report.announcements.size(), 2u);
+  EXPECT_EQ(report.announcements[0].inFull, 1);
+  EXPECT_EQ(report.announcements[0].withoutEnd, 1);
+  // The next month's file gives an end only to the play that was open.
+  const EmissionReport other = CountEmissions(ReportMonth{2025, 3}, Bom + Header, April);
+  EXPECT_TRUE(other.announcements.empty());
+}
+
+TEST(EmissionReport, NamesMonthsAndFiles) {
+  // clang-format off
+  const struct { const char* path; const char* title; const char* name; } names[] = {
+      {"/l/oferta.wav", "", "oferta"},
+      {"/l/Oferta de verano.MP3", "", "Oferta de verano"},
+      {"/l/dos.puntos.wma", "", "dos.puntos"},
+      {"/l/.oculto", "", ".oculto"},
+      {"sin_carpeta.wav", "", "sin_carpeta"},
+      {"/l/oferta.wav", "Oferta de la semana", "Oferta de la semana"},
+  };
+  // clang-format on
+  for (const auto& n : names) EXPECT_EQ(AnnouncementName(n.path, n.title), n.name) << n.path;
+
+  ASSERT_TRUE(ParseReportMonth("2025-03"));
+  EXPECT_EQ(ParseReportMonth("2025-03")->month, 3);
+  EXPECT_EQ(ParseReportMonth("2025-12")->year, 2025);
+  for (const char* bad : {"2025-13", "2025-00", "2025-3", "25-03", "2025/03", "marzo", "", "2025-03-01"})
+    EXPECT_FALSE(ParseReportMonth(bad)) << bad;
+  EXPECT_EQ(ReportMonthName(ReportMonth{2025, 3}), "marzo de 2025");
+  EXPECT_EQ(ReportLogFileName(NextReportMonth(ReportMonth{2025, 12})), "registro-2026-01.csv");
+}
+
+TEST(EmissionReport, ReadsTheFolderAndSaysWhyNot) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("emission_report_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "registro-2025-03.csv", std::ios::binary) << March;
+  std::ofstream(folder / "registro-2025-04.csv", std::ios::binary) << April;
+  const EmissionReport report = ReadEmissionReport(folder.string(), ReportMonth{2025, 3});
+  ASSERT_EQ(report.announcements.size(), 2u);
+  EXPECT_EQ(report.announcements[0].inFull, 2);
+  try {
+    ReadEmissionReport(folder.string(), ReportMonth{2025, 5});
+    ADD_FAILURE() << "a month without its log";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(
+        std::string(e.what()).rfind(
+            "No se puede leer el registro de emisiones: " + folder.string() + "/registro-2025-05.csv: ", 0),
+        0u)
+        << e.what();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
