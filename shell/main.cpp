@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   }
 
   FinishWarmUp();
-  DesktopUrlLauncher launcher;
   ErrorBox errors;
+  DesktopUrlLauncher launcher(errors);
 
   // Where the state files and the log live, held by this copy alone before any
   // of them is read: a second copy in the same folder says so and ends.

@@ -278,8 +278,8 @@ void MainWindow::OnRemoveTracksClicked() { RemoveSelected(player_.Tracks, trackL
 void MainWindow::OnRemoveAnnouncementsClicked() { RemoveSelected(player_.Announcements, announcementList_); }
 
 void MainWindow::OnHelpClicked() {
-  // Opened by the desktop's handler for the page, never through a shell. A
-  // failed launch is not reported.
+  // Opened by the desktop's handler for the page, never through a shell; the
+  // launcher says so when no program took it.
   const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
   if (page.empty()) return;
   launcher_.Open(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(page))));
