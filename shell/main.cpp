@@ -31,6 +31,7 @@
 #include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/process_start.h"
+#include "shell/running_copy.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -152,8 +153,13 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code cwdError;
-  const FolderLock folderLock(std::filesystem::current_path(cwdError).string());
+  const std::string startFolder = std::filesystem::current_path(cwdError).string();
+  const FolderLock folderLock(startFolder);
+  const std::string socketPath = RunningCopySocketPath(startFolder, std::getenv("XDG_RUNTIME_DIR"));
   if (folderLock.GetState() == FolderLock::State::TakenByOther) {
+    // The copy that runs there shows its window again; the box only when it
+    // cannot be asked.
+    if (AskRunningCopyToShow(socketPath)) return 0;
     errors.Report(AlreadyOpenHereText);
     return 1;
   }
@@ -208,6 +214,11 @@ int main(int argc, char** argv) {
   mainWindow.show();
   // No window manager keeps the about window on top everywhere: raise it again.
   if (aboutWindow.isVisible()) aboutWindow.raise();
+
+  // A second start in this folder brings the window back, from "_" too.
+  const RunningCopyListener runningCopy(
+      folderLock.GetState() == FolderLock::State::Held ? socketPath : std::string(),
+      [&mainWindow] { mainWindow.ShowAgain(); });
 
   // The device is made once the main window has been painted, so that the
   // map is not held up by it (a zero timer can run before the window system

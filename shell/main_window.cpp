@@ -194,6 +194,20 @@ void MainWindow::OnMinimiseClicked() {
   showMinimized();
 }
 
+void MainWindow::ShowAgain() {
+  // Restoring brings back the windows "_" took away (changeEvent).
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+  // The windows open over it stay over it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible() || w->isMinimized()) continue;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    w->raise();
+  }
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
     const auto others = std::move(minimised_);
