@@ -97,6 +97,40 @@ DeviceEngine::Options EngineOptions() {
   return options;
 }
 
+// The QT_SCALE_FACTOR the user had, kept while the program starts itself
+// again with a smaller one; "-" for none.
+constexpr const char* ScaleBeforeFit = "TANDEMIA_SCALE_BEFORE_FIT";
+
+// Qt reads QT_SCALE_FACTOR as the application object is made, so a scale at
+// which the windows would not fit on the screen (a factor of 2 on a 1366x768
+// screen) is found once it exists and before any window does: the program
+// says so on stderr and starts itself again at once with the largest scale
+// that fits. The start again sets the user's own value back, so that the
+// programs it opens (the browser) get it.
+void FitTheScaleToTheScreen(std::vector<char*>& startArguments) {
+  if (const char* before = std::getenv(ScaleBeforeFit)) {
+    if (std::strcmp(before, "-") == 0)
+      ::unsetenv("QT_SCALE_FACTOR");
+    else
+      ::setenv("QT_SCALE_FACTOR", before, 1);
+    ::unsetenv(ScaleBeforeFit);
+    return;
+  }
+  const ScaleChoice choice = ScaleToFit(QGuiApplication::primaryScreen());
+  if (choice.qtScale <= 0) return;
+  std::fputs(choice.told.c_str(), stderr);
+  const char* user = std::getenv("QT_SCALE_FACTOR");
+  ::setenv(ScaleBeforeFit, user ? user : "-", 1);
+  ::setenv("QT_SCALE_FACTOR", Hundredths(choice.qtScale).c_str(), 1);
+  ::execv("/proc/self/exe", startArguments.data());
+  // Not started again: it goes on as it is.
+  ::unsetenv(ScaleBeforeFit);
+  if (user)
+    ::setenv("QT_SCALE_FACTOR", user, 1);
+  else
+    ::unsetenv("QT_SCALE_FACTOR");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +148,10 @@ int main(int argc, char** argv) {
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
+  // Qt takes its own options out of argv; a start again needs them all.
+  std::vector<char*> startArguments(argv, argv + argc + 1);
   QApplication app(argc, argv);
+  FitTheScaleToTheScreen(startArguments);
   // The application object has set the locale from the environment.
   LetMessagesBeTranslated();
   // The taskbar entry's name. Not the display name, which Qt would append to
