@@ -28,6 +28,7 @@ testing=(
   libsox-fmt-mp3 fluid-soundfont-gm
   clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind
+  pipewire pipewire-pulse wireplumber dbus-daemon
 )
 
 want=("${runtime[@]}")
