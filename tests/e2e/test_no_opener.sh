@@ -2,7 +2,7 @@
 # A desktop with no program to open a page (no xdg-open, no browser): the
 # about window's banner, "AYUDA" and the information window's links each bring
 # the error box, which says what could not be opened and why, and the player
-# goes on.
+# goes on. The same with an xdg-open that finds no browser and fails.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -55,5 +55,23 @@ told "the \"ENTRAR\" beside \"Ver Horarios\"" hours
 
 grep -q "Unable to detect a launcher" "$E2E_TMP/program.err.log" ||
   e2e_fail "the run did have a program to open pages: $(head -n 3 "$E2E_TMP/program.err.log")"
+e2e_close_main "$main"
+
+# An opener that finds no browser, as xdg-open says it (exit status 3).
+mkdir -p "$E2E_TMP/failing"
+printf '#!/bin/sh\necho "$1" >>"%s"\necho "xdg-open: no method available for opening '"'"'$1'"'"'" >&2\nexit 3\n' \
+  "$E2E_TMP/asked.log" >"$E2E_TMP/failing/xdg-open"
+chmod +x "$E2E_TMP/failing/xdg-open"
+printf '#!/bin/sh\nunset BROWSER DEFAULT_BROWSER\nPATH=%s exec "%s" "$@"\n' "$E2E_TMP/failing" "$real" \
+  >"$E2E_TMP/bin/tandemia-failing-opener"
+chmod +x "$E2E_TMP/bin/tandemia-failing-opener"
+E2E_PROGRAM=$E2E_TMP/bin/tandemia-failing-opener
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear again"
+e2e_wait_gone "About" 10 || e2e_fail "the about window stayed"
+e2e_click_on "$main" main.SpeedButton11   # AYUDA
+told "\"AYUDA\" with an opener that fails" help-failing
+grep -qx "file://$E2E_RUN/manual.html" "$E2E_TMP/asked.log" ||
+  e2e_fail "the opener was not asked for the help page: $(cat "$E2E_TMP/asked.log" 2>/dev/null)"
 e2e_close_main "$main"
 exit 0
