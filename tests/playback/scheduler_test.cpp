@@ -625,6 +625,31 @@ TEST(SchedulerFailures, FailedRowKeepsItsCaption) {
   }
 }
 
+// A removal renumbers the rows: the row that failed is forgotten with the
+// markers, so the row that now has its number takes part in the cycle.
+TEST(SchedulerFailures, ARemovalForgetsWhichRowFailed) {
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SchedulerRig rig(true, 3, seed);
+    rig.settings.RandomOrder = true;
+    rig.AddTracks(4);
+    rig.Missing("t1");
+    rig.scheduler.Play();
+    Tokens run;
+    for (int tick = 0; tick < 8 && std::find(run.begin(), run.end(), "!t1") == run.end(); ++tick)
+      run.push_back(rig.Step());
+    ASSERT_NE(std::find(run.begin(), run.end(), "!t1"), run.end());
+    // t0 goes: t2 now has row 1, the failed row's number.
+    ClearMarkers(rig.tracks);
+    rig.tracks.RemoveRows({true, false, false, false});
+    rig.scheduler.RowsRemoved(rig.tracks);
+    Tokens after = rig.Run(3);
+    std::erase(after, "-");
+    EXPECT_THAT(std::set<std::string>(after.begin(), after.end()), ::testing::IsSupersetOf({"t2", "t3"}))
+        << "the whole list in the cycle after the removal";
+  }
+}
+
 // A pass in which no track opened is told once; playback goes on, and the
 // list is tried again a minute later, so the music comes back by itself when
 // its files do. The failures already told are not told again.
