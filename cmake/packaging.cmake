@@ -68,6 +68,9 @@ if(NOT TANDEMIA_DPKG_SHLIBDEPS)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, timgm6mb-soundfont, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+# What it uses when present: the desktop's opener for the help page and the
+# links, and a sound server (PulseAudio, or PipeWire's stand-in for it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "background music with spoken announcements for shops")
 # The synopsis is the summary above; this is the extended description.
 set(CPACK_PACKAGE_DESCRIPTION "Tandemia plays background music in a shop, a bar or any other venue and

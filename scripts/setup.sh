@@ -30,6 +30,7 @@ testing=(
   lintian appstream desktop-file-utils man-db strace valgrind
   dbus at-spi2-core python3-pyatspi
   poppler-utils libreoffice-calc-nogui
+  pipewire pipewire-pulse wireplumber dbus-daemon
 )
 
 want=("${runtime[@]}")

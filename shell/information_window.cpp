@@ -71,7 +71,7 @@ InformationWindow::InformationWindow(UrlLauncher& launcher, QWidget* mainWindow)
   setObjectName(QStringLiteral("TForm5"));
   const QString phone = QString::fromUtf8(tandemia::build::VendorInfoPhone);
   setWindowTitle(QStringLiteral("Información ") + phone);
-  setFixedSize(529, 257);
+  setFixedSize(Width, Height);
   setAttribute(Qt::WA_QuitOnClose, false);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Background);

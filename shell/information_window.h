@@ -13,6 +13,10 @@ class UrlLauncher;
 class InformationWindow : public QWidget {
   Q_OBJECT
  public:
+  // Its size: the widest of the program's windows.
+  static constexpr int Width = 529;
+  static constexpr int Height = 257;
+
   InformationWindow(UrlLauncher& launcher, QWidget* mainWindow);
 
   QFrame* Frame() const { return frame_; }

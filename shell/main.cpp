@@ -33,6 +33,7 @@
 #include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/process_start.h"
+#include "shell/running_copy.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -98,6 +99,40 @@ DeviceEngine::Options EngineOptions() {
   return options;
 }
 
+// The QT_SCALE_FACTOR the user had, kept while the program starts itself
+// again with a smaller one; "-" for none.
+constexpr const char* ScaleBeforeFit = "TANDEMIA_SCALE_BEFORE_FIT";
+
+// Qt reads QT_SCALE_FACTOR as the application object is made, so a scale at
+// which the windows would not fit on the screen (a factor of 2 on a 1366x768
+// screen) is found once it exists and before any window does: the program
+// says so on stderr and starts itself again at once with the largest scale
+// that fits. The start again sets the user's own value back, so that the
+// programs it opens (the browser) get it.
+void FitTheScaleToTheScreen(std::vector<char*>& startArguments) {
+  if (const char* before = std::getenv(ScaleBeforeFit)) {
+    if (std::strcmp(before, "-") == 0)
+      ::unsetenv("QT_SCALE_FACTOR");
+    else
+      ::setenv("QT_SCALE_FACTOR", before, 1);
+    ::unsetenv(ScaleBeforeFit);
+    return;
+  }
+  const ScaleChoice choice = ScaleToFit(QGuiApplication::primaryScreen());
+  if (choice.qtScale <= 0) return;
+  std::fputs(choice.told.c_str(), stderr);
+  const char* user = std::getenv("QT_SCALE_FACTOR");
+  ::setenv(ScaleBeforeFit, user ? user : "-", 1);
+  ::setenv("QT_SCALE_FACTOR", Hundredths(choice.qtScale).c_str(), 1);
+  ::execv("/proc/self/exe", startArguments.data());
+  // Not started again: it goes on as it is.
+  ::unsetenv(ScaleBeforeFit);
+  if (user)
+    ::setenv("QT_SCALE_FACTOR", user, 1);
+  else
+    ::unsetenv("QT_SCALE_FACTOR");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +172,10 @@ int main(int argc, char** argv) {
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
+  // Qt takes its own options out of argv; a start again needs them all.
+  std::vector<char*> startArguments(argv, argv + argc + 1);
   QApplication app(argc, argv);
+  FitTheScaleToTheScreen(startArguments);
   // The application object has set the locale from the environment.
   LetMessagesBeTranslated();
   // The taskbar entry's name. Not the display name, which Qt would append to
@@ -164,8 +202,8 @@ int main(int argc, char** argv) {
   }
 
   FinishWarmUp();
-  DesktopUrlLauncher launcher;
   ErrorBox errors;
+  DesktopUrlLauncher launcher(errors);
 
   // Where the state files and the log live, held by this copy alone before any
   // of them is read: a second copy in the same folder says so and ends.
@@ -177,8 +215,13 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code cwdError;
-  const FolderLock folderLock(std::filesystem::current_path(cwdError).string());
+  const std::string startFolder = std::filesystem::current_path(cwdError).string();
+  const FolderLock folderLock(startFolder);
+  const std::string socketPath = RunningCopySocketPath(startFolder, std::getenv("XDG_RUNTIME_DIR"));
   if (folderLock.GetState() == FolderLock::State::TakenByOther) {
+    // The copy that runs there shows its window again; the box only when it
+    // cannot be asked.
+    if (AskRunningCopyToShow(socketPath)) return 0;
     errors.Report(AlreadyOpenHereText);
     return 1;
   }
@@ -233,6 +276,11 @@ int main(int argc, char** argv) {
   mainWindow.show();
   // No window manager keeps the about window on top everywhere: raise it again.
   if (aboutWindow.isVisible()) aboutWindow.raise();
+
+  // A second start in this folder brings the window back, from "_" too.
+  const RunningCopyListener runningCopy(
+      folderLock.GetState() == FolderLock::State::Held ? socketPath : std::string(),
+      [&mainWindow] { mainWindow.ShowAgain(); });
 
   // The device is made once the main window has been painted, so that the
   // map is not held up by it (a zero timer can run before the window system

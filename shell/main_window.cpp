@@ -200,6 +200,20 @@ void MainWindow::OnMinimiseClicked() {
   showMinimized();
 }
 
+void MainWindow::ShowAgain() {
+  // Restoring brings back the windows "_" took away (changeEvent).
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+  // The windows open over it stay over it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible() || w->isMinimized()) continue;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    w->raise();
+  }
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && !isMinimized() && !minimised_.empty()) {
     const auto others = std::move(minimised_);
@@ -287,8 +301,8 @@ void MainWindow::OnRemoveTracksClicked() { RemoveSelected(player_.Tracks, trackL
 void MainWindow::OnRemoveAnnouncementsClicked() { RemoveSelected(player_.Announcements, announcementList_); }
 
 void MainWindow::OnHelpClicked() {
-  // Opened by the desktop's handler for the page, never through a shell. A
-  // failed launch is not reported.
+  // Opened by the desktop's handler for the page, never through a shell; the
+  // launcher says so when no program took it.
   const std::string page = FindManual(player_.StartDirectory, InstalledDataDirectory());
   if (page.empty()) return;
   launcher_.Open(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(page))));

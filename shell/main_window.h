@@ -85,6 +85,9 @@ class MainWindow : public QWidget {
  public slots:
   void OnCloseClicked();
   void OnMinimiseClicked();
+  // Back on the screen and in front, from "_" too, with the windows that were
+  // open above it (a second start in this folder asks for it).
+  void ShowAgain();
   void OnAddTracksClicked();
   void OnPlayClicked();
   void OnRemoveTracksClicked();

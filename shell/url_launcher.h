@@ -2,21 +2,38 @@
 #pragma once
 
 #include <QUrl>
+#include <functional>
+#include <string>
+
+class ErrorReporter;
 
 class UrlLauncher {
  public:
   virtual ~UrlLauncher() = default;
   virtual void Open(const QUrl& url) = 0;
-  // Opens a file of the program's making; false when no handler took it.
+  // Opens a file of the program's making; false when no handler took it. The
+  // caller says why.
   virtual bool OpenFile(const QUrl& url) {
     Open(url);
     return true;
   }
 };
 
-// Hands the address to QDesktopServices.
+// What the error box says when `url` could not be handed to any program: the
+// address (a local page by its path) and why.
+std::string OpenFailedText(const QUrl& url);
+
+// Hands the address to QDesktopServices; when no program took it (no
+// xdg-open, no browser), the error box says which address and why.
 class DesktopUrlLauncher : public UrlLauncher {
  public:
+  using Opener = std::function<bool(const QUrl&)>;
+  // `open` stands in for QDesktopServices::openUrl in the tests.
+  explicit DesktopUrlLauncher(ErrorReporter& errors, Opener open = {});
   void Open(const QUrl& url) override;
   bool OpenFile(const QUrl& url) override;
+
+ private:
+  ErrorReporter& errors_;
+  Opener open_;
 };

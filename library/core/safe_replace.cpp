@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "text/core/file_path.h"
+#include "text/core/windows1252.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-  throw FileReplaceError(path + ": " + std::system_category().message(error));
+  throw FileReplaceError(PathToUtf8(path) + ": " + std::system_category().message(error));
 }
 
 // The folder of a path ("." for a bare name) and its last name.

@@ -60,7 +60,7 @@ QFont WindowFont() {
 std::string LeftOutText(const std::vector<std::string>& paths) {
   std::string text = Windows1252ToUtf8(UnstorableNamesText);
   for (const std::string& path : paths) {
-    QString shown = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    QString shown = QString::fromStdString(PathToUtf8(path));
     shown.replace(QLatin1Char('\n'), QString::fromUtf8("[salto de línea]"))
         .replace(QLatin1Char('\r'), QStringLiteral("[retorno de carro]"))
         .replace(QChar(0x1A), QStringLiteral("[1A]"));

@@ -219,7 +219,10 @@ void Scheduler::RowsRemoved(const PlayList& list) {
     if (next >= count) next = 0;
     if (shown >= count) shown = NoRow;
   };
-  if (&list == &tracks_) bound(state_.NextTrack, state_.ShownTrackRow);
+  if (&list == &tracks_) {
+    bound(state_.NextTrack, state_.ShownTrackRow);
+    failures_.ForgetFailedRows();
+  }
   if (&list == &announcements_) bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
 }
 
@@ -321,9 +324,9 @@ void Scheduler::OnFailed(const EngineEvent& event) {
       nowPlaying_.BuildNowPlayingText(tag);
       RecordTrack(PlayEventResult::OpenFailed, failed.path, failed.row, text);
       // A row that fails counts as played in this pass or cycle, so the
-      // random draw does not come back to it, and NextTrack moves on.
-      failures_.TrackFailed();
-      if (failed.row < tracks_.RowCount()) tracks_.SetCaption(failed.row, PlayedMarker);
+      // random draw does not come back to it, and NextTrack moves on; its
+      // Caption is left as it was.
+      failures_.TrackFailed(failed.row);
       ChooseNextTrack();
       break;
     case StartKind::Announcement:
@@ -373,18 +376,18 @@ void Scheduler::ChooseNextTrack() {
     state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
     return;
   }
+  // Not yet played in this pass or cycle: an empty Caption, and no failure.
+  const auto open = [this](std::uint16_t row) {
+    return tracks_.Row(row).Caption.empty() && !failures_.FailedInPass(row);
+  };
   bool anyUnmarked = false;
-  for (const ListEntry& row : tracks_.Rows()) {
-    if (row.Caption.empty()) {
-      anyUnmarked = true;
-      break;
-    }
-  }
+  for (std::uint32_t row = 0; row < count && !anyUnmarked; ++row)
+    anyUnmarked = open(static_cast<std::uint16_t>(row));
   if (anyUnmarked) {
     // Uniform over the unmarked rows: never a played row nor the one just started.
     do {
       state_.NextTrack = static_cast<std::uint16_t>(random_(count));
-    } while (!tracks_.Row(state_.NextTrack).Caption.empty());
+    } while (!open(state_.NextTrack));
     state_.CycleDone = 0;
   } else {
     // Drawn once over all rows: the next cycle may begin with the row just played.

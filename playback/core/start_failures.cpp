@@ -11,6 +11,12 @@ bool StartFailures::FirstFailureOf(const std::string& path) { return reportedPat
 void StartFailures::BeginPass() {
   tracksStarted_ = 0;
   tracksFailed_ = 0;
+  failedRows_.clear();
+}
+
+void StartFailures::TrackFailed(std::uint16_t row) {
+  ++tracksFailed_;
+  failedRows_.insert(row);
 }
 
 bool StartFailures::WholePassFailed(std::size_t rowCount) const {

@@ -1,8 +1,8 @@
 // What the scheduler remembers of the files that could not be opened since
 // the last Play: which failures were reported already, whether the current
 // pass (list order) or cycle (random order) of the tracks has started any
-// track at all, and how many announcements have failed in a row in the
-// current break.
+// track at all, which of its rows failed, and how many announcements have
+// failed in a row in the current break.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,14 @@ class StartFailures {
   // A pass or cycle of the tracks begins.
   void BeginPass();
   void TrackStarted() { ++tracksStarted_; }
-  void TrackFailed() { ++tracksFailed_; }
+  // Row `row` of the tracks failed to open: it counts as played in this pass
+  // or cycle, so the random draw does not come back to it, while its Caption
+  // stays as it was.
+  void TrackFailed(std::uint16_t row);
+  bool FailedInPass(std::uint16_t row) const { return failedRows_.count(row) != 0; }
+  // Rows of the tracks were removed: the row numbers of the pass mean
+  // nothing any more (the removal has cleared every marker too).
+  void ForgetFailedRows() { failedRows_.clear(); }
   // The pass now ending tried at least every row of a list of `rowCount`
   // rows, and none of them opened.
   bool WholePassFailed(std::size_t rowCount) const;
@@ -53,6 +60,7 @@ class StartFailures {
 
  private:
   std::set<std::string> reportedPaths_;
+  std::set<std::uint16_t> failedRows_;
   std::uint32_t tracksStarted_ = 0;
   std::uint32_t tracksFailed_ = 0;
   std::uint32_t announcementsFailedInRow_ = 0;

@@ -21,6 +21,7 @@
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"
+#include "text/core/windows1252.h"
 
 namespace {
 
@@ -30,20 +31,10 @@ std::int32_t ToMilliseconds(gint64 nanoseconds) {
   return static_cast<std::int32_t>(std::min<gint64>(ms, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The file's name as UTF-8 for a message, whatever bytes it is made of; a NUL
-// byte (a damaged list) shows as U+FFFD, with the bytes after it.
-std::string DisplayName(const std::string& path) {
-  std::string text;
-  for (std::size_t start = 0;;) {
-    const std::size_t nul = std::min(path.find('\0', start), path.size());
-    gchar* name = g_filename_display_name(path.substr(start, nul - start).c_str());
-    text += name ? name : "";
-    g_free(name);
-    if (nul == path.size()) return text;
-    text += "\xEF\xBF\xBD";
-    start = nul + 1;
-  }
-}
+// The file's name for a message, as the lists show it: UTF-8 as it is, other
+// bytes decoded as Windows-1252; a NUL byte (a damaged list) shows as U+FFFD,
+// with the bytes after it.
+std::string DisplayName(const std::string& path) { return PathToUtf8(path); }
 
 // The sound font, named by the user or found in the system's data folders.
 std::string FindSoundFont() {

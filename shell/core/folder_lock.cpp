@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/un.h>
+
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -61,4 +64,22 @@ FolderLock::FolderLock(const std::string& folder) {
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+std::string RunningCopySocketPath(const std::string& folder, const char* runtimeDir) {
+  if (!runtimeDir || runtimeDir[0] != '/') return {};
+  struct stat runtime {};
+  if (::stat(runtimeDir, &runtime) != 0 || !S_ISDIR(runtime.st_mode) || runtime.st_uid != ::geteuid() ||
+      (runtime.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    return {};
+  struct stat start {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &start) != 0) return {};
+  char name[64];
+  std::snprintf(name, sizeof name, "tandemia-%llx-%llx.sock", static_cast<unsigned long long>(start.st_dev),
+                static_cast<unsigned long long>(start.st_ino));
+  std::string path = runtimeDir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return {};
+  return path;
 }

@@ -33,3 +33,12 @@ class FolderLock {
   int fd_ = -1;
   State state_ = State::Unavailable;
 };
+
+// Where the copy that holds `folder` listens for a second start there (to show
+// its window again): a socket in the user's own runtime folder, named by the
+// start folder's device and inode, so that two names of one folder meet at
+// one socket and no other user can reach it. `runtimeDir` is the value of
+// XDG_RUNTIME_DIR. Empty when there is no safe place: no runtime folder, one
+// that is not a folder of this user closed to everybody else, a start folder
+// that cannot be looked at, or a name too long for a socket.
+std::string RunningCopySocketPath(const std::string& folder, const char* runtimeDir);

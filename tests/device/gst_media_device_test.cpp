@@ -150,6 +150,21 @@ TEST_F(WithFiles, AFileThatCannotBeOpenedFailsWithAClearTextAndTheNextOneStillPl
   }
 }
 
+// A name that is not UTF-8 (a list made on an older system) is named in the
+// text as the lists show it: its bytes decoded as Windows-1252.
+TEST_F(WithFiles, AFailedNameThatIsNotUtf8IsNamedAsTheListsShowIt) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+  device.SetFileName(MediaFiles::Get().Path("caf\xE9.mp3"));
+  try {
+    device.Open();
+    ADD_FAILURE() << "Open succeeded";
+  } catch (const MediaError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(MediaFiles::Get().Path("caf\xC3\xA9.mp3")), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "no replacement mark: " << text;
+  }
+}
+
 // The system ends a path at its first NUL byte. A path holding one (a damaged
 // list file) names no file: it fails as a missing file does, in the same
 // words, and never plays the file named by the bytes before the NUL.

@@ -121,7 +121,9 @@ e2e_log "the main thread ended ${took} s after SIGTERM"
 at_most "$took" 2 || e2e_fail "the main thread ended ${took} s after SIGTERM, not within 2 s"
 [ "$(grep -c '' "$E2E_RUN/lista_1.dat")" -eq 4 ] && [ "$(grep -c $'\r$' "$E2E_RUN/lista_1.dat")" -eq 4 ] ||
   e2e_fail "lista_1.dat was not saved at SIGTERM: $(od -c "$E2E_RUN/lista_1.dat" | head -n 5)"
-e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" " \r\n$stuck\r\n00:03\r\n$here\r\n"
+# The row whose file failed keeps its caption (empty); the one that plays
+# shows its duration.
+e2e_expect_file_bytes "$E2E_RUN/lista_1.dat" "\r\n$stuck\r\n00:03\r\n$here\r\n"
 e2e_expect_file_bytes "$E2E_RUN/config.ini" '1\r\n1\r\n1\r\n999\r\n1\r\n0\r\n'
 e2e_share ctl revive || e2e_fail "the share did not revive"
 e2e_wait_exit 5 || e2e_fail "the player was not reaped within 5 s of the share answering"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# One copy per folder. A second start in the folder where the player runs says
-# "Tandemia ya está abierto en esta carpeta." in the error box and ends when it
-# is answered, without reading or writing a state file (traced); the first
-# copy plays on. A first copy killed with SIGKILL leaves no lock behind, and
-# copies in two folders run side by side.
+# One copy per folder. A second start in the folder where the player runs
+# asks the running copy to show its window again (also after "_" took it off
+# the screen, under a window manager) and ends at once with status 0, without
+# a box and without reading or writing a state file (traced); the first copy
+# plays on. Where it cannot ask (another runtime folder: another session, or
+# another user), it says "Tandemia ya está abierto en esta carpeta." in the
+# error box and ends when that is answered. The socket they meet at is the
+# user's alone. A first copy killed with SIGKILL leaves no lock behind, and
+# its socket blocks nothing; copies in two folders run side by side.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -41,34 +45,101 @@ e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 1
 before=$(state_of "$E2E_RUN")
 
+# The socket of the copy that holds the folder: in the user's runtime
+# folder, for nobody else.
+socket=$(find "$E2E_TMP/runtime" -maxdepth 1 -name 'tandemia-*.sock' -type s | head -n 1)
+[ -n "$socket" ] || e2e_fail "the running copy listens at no socket in its runtime folder: $(ls -la "$E2E_TMP/runtime")"
+[ -z "$(find "$socket" -perm /022)" ] || e2e_fail "the socket may be written by others: $(stat -c %A "$socket")"
+[ "$(stat -c %u "$socket")" = "$(id -u)" ] || e2e_fail "the socket is not the user's own"
+
+cover_wid=
+# off_screen: the first copy's window taken away: by "_" under a window
+# manager; on the bare server (where nothing minimises) another program's
+# window put over it.
+off_screen() {
+  if [ -n "$E2E_WM" ]; then
+    e2e_click_on "$main" main.SpeedButton2   # _
+    e2e_poll 50 e2e_iconic "$main" || e2e_fail "\"_\" did not take the main window off the screen"
+  else
+    if [ -z "$cover_wid" ]; then
+      command -v xmessage >/dev/null || e2e_fail "xmessage is missing (Debian package x11-utils)"
+      xmessage -geometry +300+300 -title "otra ventana" "otra ventana" >/dev/null 2>&1 &
+      E2E_OTHER_PIDS+=($!)
+      cover_wid=$(e2e_wait_window "otra ventana" 5) || e2e_fail "the other program's window did not appear"
+    else
+      xdotool windowraise "$cover_wid"
+    fi
+    e2e_poll 20 e2e_above "$cover_wid" "$main" || e2e_fail "the other program's window is not over the main window"
+  fi
+}
+# back_on_screen WHAT: the main window is on the screen again, in front.
+back_on_screen() {
+  if [ -n "$E2E_WM" ]; then
+    e2e_poll 50 eval '! e2e_iconic "$main" && [ "$(e2e_map_state "$main")" = IsViewable ]' || {
+      e2e_screenshot still-minimised >/dev/null
+      e2e_fail "$1 did not bring the minimised window back"
+    }
+  else
+    e2e_poll 50 e2e_above "$main" "$cover_wid" || {
+      e2e_screenshot still-below >/dev/null
+      e2e_fail "$1 did not raise the window"
+    }
+  fi
+}
+# quiet_start WHAT: a second copy in the same folder ends at once, with status
+# 0, and shows no window of its own.
+quiet_start() {
+  e2e_run_other "$E2E_RUN" "$2"
+  other_exit "$E2E_OTHER_PID" 10 || {
+    e2e_screenshot "$2" >/dev/null
+    e2e_fail "$1 did not end within 10 s"
+  }
+  [ "$OTHER_STATUS" -eq 0 ] || e2e_fail "$1 ended with status $OTHER_STATUS: $(head -n 3 "$E2E_TMP/$2.err.log")"
+  [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "$1 showed a box"
+  [ "$(e2e_all_windows "$main_name" | wc -l)" -eq 1 ] || e2e_fail "$1 made a main window of its own"
+}
+
 # The second copy in the same folder, every file system call of it traced.
+off_screen
 real=$E2E_PROGRAM
 mkdir -p "$E2E_TMP/bin"
 printf '#!/bin/sh\nexec strace -f -qq -e trace=%%file,%%desc -o "%s" "%s" "$@"\n' \
   "$E2E_TMP/second.strace" "$real" >"$E2E_TMP/bin/traced-tandemia"
 chmod +x "$E2E_TMP/bin/traced-tandemia"
 E2E_PROGRAM=$E2E_TMP/bin/traced-tandemia
-e2e_run_other "$E2E_RUN" second
+quiet_start "the second copy" second
 E2E_PROGRAM=$real
-second=$E2E_OTHER_PID
-box=$(e2e_wait_window "Tandemia" 20) || {
-  e2e_screenshot no-box >/dev/null
-  e2e_fail "the second copy showed no box"
-}
-sleep 0.5
-e2e_screenshot second-copy-box >/dev/null
-[ "$(e2e_all_windows "$main_name" | wc -l)" -eq 1 ] ||
-  e2e_fail "the second copy made a main window of its own"
-e2e_key "$box" Return
-other_exit "$second" 10 || e2e_fail "the second copy did not end within 10 s of its box being answered"
-[ "$OTHER_STATUS" -ne 0 ] || e2e_fail "the second copy ended with status 0"
+back_on_screen "the second start"
+e2e_screenshot shown-again >/dev/null
 
 grep -q '\.tandemia\.lock' "$E2E_TMP/second.strace" || e2e_fail "the second copy never looked at the lock file"
 if grep -E 'config\.ini|lista_[12]\.dat|registro-' "$E2E_TMP/second.strace" >"$E2E_TMP/touched.log"; then
   cp -f "$E2E_TMP/second.strace" "$E2E_ARTIFACTS/"
   e2e_fail "the second copy touched the state files: $(head -n 3 "$E2E_TMP/touched.log")"
 fi
-[ "$(state_of "$E2E_RUN")" = "$before" ] || e2e_fail "the state files changed while the second copy ran"
+
+# A copy that cannot reach the running one (another runtime folder) says so.
+mkdir -p "$E2E_TMP/runtime2"
+chmod 700 "$E2E_TMP/runtime2"
+printf '#!/bin/sh\nXDG_RUNTIME_DIR="%s" exec "%s" "$@"\n' "$E2E_TMP/runtime2" "$real" >"$E2E_TMP/bin/elsewhere-tandemia"
+chmod +x "$E2E_TMP/bin/elsewhere-tandemia"
+E2E_PROGRAM=$E2E_TMP/bin/elsewhere-tandemia
+e2e_run_other "$E2E_RUN" unreached
+E2E_PROGRAM=$real
+unreached=$E2E_OTHER_PID
+box=$(e2e_wait_window "Tandemia" 20) || {
+  e2e_screenshot no-box >/dev/null
+  e2e_fail "the copy that could not ask the running one showed no box"
+}
+sleep 0.5
+e2e_screenshot second-copy-box >/dev/null
+[ "$(e2e_all_windows "$main_name" | wc -l)" -eq 1 ] ||
+  e2e_fail "the copy that could not ask made a main window of its own"
+e2e_key "$box" Return
+other_exit "$unreached" 10 || e2e_fail "the copy that could not ask did not end within 10 s of its box being answered"
+[ "$OTHER_STATUS" -ne 0 ] || e2e_fail "the copy that could not ask ended with status 0"
+
+[ "$(state_of "$E2E_RUN")" = "$before" ] || e2e_fail "the state files changed while the second copies ran"
 e2e_program_running || e2e_fail "the first copy ended"
 e2e_screenshot first-plays-on >/dev/null
 
@@ -77,6 +148,7 @@ kill -KILL "$first"
 e2e_wait_exit 10 || e2e_fail "the first copy did not die"
 e2e_wait_gone "$main_name" 10 || e2e_fail "the killed copy's window stays"
 [ -e "$E2E_RUN/.tandemia.lock" ] || e2e_fail "no lock file in the start folder"
+[ -S "$socket" ] || e2e_fail "the killed copy's socket is gone: the next step proves nothing"
 e2e_run_program
 main=$(e2e_wait_window "$main_name" 20) || e2e_fail "no copy would start after the first was killed"
 sleep 2
@@ -84,6 +156,10 @@ sleep 2
   e2e_screenshot stale-lock >/dev/null
   e2e_fail "a box came up after the killed copy: the lock was stale"
 }
+# The killed copy's socket blocks nothing: a second start reaches the new copy.
+off_screen
+quiet_start "a second start after the killed copy" after-kill
+back_on_screen "a second start after the killed copy"
 
 # A copy in another folder runs beside it.
 mkdir -p "$E2E_TMP/run2"

@@ -141,6 +141,16 @@ TEST(SavingThroughLinks, ALinkIntoAMissingFolderFailsWithTheSystemsText) {
   EXPECT_EQ(ReadBytes(folder / ConfigFileName), NewConfig) << "the file before it is saved";
 }
 
+// The start folder's name in the text as the lists show a path: bytes that
+// are not UTF-8 decoded as Windows-1252.
+TEST(SavingThroughLinks, TheFailedFileIsNamedAsTheListsShowAPath) {
+  Folder folder;
+  const std::string start = folder / "caf\xE9";
+  ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+  ASSERT_EQ(symlink((folder / "no/existe/temas.dat").c_str(), (start + "/" + TrackListFileName).c_str()), 0);
+  EXPECT_EQ(SaveError(start), folder / "caf\xC3\xA9/" + TrackListFileName + ": No such file or directory");
+}
+
 TEST(SavingThroughLinks, ALinkLoopFailsWithTheSystemsText) {
   Folder folder;
   const std::string link = folder / TrackListFileName;

@@ -83,6 +83,10 @@ while read -r name; do
     e2e_fail "Depends names $name, which is not installed on this machine"
 done <<<"$depends_names"
 
+# What the player uses when it is there: the desktop's opener for the help
+# page and the links, and a sound server (PulseAudio, or PipeWire's stand-in).
+expect_field Recommends "xdg-utils, pulseaudio | pipewire-pulse"
+
 # lintian: no errors.
 lintian --fail-on error --display-info "$deb" >"$E2E_TMP/lintian.log" 2>&1
 lintian_status=$?
@@ -98,6 +102,13 @@ appstreamcli validate --no-net "$root/$metainfo" >"$E2E_TMP/appstream.log" 2>&1 
   e2e_fail "appstreamcli validate --no-net failed: $(cat "$E2E_TMP/appstream.log")"
 desktop-file-validate "$root/usr/share/applications/tandemia.desktop" >"$E2E_TMP/desktop.log" 2>&1 &&
   [ ! -s "$E2E_TMP/desktop.log" ] || e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
+# The autostart entry: valid, and a copy left in ~/.config/autostart after the
+# package is removed does nothing (the session skips an entry whose TryExec is
+# not found).
+autostart=$root/usr/share/tandemia/tandemia-autostart.desktop
+desktop-file-validate "$autostart" >"$E2E_TMP/autostart.log" 2>&1 &&
+  [ ! -s "$E2E_TMP/autostart.log" ] || e2e_fail "desktop-file-validate (autostart): $(cat "$E2E_TMP/autostart.log")"
+grep -qx 'TryExec=tandemia' "$autostart" || e2e_fail "the autostart entry has no TryExec=tandemia"
 for size in 48 64 128 256; do
   got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/tandemia.png")
   [ "$got" = "${size}x${size}" ] || e2e_fail "the ${size}x${size} icon is $got"

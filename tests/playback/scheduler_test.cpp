@@ -579,11 +579,75 @@ TEST(SchedulerFailures, MissingFileInTheMiddleIsReportedOnceAndTheNextRowPlays) 
   rig.Missing("t1");
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(6), ElementsAre("t0", "!t1", "t2", "t0", "-", "t2"));
-  EXPECT_EQ(rig.tracks.Row(1).Caption, PlayedMarker);
+  EXPECT_EQ(rig.tracks.Row(1).Caption, "");
   // A new Play reports it again.
   rig.scheduler.Stop();
   rig.scheduler.Play();
   EXPECT_THAT(rig.Run(3), ElementsAre("t0", "!t1", "t2"));
+}
+
+// A row whose file fails keeps its Caption as it was (and the state files
+// save it so), while it still counts as played: the random draw does not come
+// back to it in its cycle.
+TEST(SchedulerFailures, FailedRowKeepsItsCaption) {
+  SchedulerRig listOrder;
+  listOrder.AddTracks(3);
+  listOrder.Missing("t1");
+  listOrder.scheduler.Play();
+  EXPECT_THAT(listOrder.Run(2), ElementsAre("t0", "!t1"));
+  EXPECT_THAT(listOrder.Captions(listOrder.tracks), ElementsAre("00:01", "", ""));
+  EXPECT_EQ(listOrder.Step(), "t2");
+  EXPECT_THAT(listOrder.Captions(listOrder.tracks), ElementsAre(" ", "", "00:01"));
+
+  // The row now playing, jumped to again after its file went: its duration stays.
+  SchedulerRig jump;
+  jump.AddTracks(3);
+  jump.scheduler.Play();
+  EXPECT_EQ(jump.Step(), "t0");
+  EXPECT_EQ(jump.Step(false), "t1");
+  jump.Missing("t1");
+  jump.scheduler.Jump(1);
+  EXPECT_EQ(jump.Step(), "!t1");
+  EXPECT_THAT(jump.Captions(jump.tracks), ElementsAre(" ", "00:01", ""));
+
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("random order, seed " + std::to_string(seed));
+    SchedulerRig rig(true, 3, seed);
+    rig.settings.RandomOrder = true;
+    rig.AddTracks(5);
+    rig.Missing("t3");
+    rig.scheduler.Play();
+    // One cycle: each row once, the bad one too, and never drawn again in it.
+    const Tokens cycle = rig.Run(5);
+    EXPECT_THAT(std::multiset<std::string>(cycle.begin(), cycle.end()),
+                ElementsAre("!t3", "t0", "t1", "t2", "t4"));
+    EXPECT_EQ(rig.tracks.Row(3).Caption, "");
+  }
+}
+
+// A removal renumbers the rows: the row that failed is forgotten with the
+// markers, so the row that now has its number takes part in the cycle.
+TEST(SchedulerFailures, ARemovalForgetsWhichRowFailed) {
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SchedulerRig rig(true, 3, seed);
+    rig.settings.RandomOrder = true;
+    rig.AddTracks(4);
+    rig.Missing("t1");
+    rig.scheduler.Play();
+    Tokens run;
+    for (int tick = 0; tick < 8 && std::find(run.begin(), run.end(), "!t1") == run.end(); ++tick)
+      run.push_back(rig.Step());
+    ASSERT_NE(std::find(run.begin(), run.end(), "!t1"), run.end());
+    // t0 goes: t2 now has row 1, the failed row's number.
+    ClearMarkers(rig.tracks);
+    rig.tracks.RemoveRows({true, false, false, false});
+    rig.scheduler.RowsRemoved(rig.tracks);
+    Tokens after = rig.Run(3);
+    std::erase(after, "-");
+    EXPECT_THAT(std::set<std::string>(after.begin(), after.end()), ::testing::IsSupersetOf({"t2", "t3"}))
+        << "the whole list in the cycle after the removal";
+  }
 }
 
 // A pass in which no track opened is told once; playback goes on, and the

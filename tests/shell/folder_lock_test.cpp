@@ -200,4 +200,46 @@ TEST(FolderLock, TheLockFileIsReadableByEveryUserWhateverTheUmask) {
   }
 }
 
+// The socket a second start asks the running copy through: in the user's own
+// runtime folder, one per start folder whatever its name, and none where the
+// runtime folder is not safe.
+TEST(RunningCopySocket, OnePerStartFolderInAPrivateRuntimeFolderOnly) {
+  Folder runtime;
+  ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+  Folder start;
+  Folder other;
+  const std::string path = RunningCopySocketPath(start.Path(), runtime.Path().c_str());
+  ASSERT_EQ(path.rfind(runtime.Path() + "/tandemia-", 0), 0u) << path;
+  EXPECT_EQ(RunningCopySocketPath(start.Path() + "/.", runtime.Path().c_str()), path)
+      << "one folder, two names";
+  ASSERT_EQ(symlink(start.Path().c_str(), (other / "link").c_str()), 0);
+  EXPECT_EQ(RunningCopySocketPath(other / "link", runtime.Path().c_str()), path) << "reached through a link";
+  EXPECT_NE(RunningCopySocketPath(other.Path(), runtime.Path().c_str()), path) << "another folder";
+
+  Folder open;
+  ASSERT_EQ(chmod(open.Path().c_str(), 0777), 0);
+  Folder groupReadable;
+  ASSERT_EQ(chmod(groupReadable.Path().c_str(), 0750), 0);
+  const std::string longName(120, 'x');
+  ASSERT_EQ(mkdir((runtime / longName).c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    const char* runtimeDir;
+    std::string folder;
+  } none[] = {
+      {"no runtime folder", nullptr, start.Path()},
+      {"a relative one", "run/user", start.Path()},
+      {"a missing one", "/nonexistent/run", start.Path()},
+      {"one open to every user", open.Path().c_str(), start.Path()},
+      {"one open to the group", groupReadable.Path().c_str(), start.Path()},
+      {"a runtime folder that is a file", "/etc/hostname", start.Path()},
+      {"a start folder that is gone", runtime.Path().c_str(), start / "gone"},
+  };
+  for (const auto& c : none) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunningCopySocketPath(c.folder, c.runtimeDir), "");
+  }
+  EXPECT_EQ(RunningCopySocketPath(start.Path(), (runtime / longName).c_str()), "") << "too long for a socket";
+}
+
 }  // namespace

@@ -22,6 +22,13 @@
 #   clients then need PULSE_SERVER=unix:$dir/native and
 #   PULSE_CLIENTCONFIG=$dir/client.conf (both also written to $dir/env).
 #
+# With AUDIO_ENV_SERVER=pipewire the server is PipeWire instead, as on a
+# Debian 12 GNOME desktop: pipewire, its session manager wireplumber and
+# pipewire-pulse standing in for PulseAudio, all three private to the folder
+# (their own runtime, configuration and state folders and D-Bus session), the
+# graph at the same fixed rate, and the null sink made through pipewire-pulse;
+# clients reach it as they reach PulseAudio.
+#
 # The server runs as the daemon of that folder with shared memory off (with it
 # on, the server aborted now and then), the null sink has norewinds=1 (without
 # it the idle sink ran ahead and the first seconds of a recording were lost),
@@ -73,6 +80,10 @@ _audio_env_end() {
 # client environment. Returns non-zero (and leaves nothing running) when the
 # server is not up within 30 s (a machine busy with other tests is slow).
 audio_env_start() {
+  [ "${AUDIO_ENV_SERVER:-pulseaudio}" != pipewire ] || {
+    _audio_env_start_pipewire
+    return
+  }
   local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-pulse.XXXXXX") || return 1
   mkdir -p "$dir/config/pulse" "$dir/state"
@@ -91,6 +102,9 @@ EOF
     cd "$dir" || exit 1
     export HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir"
     export PULSE_RUNTIME_PATH="$dir" PULSE_STATE_PATH="$dir/state"
+    # Without an X display the server starts no D-Bus session of its own
+    # through X (one that would outlive it).
+    unset DISPLAY
     exec pulseaudio -n --daemonize=no --disable-shm=yes --exit-idle-time=-1 \
       --use-pid-file=no --log-target=file:"$dir/server.log" --log-level=notice \
       -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
@@ -115,6 +129,73 @@ EOF
     return 1
   fi
 }
+
+# _audio_env_start_pipewire: audio_env_start for AUDIO_ENV_SERVER=pipewire.
+_audio_env_start_pipewire() {
+  local tool dir
+  for tool in pipewire wireplumber pipewire-pulse pactl dbus-daemon; do
+    command -v "$tool" >/dev/null || {
+      echo "audio_env: $tool is missing (bash scripts/setup.sh --tests installs it)" >&2
+      return 1
+    }
+  done
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-pulse.XXXXXX") || return 1
+  [ -d "$dir" ] || return 1
+  chmod 700 "$dir"
+  mkdir -p "$dir/config/pipewire/pipewire.conf.d" "$dir/state"
+  cat >"$dir/config/pipewire/pipewire.conf.d/tandemia-rate.conf" <<EOF
+context.properties = {
+    default.clock.rate = $AUDIO_ENV_RATE
+    default.clock.allowed-rates = [ $AUDIO_ENV_RATE ]
+}
+EOF
+  cat >"$dir/client.conf" <<EOF
+autospawn = no
+EOF
+  # wireplumber ends without a D-Bus session: one of their own.
+  (
+    exec dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" </dev/null \
+      >"$dir/dbus.log" 2>&1
+  ) &
+  echo $! >"$dir/dbus.pid"
+  _audio_env_poll 100 test -S "$dir/bus"
+  local daemon
+  for daemon in pipewire wireplumber pipewire-pulse; do
+    (
+      cd "$dir" || exit 1
+      export HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir"
+      export PIPEWIRE_RUNTIME_DIR="$dir" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
+      unset PIPEWIRE_REMOTE PULSE_SERVER
+      exec "$daemon" </dev/null >"$dir/$daemon.log" 2>&1
+    ) &
+    echo $! >"$dir/$daemon.pid"
+    # The others connect to pipewire.
+    [ "$daemon" != pipewire ] || _audio_env_poll 100 test -S "$dir/pipewire-0"
+  done
+  cat >"$dir/env" <<EOF
+export PULSE_SERVER=unix:$dir/pulse/native
+export PULSE_CLIENTCONFIG=$dir/client.conf
+export PULSE_SINK=$AUDIO_ENV_SINK
+export AUDIO_ENV_DIR=$dir
+export AUDIO_ENV_SINK=$AUDIO_ENV_SINK
+EOF
+  # shellcheck disable=SC1091
+  source "$dir/env"
+  # The server the checks look at is pipewire-pulse.
+  cp "$dir/pipewire-pulse.pid" "$dir/server.pid"
+  if _audio_env_poll 300 _audio_env_answers &&
+    pactl load-module module-null-sink sink_name="$AUDIO_ENV_SINK" rate="$AUDIO_ENV_RATE" channels=2 \
+      >/dev/null 2>"$dir/null-sink.log" &&
+    _audio_env_poll 100 _audio_env_ready; then
+    return 0
+  fi
+  echo "audio_env: PipeWire with pipewire-pulse was not up within 30 s; its logs:" >&2
+  tail -n 20 "$dir"/*.log >&2 2>/dev/null || true
+  audio_env_stop "$dir"
+  return 1
+}
+
+_audio_env_answers() { pactl info >/dev/null 2>&1; }
 
 _audio_env_ready() {
   _audio_env_alive "$(cat "$AUDIO_ENV_DIR/server.pid" 2>/dev/null)" || return 1
@@ -171,6 +252,10 @@ audio_env_stop() {
   _audio_env_use_dir "${1:-}" 2>/dev/null || return 0
   local dir=$AUDIO_ENV_DIR
   audio_env_stop_recording
+  local daemon
+  for daemon in pipewire-pulse wireplumber pipewire dbus; do
+    [ ! -f "$dir/$daemon.pid" ] || _audio_env_end "$(cat "$dir/$daemon.pid")" TERM
+  done
   _audio_env_end "$(cat "$dir/server.pid" 2>/dev/null)" TERM
   case "$dir" in
     */tandemia-pulse.*) rm -rf "$dir" ;;

@@ -367,9 +367,10 @@ TEST_F(BrowserTest, ANameThatIsNotUtf8KeepsItsBytesInTheRow) {
 
 // A name holding a line end or the byte 1A could never come back from the
 // list file: it is left out of what is added, and one box per press says
-// which names and why.
+// which names and why, each as the lists show a path (bytes that are not
+// UTF-8 decoded as Windows-1252).
 TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
-  const std::vector<QByteArray> unstorable = {"dos\nlineas.mp3", "retorno\r.wav", "corte\x1A.mid"};
+  const std::vector<QByteArray> unstorable = {"dos\nl\xEDneas.mp3", "retorno\r.wav", "corte\x1A.mid"};
   std::vector<std::string> made;
   for (const QByteArray& name : unstorable) {
     const QByteArray path = QFile::encodeName(dir) + "/" + name;
@@ -402,7 +403,7 @@ TEST_F(BrowserTest, NamesThatAListFileCannotHoldAreLeftOutAndToldOnce) {
   QStringList names = lines.mid(1);
   names.sort();
   EXPECT_EQ(names,
-            (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]lineas.mp3"),
+            (QStringList{dir + "/corte[1A].mid", dir + QString::fromUtf8("/dos[salto de línea]líneas.mp3"),
                          dir + "/retorno[retorno de carro].wav"}));
 
   form->AddButton()->click();

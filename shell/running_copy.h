@@ -1,0 +1,35 @@
+// A second start in a folder where the player already runs shows the running
+// copy's window again (also after "_" took it off the screen) and ends
+// quietly. The two meet at a local socket in the user's runtime folder
+// (RunningCopySocketPath); the copy that holds the folder's lock listens
+// there without ever waiting, and the second start, which has no window yet,
+// waits a bounded moment for its answer.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+class QLocalServer;
+
+// Asks the copy listening at `socketPath` to show its window; true once it
+// has answered that it did. Waits at most about `waitMilliseconds`, also when
+// nobody listens or the other copy is still starting.
+bool AskRunningCopyToShow(const std::string& socketPath, int waitMilliseconds = 3000);
+
+class RunningCopyListener : public QObject {
+ public:
+  // Listens at `socketPath` (nothing when empty), which only the holder of
+  // the folder's lock may do: a socket left there by a copy that was killed
+  // is removed first. `show` runs for each request, on the GUI thread.
+  RunningCopyListener(const std::string& socketPath, std::function<void()> show);
+  ~RunningCopyListener() override;
+
+  bool Listening() const;
+
+ private:
+  void OnNewConnection();
+
+  QLocalServer* server_ = nullptr;
+  std::function<void()> show_;
+};
