@@ -92,7 +92,10 @@ e2e_init() {
     "" | openbox) ;;
     *) e2e_fail "TANDEMIA_E2E_WM='$E2E_WM': only openbox is known" ;;
   esac
+  # A variant (another window manager, another sound server) keeps artefacts
+  # of its own, as it runs beside the plain script.
   E2E_NAME=$(basename "$0" .sh)${E2E_WM:+-$E2E_WM}
+  [ "${AUDIO_ENV_SERVER:-pulseaudio}" = pulseaudio ] || E2E_NAME+=-$AUDIO_ENV_SERVER
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-e2e.XXXXXX") || e2e_fail "no temporary folder"
   E2E_RUN=$E2E_TMP/run
   mkdir -p "$E2E_RUN" "$E2E_TMP/runtime"
