@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "common/ui/pictures.h"
+#include "levelling/core/leveller.h"
+#include "levelling/gst/loudness_meter.h"
 #include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
@@ -185,6 +187,18 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
   });
   Player player(std::move(engine));
+  // The lists' files are measured on a worker of low priority as their rows
+  // come in; its threads stuck on a dead share and the engine's count
+  // together towards the cap of threads left in reads that never returned.
+  {
+    Leveller::Options levelling;
+    levelling.stuckElsewhere = [&deviceEngine] {
+      return deviceEngine.StuckThreads() + GstMediaDevice::StuckPipelines();
+    };
+    player.Levelling = std::make_unique<Leveller>(player.Tracks, player.Announcements,
+                                                  std::filesystem::current_path(cwdError).string(),
+                                                  MeasureLoudness, std::move(levelling));
+  }
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler([&errors](const std::string& text) {
     QMetaObject::invokeMethod(

@@ -86,7 +86,9 @@ constexpr int GiveUpAfterEmptyPulls = 100;  // 20 s without a sample
 }  // namespace
 
 MeterOutcome MeasureLoudness(const std::string& path, std::atomic<std::uint64_t>& progress) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // Not only when gst_is_initialized() says it is not: another thread may be
+  // in the middle of it (its registry not yet loaded), and gst_init waits for it.
+  gst_init(nullptr, nullptr);
   MeterOutcome outcome;
   GError* error = nullptr;
   gchar* uri = gst_filename_to_uri(path.c_str(), &error);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -102,9 +103,44 @@ void PreferMpg123ForMp3() {
 
 }  // namespace
 
+// What the volume element's streaming thread reads at a stream's start.
+struct GstMediaDevice::GainSwitch {
+  GstElement* volume = nullptr;  // held by the playbin as its audio filter
+  std::mutex mutex;
+  bool armed = false;  // a file queued for the hand-over has been set on the playbin
+  double gain = 1.0;   // its gain
+
+  void Set(double factor) {
+    std::lock_guard<std::mutex> lock(mutex);
+    armed = false;
+    g_object_set(volume, "volume", factor, nullptr);
+  }
+  void Arm(double factor) {
+    std::lock_guard<std::mutex> lock(mutex);
+    armed = true;
+    gain = factor;
+  }
+  // Runs in the streaming thread, before the new stream's first sample
+  // reaches the element: the sample after this event is the new file's.
+  static GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
+    GainSwitch& self = **static_cast<std::shared_ptr<GainSwitch>*>(data);
+    std::lock_guard<std::mutex> lock(self.mutex);
+    if (self.armed) {
+      self.armed = false;
+      g_object_set(self.volume, "volume", self.gain, nullptr);
+    }
+    return GST_PAD_PROBE_OK;
+  }
+};
+
 namespace {
 
 using Clock = Playbin::Clock;
+
+// The volume element's range: silence to +20 dB.
+double VolumeFactor(double factor) { return std::isfinite(factor) ? std::clamp(factor, 0.0, 10.0) : 1.0; }
 
 Clock::time_point After(int milliseconds) { return Clock::now() + std::chrono::milliseconds(milliseconds); }
 
@@ -319,7 +355,20 @@ Playbin& GstMediaDevice::Pipeline() {
   hooks.onEnd = [this] { OnEnd(); };
   hooks.onAboutToFinish = [this](GstElement* playbin) { OnAboutToFinish(playbin); };
   hooks.onStreamStart = [this] { OnStreamStart(); };
-  playbin_ = Playbin::Make(audioSink, std::move(hooks));
+  GstElement* volume = gst_element_factory_make("volume", "tandemia-level");
+  std::shared_ptr<GainSwitch> gainSwitch;
+  if (volume) {
+    gainSwitch = std::make_shared<GainSwitch>();
+    gainSwitch->volume = volume;
+    GstPad* pad = gst_element_get_static_pad(volume, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GainSwitch::OnEvent,
+                      new std::shared_ptr<GainSwitch>(gainSwitch),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<GainSwitch>*>(data); });
+    gst_object_unref(pad);
+  }
+  playbin_ = Playbin::Make(audioSink, volume, std::move(hooks));
+  std::lock_guard<std::mutex> lock(queueMutex_);  // the streaming threads read it
+  gainSwitch_ = std::move(gainSwitch);
   return *playbin_;
 }
 
@@ -353,6 +402,7 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
     switchingPath_ = queuedPath_;
+    if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
 }
@@ -368,10 +418,13 @@ void GstMediaDevice::OnStreamStart() {
   OnEnd();
 }
 
-bool GstMediaDevice::QueueNext(const std::string& path) {
+void GstMediaDevice::SetGain(double factor) { gain_ = VolumeFactor(factor); }
+
+bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   if (HoldsNulByte(path)) return false;
   std::lock_guard<std::mutex> lock(queueMutex_);
   queuedPath_ = path;
+  queuedGain_ = VolumeFactor(gain);
   return true;
 }
 
@@ -487,6 +540,7 @@ void GstMediaDevice::Open() {
   }
 
   Playbin& playbin = Pipeline();
+  if (gainSwitch_) gainSwitch_->Set(gain_);
   const auto deadline = After(MediaOpenWaitMilliseconds);
   auto result = std::make_shared<Opening>();
   const bool ran = playbin.Run([&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(),

@@ -22,7 +22,7 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   SettingsWindow form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
-  EXPECT_EQ(form.size(), QSize(329, 199));
+  EXPECT_EQ(form.size(), QSize(329, 255));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
