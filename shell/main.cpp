@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,11 +91,12 @@ void LimitOpenMpTeams(int, char** argv, char** env) {
 __attribute__((section(".preinit_array"), used)) void (*const limitOpenMpTeams)(int, char**,
                                                                                 char**) = &LimitOpenMpTeams;
 
-// The engine's options: the pipelines the device gave up count towards the
-// cap of threads left in calls that never returned.
-DeviceEngine::Options EngineOptions() {
+// The engine's options: the pipelines the device gave up, and the levelling's
+// threads left in reads (`levelling`), count towards the cap of threads left
+// in calls that never returned.
+DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling) {
   DeviceEngine::Options options;
-  options.stuckInDevices = [] { return GstMediaDevice::StuckPipelines(); };
+  options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
   return options;
 }
 
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  auto levellingStuck = std::make_shared<std::atomic<int>>(0);
   // The sound library (its registry, playbin, the sink) is set up on the
   // engine's thread once the main window is on the screen, not before.
   auto engine = std::make_unique<DeviceEngine>(
@@ -174,7 +177,7 @@ int main(int argc, char** argv) {
         });
         return made;
       },
-      EngineOptions());
+      EngineOptions(levellingStuck));
   DeviceEngine& deviceEngine = *engine;
   // A player without its sound library cannot do its work: say why and end.
   deviceEngine.SetUnavailableHandler([&errors](const std::string& text) {
@@ -191,13 +194,14 @@ int main(int argc, char** argv) {
   // come in; its threads stuck on a dead share and the engine's count
   // together towards the cap of threads left in reads that never returned.
   {
-    Leveller::Options levelling;
-    levelling.stuckElsewhere = [&deviceEngine] {
+    Leveller::Options options;
+    options.stuck = levellingStuck;
+    options.stuckElsewhere = [&deviceEngine] {
       return deviceEngine.StuckThreads() + GstMediaDevice::StuckPipelines();
     };
     player.Levelling = std::make_unique<Leveller>(player.Tracks, player.Announcements,
                                                   std::filesystem::current_path(cwdError).string(),
-                                                  MeasureLoudness, std::move(levelling));
+                                                  MeasureLoudness, std::move(options));
   }
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler([&errors](const std::string& text) {

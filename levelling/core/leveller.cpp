@@ -379,6 +379,7 @@ Leveller::Leveller(PlayList& tracks, PlayList& announcements, std::string cacheF
   shared_->folder = std::move(cacheFolder);
   shared_->meter = std::move(meter);
   shared_->options = std::move(options);
+  if (shared_->options.stuck) shared_->stuck = shared_->options.stuck;
   std::shared_ptr<Shared> shared = shared_;
   std::thread([shared] { Shared::Run(shared); }).detach();
   tracksWatch_ = std::make_unique<ListWatch>(tracks, shared_);

@@ -57,6 +57,9 @@ class Leveller {
     int maxStuck = 4;
     // Threads left stuck elsewhere (the media engine's), counted towards MaxStuck.
     std::function<int()> stuckElsewhere;
+    // Where the leveller counts its own stuck threads, for others to see;
+    // one of its own when null.
+    std::shared_ptr<std::atomic<int>> stuck;
     // The mount points; the process's mount table when empty.
     std::function<std::vector<std::string>()> mountPoints;
     // Where a file that could not be measured is noted; stderr when empty.
