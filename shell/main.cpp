@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
   {
     Leveller::Options options;
     options.stuck = levellingStuck;
+    options.measuring = false;  // until the load has said whether levelling is on
     options.stuckElsewhere = [&deviceEngine] {
       return deviceEngine.StuckThreads() + GstMediaDevice::StuckPipelines();
     };

@@ -360,6 +360,7 @@ bool MainWindow::LoadSavedState() {
     ReportLater(errors_, e.what());
   }
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
+  if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();

@@ -105,6 +105,7 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   connect(levelBox_, &QCheckBox::toggled, this, [this](bool on) {
     levels_.On = on;
     liftField_->setEnabled(on);
+    emit LevellingToggled(on);
   });
   connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
 

@@ -40,6 +40,10 @@ class SettingsWindow : public QWidget {
   QLabel* LiftLabel() const { return liftLabel_; }
   QSpinBox* LiftField() const { return liftField_; }
 
+ signals:
+  // The levelling check box was turned on or off.
+  void LevellingToggled(bool on);
+
  public slots:
   void OnCloseClicked();
   // The fields take N and M from the settings as the program sets a field,

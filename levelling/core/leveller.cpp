@@ -56,6 +56,7 @@ struct Leveller::Shared {
   bool saving = false;   // the cache is being written
   bool ending = false;
   bool finished = false;
+  bool measuring = true;
   std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
 
   void Ask(std::vector<std::string> paths, bool first) {
@@ -133,6 +134,10 @@ void Worker::Loop() {
   std::unique_lock lock(shared_.mutex);
   for (;;) {
     if (shared_.ending) break;
+    if (!shared_.measuring) {
+      shared_.wake.wait(lock, [&] { return shared_.ending || shared_.measuring; });
+      continue;
+    }
     if (shared_.queue.empty()) {
       const auto now = Clock::now();
       if (shared_.unsaved && (now >= saveDue_ || later_.empty())) {
@@ -152,10 +157,11 @@ void Worker::Loop() {
       }
       auto until = later_.empty() ? Clock::time_point::max() : nextRetry_;
       if (shared_.unsaved) until = std::min(until, saveDue_);
+      const auto woken = [&] { return shared_.ending || !shared_.queue.empty() || !shared_.measuring; };
       if (until == Clock::time_point::max())
-        shared_.wake.wait(lock, [&] { return shared_.ending || !shared_.queue.empty(); });
+        shared_.wake.wait(lock, woken);
       else
-        shared_.wake.wait_until(lock, until, [&] { return shared_.ending || !shared_.queue.empty(); });
+        shared_.wake.wait_until(lock, until, woken);
       continue;
     }
     std::string path = std::move(shared_.queue.front());
@@ -380,6 +386,7 @@ Leveller::Leveller(PlayList& tracks, PlayList& announcements, std::string cacheF
   shared_->meter = std::move(meter);
   shared_->options = std::move(options);
   if (shared_->options.stuck) shared_->stuck = shared_->options.stuck;
+  shared_->measuring = shared_->options.measuring;
   std::shared_ptr<Shared> shared = shared_;
   std::thread([shared] { Shared::Run(shared); }).detach();
   tracksWatch_ = std::make_unique<ListWatch>(tracks, shared_);
@@ -437,6 +444,12 @@ double Leveller::Gain(bool announcement, const std::string& path, const LevelSet
 
 void Leveller::Recheck(const std::string& path) { shared_->Ask({path}, true); }
 
+void Leveller::SetMeasuring(bool on) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->measuring = on;
+  shared_->wake.notify_all();
+}
+
 std::optional<LoudnessMeasurement> Leveller::MeasurementOf(const std::string& path) const {
   std::lock_guard lock(shared_->mutex);
   const auto known = shared_->known.find(path);
@@ -452,7 +465,8 @@ std::uint64_t Leveller::Measured() const {
 bool Leveller::WaitUntilIdle(std::chrono::milliseconds bound) {
   std::unique_lock lock(shared_->mutex);
   return shared_->wake.wait_for(lock, bound, [this] {
-    return shared_->queue.empty() && !shared_->busy && !shared_->unsaved && !shared_->saving;
+    return (shared_->queue.empty() || !shared_->measuring) && !shared_->busy && !shared_->unsaved &&
+           !shared_->saving;
   });
 }
 

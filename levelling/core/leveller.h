@@ -66,6 +66,8 @@ class Leveller {
     std::function<void(const std::string& text)> note;
     // Whether the worker lowers its own priority (and that of the threads it makes).
     bool lowPriority = true;
+    // Whether it measures from the start, before SetMeasuring says so.
+    bool measuring = true;
   };
 
   // Watches both lists (which must outlive it) and measures the rows they
@@ -89,6 +91,9 @@ class Leveller {
 
   // Looks at the file's size and time again, before anything queued.
   void Recheck(const std::string& path);
+  // With levelling off nothing is measured (nor read): the rows that come in
+  // meanwhile wait, and are measured once it is on again.
+  void SetMeasuring(bool on);
   // The measurement in force for `path`.
   std::optional<LoudnessMeasurement> MeasurementOf(const std::string& path) const;
   // How many files have been measured (decoded) since the start.

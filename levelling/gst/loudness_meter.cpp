@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "playback/gst/sound_font.h"
+
 namespace {
 
 // A task pool whose threads run at the lowest priority. GStreamer's own pool
@@ -71,6 +73,14 @@ GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer pool) {
   return GST_BUS_PASS;
 }
 
+// A MIDI file's synthesiser gets the sound font that playback gives it, so
+// that it is measured as it will sound.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer font) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") == 0)
+    g_object_set(element, "soundfont", static_cast<const std::string*>(font)->c_str(), nullptr);
+}
+
 struct StateDeleter {
   void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
 };
@@ -115,6 +125,10 @@ MeterOutcome MeasureLoudness(const std::string& path, std::atomic<std::uint64_t>
   GstElement* sinkElement = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
   GstAppSink* sink = GST_APP_SINK(sinkElement);
 
+  static const std::string soundFont = FindSoundFont();
+  if (!soundFont.empty())
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(OnElementAdded),
+                     const_cast<std::string*>(&soundFont));
   GstTaskPool* pool = GST_TASK_POOL(g_object_new(low_task_pool_get_type(), nullptr));
   GstBus* bus = gst_element_get_bus(pipeline);
   gst_bus_set_sync_handler(bus, OnSyncMessage, pool, nullptr);

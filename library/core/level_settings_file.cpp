@@ -74,8 +74,14 @@ LevelSettings LoadLevelSettings(const std::string& directory) {
 }
 
 void SaveLevelSettings(const std::string& directory, const LevelSettings& settings) {
+  const std::string path = JoinPath(directory, LevelSettingsFileName);
+  struct stat info {};
+  const LevelSettings defaults;
+  if (settings.On == defaults.On && settings.LiftDb == defaults.LiftDb && ::lstat(path.c_str(), &info) != 0 &&
+      errno == ENOENT)
+    return;
   try {
-    ReplaceFileWhole(JoinPath(directory, LevelSettingsFileName), LevelSettingsText(settings));
+    ReplaceFileWhole(path, LevelSettingsText(settings));
   } catch (const FileReplaceError& e) {
     throw StateFileError(e.what());
   }

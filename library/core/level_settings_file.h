@@ -29,6 +29,7 @@ LevelSettings ParseLevelSettings(const std::string& text);
 // Reads `directory`/volumen.ini; the defaults when it is missing or cannot
 // be read.
 LevelSettings LoadLevelSettings(const std::string& directory);
-// Writes it whole, as the state files are written (ReplaceFileWhole). Throws
+// Writes it whole, as the state files are written (ReplaceFileWhole); a
+// folder without the file does not get one for the default settings. Throws
 // StateFileError with the path and the system's text.
 void SaveLevelSettings(const std::string& directory, const LevelSettings& settings);

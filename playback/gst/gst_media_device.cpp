@@ -46,19 +46,6 @@ std::string DisplayName(const std::string& path) {
   }
 }
 
-// The sound font, named by the user or found in the system's data folders.
-std::string FindSoundFont() {
-  std::vector<std::filesystem::path> folders;
-  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
-    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf2");
-    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf3");
-  }
-  folders.emplace_back("/usr/share/sounds/sf2");
-  folders.emplace_back("/usr/share/sounds/sf3");
-  const char* named = std::getenv(SoundFontVariable);
-  return ChooseSoundFont(named ? named : "", folders);
-}
-
 // Settings of the process that the MIDI synthesiser needs, made once, before
 // GStreamer first loads it.
 //

@@ -24,7 +24,9 @@ using integration::TempFolder;
 MeterOutcome Measure(const std::string& path) {
   std::atomic<std::uint64_t> progress{0};
   MeterOutcome outcome = MeasureLoudness(path, progress);
-  if (outcome.measured) EXPECT_GT(progress.load(), 0u) << path;
+  if (outcome.measured) {
+    EXPECT_GT(progress.load(), 0u) << path;
+  }
   return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "library/core/level_settings_file.h"
+#include "tests/levelling/levelling_test_support.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ TEST(LevelSettingsFile, ReadsWhatItWritesAndNeverTrustsAWrongLine) {
     EXPECT_EQ(read.On, written.On);
     EXPECT_EQ(read.LiftDb, written.LiftDb);
   }
+}
+
+// The defaults leave a folder without the file as it is; anything else, or a
+// file already there, is written and read back.
+TEST(LevelSettingsFile, IsWrittenWhenItHoldsSomethingOrIsThere) {
+  leveltest::Folder folder;
+  const std::string path = folder / LevelSettingsFileName;
+  SaveLevelSettings(folder.Path(), LevelSettings{});
+  EXPECT_FALSE(std::filesystem::exists(path));
+  SaveLevelSettings(folder.Path(), LevelSettings{false, 6});
+  EXPECT_EQ(leveltest::ReadBytes(path), "0\r\n6\r\n");
+  EXPECT_FALSE(LoadLevelSettings(folder.Path()).On);
+  SaveLevelSettings(folder.Path(), LevelSettings{});
+  EXPECT_EQ(leveltest::ReadBytes(path), "1\r\n3\r\n");
+  EXPECT_TRUE(LoadLevelSettings(folder.Path()).On);
+  EXPECT_EQ(LoadLevelSettings(folder.Path() + "/missing").LiftDb, LevelSettings::DefaultLift);
 }
 
 }  // namespace

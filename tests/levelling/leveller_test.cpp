@@ -124,6 +124,19 @@ TEST_F(LevellerTest, RowsThatEnterAListAreMeasuredOnceAndGetTheirGain) {
   EXPECT_NEAR(leveller->Gain(false, loud, on), 0.398107, 1e-6);
 }
 
+TEST_F(LevellerTest, NothingIsMeasuredWhileLevellingIsOff) {
+  auto leveller = Make();
+  leveller->SetMeasuring(false);
+  const std::string path = File("song.wav", "-20 -10");
+  tracks.Append(Row(path));
+  ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(meter.Calls(path), 0);
+  leveller->SetMeasuring(true);
+  ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+  EXPECT_EQ(meter.Calls(path), 1);
+}
+
 TEST_F(LevellerTest, AFileNotYetMeasuredPlaysAtItsListsMedianGain) {
   auto leveller = Make();
   // Nothing measured yet: unchanged.
