@@ -44,10 +44,13 @@ struct Leveller::Shared {
 
   mutable std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::string> queue;
-  std::unordered_set<std::string> queued;
-  // The files of the lists, as they entered them this run: what the cache keeps.
-  std::unordered_set<std::string> asked;
+  // The rows that entered the lists, a batch each, and the files a start
+  // asked to look at again, not yet taken by the worker: the window's thread
+  // only hands them over, the worker queues them.
+  std::vector<std::vector<std::string>> incoming;
+  std::vector<std::string> urgent;
+  bool queueEmpty = true;  // the worker's queue, as it last said
+  // Written by the worker alone (under the lock), read by anyone under it.
   std::unordered_map<std::string, Known> known;
   std::uint64_t version = 0;  // goes up with every change of `known`
   std::uint64_t measuredCount = 0;
@@ -60,18 +63,16 @@ struct Leveller::Shared {
   std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
 
   void Ask(std::vector<std::string> paths, bool first) {
+    if (paths.empty()) return;
     std::lock_guard lock(mutex);
-    for (std::string& path : paths) {
-      if (path.empty()) continue;
-      asked.insert(path);
-      if (!queued.insert(path).second) continue;
-      if (first)
-        queue.push_front(std::move(path));
-      else
-        queue.push_back(std::move(path));
-    }
+    if (first)
+      urgent.insert(urgent.end(), std::make_move_iterator(paths.begin()),
+                    std::make_move_iterator(paths.end()));
+    else
+      incoming.push_back(std::move(paths));
     wake.notify_all();
   }
+  bool Asked() const { return !incoming.empty() || !urgent.empty(); }
 
   void Note(const std::string& text) const {
     if (options.note)
@@ -111,6 +112,10 @@ class Worker {
   std::optional<MeterOutcome> Measure(const std::string& path);
   void LeaveForLater(const std::string& path) { later_.push_back(path); }
   void Save();
+  // Queues what was handed over; called with the lock held, which it lets go
+  // of meanwhile.
+  void TakeIncoming(std::unique_lock<std::mutex>& lock);
+  void Queue(std::string path, bool first);
 
   std::shared_ptr<Leveller::Shared> self_;
   Leveller::Shared& shared_;
@@ -119,6 +124,10 @@ class Worker {
   // The records of the cache as read, kept until their file is looked at.
   std::unordered_map<std::string, LoudnessRecord> cached_;
   std::vector<std::string> later_;  // files on shares that did not answer
+  std::deque<std::string> queue_;
+  std::unordered_set<std::string> queued_;
+  // The files of the lists, as they entered them this run: what the cache keeps.
+  std::unordered_set<std::string> asked_;
   Clock::time_point nextRetry_{};
   Clock::time_point saveDue_ = Clock::time_point::max();
 };
@@ -138,7 +147,11 @@ void Worker::Loop() {
       shared_.wake.wait(lock, [&] { return shared_.ending || shared_.measuring; });
       continue;
     }
-    if (shared_.queue.empty()) {
+    if (shared_.Asked()) {
+      TakeIncoming(lock);
+      continue;
+    }
+    if (queue_.empty()) {
       const auto now = Clock::now();
       if (shared_.unsaved && (now >= saveDue_ || later_.empty())) {
         lock.unlock();
@@ -150,23 +163,24 @@ void Worker::Loop() {
         // A try of the shares that did not answer: HungShares lets one
         // file of each through.
         nextRetry_ = now + shared_.options.retryShareEvery;
-        for (std::string& path : later_)
-          if (shared_.queued.insert(path).second) shared_.queue.push_back(std::move(path));
+        for (std::string& path : later_) Queue(std::move(path), false);
         later_.clear();
+        shared_.queueEmpty = queue_.empty();
         continue;
       }
       auto until = later_.empty() ? Clock::time_point::max() : nextRetry_;
       if (shared_.unsaved) until = std::min(until, saveDue_);
-      const auto woken = [&] { return shared_.ending || !shared_.queue.empty() || !shared_.measuring; };
+      const auto woken = [&] { return shared_.ending || shared_.Asked() || !shared_.measuring; };
       if (until == Clock::time_point::max())
         shared_.wake.wait(lock, woken);
       else
         shared_.wake.wait_until(lock, until, woken);
       continue;
     }
-    std::string path = std::move(shared_.queue.front());
-    shared_.queue.pop_front();
-    shared_.queued.erase(path);
+    std::string path = std::move(queue_.front());
+    queue_.pop_front();
+    queued_.erase(path);
+    shared_.queueEmpty = queue_.empty();
     shared_.busy = true;
     lock.unlock();
     Take(path);
@@ -187,6 +201,31 @@ void Worker::Loop() {
   lock.lock();
   shared_.finished = true;
   shared_.wake.notify_all();
+}
+
+void Worker::Queue(std::string path, bool first) {
+  if (path.empty()) return;
+  asked_.insert(path);
+  if (!queued_.insert(path).second) return;
+  if (first)
+    queue_.push_front(std::move(path));
+  else
+    queue_.push_back(std::move(path));
+}
+
+void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
+  std::vector<std::vector<std::string>> incoming;
+  incoming.swap(shared_.incoming);
+  std::vector<std::string> urgent;
+  urgent.swap(shared_.urgent);
+  shared_.busy = true;
+  lock.unlock();
+  for (std::vector<std::string>& batch : incoming)
+    for (std::string& path : batch) Queue(std::move(path), false);
+  for (std::string& path : urgent) Queue(std::move(path), true);
+  lock.lock();
+  shared_.busy = false;
+  shared_.queueEmpty = queue_.empty();
 }
 
 void Worker::Take(const std::string& path) {
@@ -224,7 +263,7 @@ void Worker::Take(const std::string& path) {
   // starts, and measured once it is there.
   if (!look->found || !look->regular) return;
   {
-    std::lock_guard lock(shared_.mutex);
+    // `known` is written by this thread alone: read without the lock.
     const auto known = shared_.known.find(path);
     if (known != shared_.known.end() && known->second.stamp == look->stamp) return;
   }
@@ -307,20 +346,22 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
 }
 
 void Worker::Save() {
-  std::vector<LoudnessRecord> records;
   {
     std::lock_guard lock(shared_.mutex);
     shared_.unsaved = false;
     shared_.saving = true;
-    saveDue_ = Clock::time_point::max();
-    records.reserve(shared_.asked.size());
-    for (const std::string& path : shared_.asked) {
-      const auto known = shared_.known.find(path);
-      if (known != shared_.known.end() && known->second.measured)
-        records.push_back({path, known->second.stamp, *known->second.measured});
-      else if (const auto cached = cached_.find(path); cached != cached_.end())
-        records.push_back(cached->second);  // not looked at yet (a share left for later)
-    }
+  }
+  saveDue_ = Clock::time_point::max();
+  // `known` is written by this thread alone: read without the lock, which
+  // the window's starts take.
+  std::vector<LoudnessRecord> records;
+  records.reserve(asked_.size());
+  for (const std::string& path : asked_) {
+    const auto known = shared_.known.find(path);
+    if (known != shared_.known.end() && known->second.measured)
+      records.push_back({path, known->second.stamp, *known->second.measured});
+    else if (const auto cached = cached_.find(path); cached != cached_.end())
+      records.push_back(cached->second);  // not looked at yet (a share left for later)
   }
   if (!shared_.folder.empty()) {
     try {
@@ -465,8 +506,8 @@ std::uint64_t Leveller::Measured() const {
 bool Leveller::WaitUntilIdle(std::chrono::milliseconds bound) {
   std::unique_lock lock(shared_->mutex);
   return shared_->wake.wait_for(lock, bound, [this] {
-    return (shared_->queue.empty() || !shared_->measuring) && !shared_->busy && !shared_->unsaved &&
-           !shared_->saving;
+    return ((!shared_->Asked() && shared_->queueEmpty) || !shared_->measuring) && !shared_->busy &&
+           !shared_->unsaved && !shared_->saving;
   });
 }
 
