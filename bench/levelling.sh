@@ -116,8 +116,10 @@ bench_end "$player"
 read -r fmax fmed fanswers <<<"$(freeze_of measuring "${title// /_}")"
 read -r bmax _ _ <<<"$(freeze_of measuring Referencia)"
 read -r cmax cmed _ <<<"$(freeze_of cached "${title// /_}")"
+read -r cbmax _ _ <<<"$(freeze_of cached Referencia)"
 bench_result "Longest time without answering, measuring $files files while playing (max / median)" \
-  "${fmax:-?} / ${fmed:-?} ms" "same run, nothing to measure ${cmax:-?} / ${cmed:-?} ms; bare window ${bmax:-?} ms" \
+  "${fmax:-?} / ${fmed:-?} ms" \
+  "same run, nothing to measure ${cmax:-?} / ${cmed:-?} ms; bare window ${bmax:-?} ms, and ${cbmax:-?} ms beside the run without measuring" \
   "<= 50 ms" "$(bench_verdict "${fmax:-999999}" "<=" 50)" "${fanswers:-0} answers in ${window} s"
 read -r gn gmed gmax <<<"$(gaps_of measuring)"
 read -r cn cmed2 cmax2 <<<"$(gaps_of cached)"
