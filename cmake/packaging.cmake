@@ -60,14 +60,15 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TANDEMIA_ABOUT_SITE}")
 # The libraries the program links come from dpkg-shlibdeps; these are what
 # it loads or uses by name: the window-system plugin, the GStreamer elements
 # for .wav, .mp3, .mid and .wma and the PulseAudio sink, the MIDI sound font,
-# the fonts of the windows and Qt's Spanish texts.
+# the fonts of the windows and Qt's Spanish texts, and libebur128, which
+# measures the files' loudness.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 find_program(TANDEMIA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(NOT TANDEMIA_DPKG_SHLIBDEPS)
   message(WARNING "dpkg-shlibdeps (Debian package dpkg-dev) is missing: a package made now would not name the libraries the program links")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, timgm6mb-soundfont, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+    "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-pulseaudio, timgm6mb-soundfont, libebur128-1, fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
 # What it uses when present: the desktop's opener for the help page and the
 # links, and a sound server (PulseAudio, or PipeWire's stand-in for it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")

@@ -115,5 +115,10 @@ FREEZE_OUT="$out/freeze" bash bench/freeze.sh "$build/tandemia" "$build/bench/ba
   "$build/bench/freeze_probe" "$build/bench/hang_fs" 2>"$out/freeze.log" | tee -a "$results" >/dev/null ||
   failed "Longest time without answering" "<= 50 ms" "$out/freeze.log"
 
+echo "== loudness levelling: 2,000 files measured while playing, beside the same run without measuring"
+LEVEL_OUT="$out/levelling" bash bench/levelling.sh "$build/tandemia" "$build/bench/bare_window" \
+  "$build/bench/freeze_probe" 2>"$out/levelling.log" | tee -a "$results" >/dev/null ||
+  failed "Longest time without answering, measuring 2000 files while playing" "<= 50 ms" "$out/levelling.log"
+
 echo
 "$py" bench/summary.py "$results" | tee "$out/summary.txt"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 runtime=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libfontconfig-dev libpng-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libebur128-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
   gstreamer1.0-tools timgm6mb-soundfont
@@ -27,7 +27,7 @@ testing=(
   libgtest-dev libgmock-dev imagemagick openbox wmctrl
   libsox-fmt-mp3 fluid-soundfont-gm
   clang libclang-rt-14-dev clang-format python3
-  lintian appstream desktop-file-utils man-db strace valgrind
+  lintian appstream desktop-file-utils man-db strace valgrind ffmpeg
   dbus at-spi2-core python3-pyatspi
   poppler-utils libreoffice-calc-nogui
   pipewire pipewire-pulse wireplumber dbus-daemon

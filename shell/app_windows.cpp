@@ -10,8 +10,11 @@
 AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher) {
   main_ = std::make_unique<MainWindow>(player, errors, launcher);
   trackBrowser_ = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, player.Tracks, errors);
-  settings_ = new SettingsWindow(player.Settings, main_.get());
+  settings_ = new SettingsWindow(player.Settings, main_.get(), &player.Levels);
   QObject::connect(main_.get(), &MainWindow::SettingsLoaded, settings_, &SettingsWindow::ShowSettings);
+  QObject::connect(settings_, &SettingsWindow::LevellingToggled, main_.get(), [&player](bool on) {
+    if (player.Levelling) player.Levelling->SetMeasuring(on);
+  });
   // The one-time load needs no window made after these three.
   player.Lifecycle.WindowsMade();
   about_ = new AboutWindow(launcher, main_.get());

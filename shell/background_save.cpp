@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "text/core/windows1252.h"
@@ -16,6 +17,7 @@ struct SaveJob {
   PlayList tracks;
   PlayList announcements;
   LoadReport loaded;
+  std::optional<LevelSettings> levels;
   std::atomic<bool> done{false};
   SaveOutcome outcome;  // written by the saving thread before `done`
 
@@ -25,6 +27,11 @@ struct SaveJob {
         tracks(t.Rows()),
         announcements(a.Rows()),
         loaded(std::move(l)) {}
+
+  void Save() const {
+    SaveState(directory, settings, tracks, announcements, loaded);
+    if (levels) SaveLevelSettings(directory, *levels);
+  }
 };
 
 }  // namespace
@@ -36,8 +43,10 @@ std::string SaveNoAnswerText(const std::string& directory) {
 
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
-                                const LoadReport& loaded, std::chrono::milliseconds bound) {
+                                const LoadReport& loaded, std::chrono::milliseconds bound,
+                                const LevelSettings* levels) {
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded);
+  if (levels) job->levels = *levels;
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(5);
@@ -47,7 +56,7 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
   try {
     std::thread([job] {
       try {
-        SaveState(job->directory, job->settings, job->tracks, job->announcements, job->loaded);
+        job->Save();
       } catch (const std::exception& e) {
         job->outcome.kind = SaveOutcome::Kind::Failed;
         job->outcome.text = e.what();
@@ -57,7 +66,7 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
   } catch (const std::exception&) {
     // No thread to be had: the save is made here.
     try {
-      SaveState(directory, settings, tracks, announcements, loaded);
+      job->Save();
       return {};
     } catch (const std::exception& failure) {
       return {SaveOutcome::Kind::Failed, failure.what()};

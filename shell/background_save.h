@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
@@ -19,10 +20,12 @@ struct SaveOutcome {
 // The text of a save that had not ended within its bound.
 std::string SaveNoAnswerText(const std::string& directory);
 
-// Saves copies of the lists and the settings as SaveState does, on a thread
-// of its own, and returns once it has ended or `bound` has passed, whichever
-// comes first; the event loop runs meanwhile. A save that has not ended goes
-// on by itself and may still end later.
+// Saves copies of the lists and the settings as SaveState does, then, when
+// given, the levelling settings (volumen.ini), on a thread of its own, and
+// returns once it has ended or `bound` has passed, whichever comes first; the
+// event loop runs meanwhile. A save that has not ended goes on by itself and
+// may still end later.
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
-                                const LoadReport& loaded, std::chrono::milliseconds bound);
+                                const LoadReport& loaded, std::chrono::milliseconds bound,
+                                const LevelSettings* levels = nullptr);

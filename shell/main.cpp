@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTranslator>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "common/ui/pictures.h"
+#include "levelling/core/leveller.h"
+#include "levelling/gst/loudness_meter.h"
 #include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
@@ -91,11 +94,12 @@ void LimitOpenMpTeams(int, char** argv, char** env) {
 __attribute__((section(".preinit_array"), used)) void (*const limitOpenMpTeams)(int, char**,
                                                                                 char**) = &LimitOpenMpTeams;
 
-// The engine's options: the pipelines the device gave up count towards the
-// cap of threads left in calls that never returned.
-DeviceEngine::Options EngineOptions() {
+// The engine's options: the pipelines the device gave up, and the levelling's
+// threads left in reads (`levelling`), count towards the cap of threads left
+// in calls that never returned.
+DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling) {
   DeviceEngine::Options options;
-  options.stuckInDevices = [] { return GstMediaDevice::StuckPipelines(); };
+  options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
   return options;
 }
 
@@ -226,6 +230,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  auto levellingStuck = std::make_shared<std::atomic<int>>(0);
   // The sound library (its registry, playbin, the sink) is set up on the
   // engine's thread once the main window is on the screen, not before.
   auto engine = std::make_unique<DeviceEngine>(
@@ -240,7 +245,7 @@ int main(int argc, char** argv) {
         });
         return made;
       },
-      EngineOptions());
+      EngineOptions(levellingStuck));
   DeviceEngine& deviceEngine = *engine;
   // A player without its sound library cannot do its work: say why and end.
   deviceEngine.SetUnavailableHandler([&errors](const std::string& text) {
@@ -253,6 +258,20 @@ int main(int argc, char** argv) {
         Qt::QueuedConnection);
   });
   Player player(std::move(engine));
+  // The lists' files are measured on a worker of low priority as their rows
+  // come in; its threads stuck on a dead share and the engine's count
+  // together towards the cap of threads left in reads that never returned.
+  {
+    Leveller::Options options;
+    options.stuck = levellingStuck;
+    options.measuring = false;  // until the load has said whether levelling is on
+    options.stuckElsewhere = [&deviceEngine] {
+      return deviceEngine.StuckThreads() + GstMediaDevice::StuckPipelines();
+    };
+    player.Levelling = std::make_unique<Leveller>(player.Tracks, player.Announcements,
+                                                  std::filesystem::current_path(cwdError).string(),
+                                                  MeasureLoudness, std::move(options));
+  }
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler([&errors](const std::string& text) {
     QMetaObject::invokeMethod(

@@ -21,6 +21,7 @@
 #include "common/ui/error_report.h"
 #include "display/core/now_playing.h"
 #include "display/ui/now_playing_strip.h"
+#include "library/core/level_settings_file.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
 #include "playback/core/media_engine.h"
@@ -97,6 +98,10 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
+  // Each start at its file's levelling gain, read from what was measured.
+  scheduler_->SetGainSource([this](bool announcement, const std::string& path) {
+    return player_.Levelling ? player_.Levelling->Gain(announcement, path, player_.Levels) : 1.0;
+  });
   // The engine speaks from threads of its own; what it says is handled here,
   // as soon as the event loop gets to it, and dropped once the window is gone.
   player_.Engine().SetEventHandler([this](EngineEvent event) {
@@ -377,6 +382,8 @@ bool MainWindow::LoadSavedState() {
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());
   }
+  player_.Levels = LoadLevelSettings(player_.StartDirectory);
+  if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();
@@ -387,7 +394,7 @@ bool MainWindow::LoadSavedState() {
 
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
   return SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                             player_.Loaded, bound);
+                             player_.Loaded, bound, &player_.Levels);
 }
 
 bool MainWindow::SaveQuietly() {

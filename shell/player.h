@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "levelling/core/leveller.h"
+#include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
@@ -19,6 +21,8 @@
 class Player {
  public:
   explicit Player(std::unique_ptr<MediaEngine> engine);
+  // The levelling goes first: it may ask the engine's count of stuck threads.
+  ~Player() { Levelling.reset(); }
 
   MediaEngine& Engine() { return *engine_; }
 
@@ -46,6 +50,14 @@ class Player {
   // list file beyond what its list takes, and the files that could not be
   // read.
   LoadReport Loaded;
+  // Whether tracks and announcements are brought to one loudness, and the
+  // announcements' lift: volumen.ini, loaded and saved with the state files,
+  // written by the settings window, read at every start.
+  LevelSettings Levels;
+  // What measures the lists' files and gives each start its gain; none (every
+  // file plays as it is) unless the program's entry makes it. Made after the
+  // lists and gone before them.
+  std::unique_ptr<Leveller> Levelling;
 
  private:
   std::unique_ptr<MediaEngine> engine_;

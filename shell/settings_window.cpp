@@ -1,8 +1,10 @@
 #include "shell/settings_window.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "common/ui/keyboard_button.h"
@@ -36,14 +38,15 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
+SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      settings_(settings) {
+      settings_(settings),
+      levels_(levels ? *levels : ownLevels_) {
   setObjectName(QStringLiteral("TForm3"));
   setWindowTitle(QStringLiteral("Configuración"));
-  setFixedSize(329, 199);
+  setFixedSize(329, 255);
   setFont(WindowFont(false));
   setAttribute(Qt::WA_QuitOnClose, false);
   QPalette pal = palette();
@@ -95,6 +98,25 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow)
   announcementsField_->setAccessibleName(QStringLiteral("Locuciones en cada corte"));
   helpText_->setAccessibleName(QStringLiteral("Explicación"));
 
+  // The levelling, below the controls above, which keep their places.
+  levelBox_ = new QCheckBox(QStringLiteral("Igualar el volumen de temas y locuciones"), this);
+  levelBox_->setObjectName(QStringLiteral("LevelBox"));
+  levelBox_->setGeometry(8, 202, 313, 17);
+  liftLabel_ =
+      MakeLabel(this, "LiftLabel", QStringLiteral("Locuciones por encima de la música:"), {8, 228, 206, 13});
+  liftField_ = new QSpinBox(this);
+  liftField_->setObjectName(QStringLiteral("LiftField"));
+  liftField_->setGeometry(224, 224, 65, 22);
+  liftField_->setRange(LevelSettings::MinLift, LevelSettings::MaxLift);
+  liftField_->setSuffix(QStringLiteral(" dB"));
+  liftLabel_->setBuddy(liftField_);
+  connect(levelBox_, &QCheckBox::toggled, this, [this](bool on) {
+    levels_.On = on;
+    liftField_->setEnabled(on);
+    emit LevellingToggled(on);
+  });
+  connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
+
   // Every change of a field's text, typed, stepped or set by the program.
   connect(tracksField_, &QLineEdit::textChanged, this,
           [this] { settings_.TracksBetweenBreaks = tracksField_->Value(); });
@@ -112,4 +134,8 @@ void SettingsWindow::ShowSettings() {
   settings_.TracksBetweenBreaks = tracksField_->Value();
   announcementsField_->SetValue(settings_.AnnouncementsPerBreak);
   settings_.AnnouncementsPerBreak = announcementsField_->Value();
+  const LevelSettings levels = levels_;
+  levelBox_->setChecked(levels.On);
+  liftField_->setEnabled(levels.On);
+  liftField_->setValue(levels.LiftDb);
 }

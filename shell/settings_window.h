@@ -3,14 +3,19 @@
 // player's break settings: each writes what it reads into them whenever its
 // text changes, so a typed number is read as typed until the focus leaves the
 // field. The scheduler and the state files use the settings, not the fields.
+// Below them, the levelling: a check box that turns it on and off and the
+// announcements' lift in dB (0 to 12), bound to the levelling settings alike.
 #pragma once
 
 #include <QWidget>
 
+#include "library/core/level_settings_file.h"
 #include "lists/core/schedule_settings.h"
 #include "shell/spin_edit.h"
 
+class QCheckBox;
 class QLabel;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,7 +23,8 @@ class QTabWidget;
 class SettingsWindow : public QWidget {
   Q_OBJECT
  public:
-  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow);
+  // Without `levels`, the levelling controls write settings of the window's own.
+  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels = nullptr);
 
   QTabWidget* Tabs() const { return tabs_; }
   QWidget* MainPage() const { return mainPage_; }
@@ -30,6 +36,13 @@ class SettingsWindow : public QWidget {
   QLabel* AnnouncementsLabel() const { return announcementsLabel_; }
   QPlainTextEdit* HelpText() const { return helpText_; }
   QPushButton* CloseButton() const { return closeButton_; }
+  QCheckBox* LevelBox() const { return levelBox_; }
+  QLabel* LiftLabel() const { return liftLabel_; }
+  QSpinBox* LiftField() const { return liftField_; }
+
+ signals:
+  // The levelling check box was turned on or off.
+  void LevellingToggled(bool on);
 
  public slots:
   void OnCloseClicked();
@@ -49,5 +62,10 @@ class SettingsWindow : public QWidget {
   QLabel* announcementsLabel_ = nullptr;    // "locuciones."
   QPlainTextEdit* helpText_ = nullptr;      // what the fields are for
   QPushButton* closeButton_ = nullptr;      // "Cerrar"
+  QCheckBox* levelBox_ = nullptr;           // "Igualar el volumen de temas y locuciones"
+  QLabel* liftLabel_ = nullptr;             // "Locuciones por encima de la música:"
+  QSpinBox* liftField_ = nullptr;           // the lift, 0 to 12 dB
   ScheduleSettings& settings_;
+  LevelSettings ownLevels_;
+  LevelSettings& levels_;
 };

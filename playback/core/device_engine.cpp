@@ -282,6 +282,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   std::int32_t length = 0;
   try {
     device->SetFileName(start.path);
+    device->SetGain(start.gain);
     device->Open();
     hung_.MarkAnswered(fileSystem);
     if (start.seek)
@@ -334,7 +335,7 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   queued_.reset();
   looking_.reset();
   look_.reset();
-  device_->QueueNext("");
+  device_->QueueNext("", 1.0);
   if (!next || next->item == 0) return;
   // A share that does not answer is left to the ordinary start, which says so.
   if (hung_.IsHung(FileSystem(next->path))) return;
@@ -384,7 +385,7 @@ void Worker::FinishQueueLook() {
   looking_.reset();
   const std::optional<std::string> resolved = look->where.Resolved();
   if (!look->readable || hung_.IsHung(FileSystem(resolved ? *resolved : next.path))) return;
-  if (!device_->QueueNext(next.path)) return;
+  if (!device_->QueueNext(next.path, next.gain)) return;
   queued_ = next;
   queuedTag_ = look->tag;
 }

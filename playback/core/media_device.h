@@ -95,11 +95,17 @@ class MediaDevice {
   // as Rewind.
   virtual void SetPosition(std::int32_t milliseconds) = 0;
 
+  // The gain, as a factor of the amplitude (1: as it is), that the file the
+  // next Open opens plays at. Only stored. A device without one ignores it.
+  virtual void SetGain(double factor) { (void)factor; }
+
   // Without a gap: `path` plays when the open file reaches its end, on the
-  // same output, without a Close; empty takes it back. Returns at once;
-  // false when the device cannot (the caller then opens the file as usual).
-  virtual bool QueueNext(const std::string& path) {
+  // same output, without a Close, at `gain` (as SetGain's) from its first
+  // sample on; empty takes it back. Returns at once; false when the device
+  // cannot (the caller then opens the file as usual).
+  virtual bool QueueNext(const std::string& path, double gain) {
     (void)path;
+    (void)gain;
     return false;
   }
   // Whether the open file's sound goes to no output (none could be reached

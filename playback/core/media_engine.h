@@ -58,6 +58,9 @@ struct EngineStart {
   bool seek = false;
   std::int32_t fromMilliseconds = 0;
   bool readTag = false;
+  // The gain the item plays at, as a factor of the amplitude (1: as it is);
+  // from its first sample, also after a hand-over.
+  double gain = 1.0;
 };
 
 class MediaEngine {

@@ -155,6 +155,7 @@ void Scheduler::QueueNext() {
   request.item = queued_.item;
   request.path = queued_.path;
   request.readTag = queued_.kind == StartKind::Track;
+  request.gain = GainOf(queued_.kind, queued_.path);
   engine_.Queue(request);
 }
 
@@ -245,6 +246,7 @@ void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_
   request.seek = kind == StartKind::Resume;
   request.fromMilliseconds = fromMilliseconds;
   request.readTag = kind == StartKind::Track;
+  request.gain = GainOf(kind, path);
   engine_.Start(request);
 }
 

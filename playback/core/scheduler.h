@@ -44,6 +44,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/core/now_playing_writer.h"
 #include "lists/core/play_list.h"
@@ -66,6 +67,10 @@ class Scheduler : public RemovalListener {
   // Where the events of the programme go; none when null (the default). The
   // sink must outlive the scheduler or be taken away first.
   void SetLogSink(PlayLogSink* sink) { log_ = sink; }
+  // The gain (a factor of the amplitude) each start is given, asked for its
+  // path as the start is made or queued; 1 when none is set.
+  using GainSource = std::function<double(bool announcement, const std::string& path)>;
+  void SetGainSource(GainSource source) { gain_ = std::move(source); }
 
   // Play: resets the play state and arms the scheduler; starts nothing itself.
   // Returns false (and changes nothing) when the track list is empty; on true
@@ -262,6 +267,10 @@ class Scheduler : public RemovalListener {
   // The failures since the last Play.
   StartFailures failures_;
   PlayLogSink* log_ = nullptr;
+  GainSource gain_;
+  double GainOf(StartKind kind, const std::string& path) const {
+    return gain_ ? gain_(kind == StartKind::Announcement, path) : 1.0;
+  }
   // The item the engine was last told to play; list None once it has been
   // left.
   PlayEvent sounding_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -35,19 +36,6 @@ std::int32_t ToMilliseconds(gint64 nanoseconds) {
 // bytes decoded as Windows-1252; a NUL byte (a damaged list) shows as U+FFFD,
 // with the bytes after it.
 std::string DisplayName(const std::string& path) { return PathToUtf8(path); }
-
-// The sound font, named by the user or found in the system's data folders.
-std::string FindSoundFont() {
-  std::vector<std::filesystem::path> folders;
-  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
-    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf2");
-    folders.emplace_back(std::filesystem::path(*dir) / "sounds" / "sf3");
-  }
-  folders.emplace_back("/usr/share/sounds/sf2");
-  folders.emplace_back("/usr/share/sounds/sf3");
-  const char* named = std::getenv(SoundFontVariable);
-  return ChooseSoundFont(named ? named : "", folders);
-}
 
 // Settings of the process that the MIDI synthesiser needs, made once, before
 // GStreamer first loads it.
@@ -93,9 +81,44 @@ void PreferMpg123ForMp3() {
 
 }  // namespace
 
+// What the volume element's streaming thread reads at a stream's start.
+struct GstMediaDevice::GainSwitch {
+  GstElement* volume = nullptr;  // held by the playbin as its audio filter
+  std::mutex mutex;
+  bool armed = false;  // a file queued for the hand-over has been set on the playbin
+  double gain = 1.0;   // its gain
+
+  void Set(double factor) {
+    std::lock_guard<std::mutex> lock(mutex);
+    armed = false;
+    g_object_set(volume, "volume", factor, nullptr);
+  }
+  void Arm(double factor) {
+    std::lock_guard<std::mutex> lock(mutex);
+    armed = true;
+    gain = factor;
+  }
+  // Runs in the streaming thread, before the new stream's first sample
+  // reaches the element: the sample after this event is the new file's.
+  static GstPadProbeReturn OnEvent(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
+    GainSwitch& self = **static_cast<std::shared_ptr<GainSwitch>*>(data);
+    std::lock_guard<std::mutex> lock(self.mutex);
+    if (self.armed) {
+      self.armed = false;
+      g_object_set(self.volume, "volume", self.gain, nullptr);
+    }
+    return GST_PAD_PROBE_OK;
+  }
+};
+
 namespace {
 
 using Clock = Playbin::Clock;
+
+// The volume element's range: silence to +20 dB.
+double VolumeFactor(double factor) { return std::isfinite(factor) ? std::clamp(factor, 0.0, 10.0) : 1.0; }
 
 Clock::time_point After(int milliseconds) { return Clock::now() + std::chrono::milliseconds(milliseconds); }
 
@@ -310,7 +333,20 @@ Playbin& GstMediaDevice::Pipeline() {
   hooks.onEnd = [this] { OnEnd(); };
   hooks.onAboutToFinish = [this](GstElement* playbin) { OnAboutToFinish(playbin); };
   hooks.onStreamStart = [this] { OnStreamStart(); };
-  playbin_ = Playbin::Make(audioSink, std::move(hooks));
+  GstElement* volume = gst_element_factory_make("volume", "tandemia-level");
+  std::shared_ptr<GainSwitch> gainSwitch;
+  if (volume) {
+    gainSwitch = std::make_shared<GainSwitch>();
+    gainSwitch->volume = volume;
+    GstPad* pad = gst_element_get_static_pad(volume, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GainSwitch::OnEvent,
+                      new std::shared_ptr<GainSwitch>(gainSwitch),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<GainSwitch>*>(data); });
+    gst_object_unref(pad);
+  }
+  playbin_ = Playbin::Make(audioSink, volume, std::move(hooks));
+  std::lock_guard<std::mutex> lock(queueMutex_);  // the streaming threads read it
+  gainSwitch_ = std::move(gainSwitch);
   return *playbin_;
 }
 
@@ -344,6 +380,7 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
     switchingPath_ = queuedPath_;
+    if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
 }
@@ -359,10 +396,13 @@ void GstMediaDevice::OnStreamStart() {
   OnEnd();
 }
 
-bool GstMediaDevice::QueueNext(const std::string& path) {
+void GstMediaDevice::SetGain(double factor) { gain_ = VolumeFactor(factor); }
+
+bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   if (HoldsNulByte(path)) return false;
   std::lock_guard<std::mutex> lock(queueMutex_);
   queuedPath_ = path;
+  queuedGain_ = VolumeFactor(gain);
   return true;
 }
 
@@ -478,6 +518,7 @@ void GstMediaDevice::Open() {
   }
 
   Playbin& playbin = Pipeline();
+  if (gainSwitch_) gainSwitch_->Set(gain_);
   const auto deadline = After(MediaOpenWaitMilliseconds);
   auto result = std::make_shared<Opening>();
   const bool ran = playbin.Run([&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(),

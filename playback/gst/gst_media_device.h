@@ -95,9 +95,14 @@ class GstMediaDevice : public MediaDevice {
   // position has prerolled.
   void SetPosition(std::int32_t milliseconds) override;
   void SetEndHandler(std::function<void()> handler) override;
+  // The gain of a volume element in the playbin's audio filter chain, set
+  // before the file prerolls.
+  void SetGain(double factor) override;
   // The queued file is set on the playbin as its stream is about to end, and
-  // takes over when its own stream starts.
-  bool QueueNext(const std::string& path) override;
+  // takes over when its own stream starts; its gain is set as that start
+  // passes the volume element, ahead of its first sample, so the file before
+  // ends at its own gain.
+  bool QueueNext(const std::string& path, double gain) override;
   bool TakeOver() override;
 
   // Whether the last failure was the sound output's: the last Open's, or,
@@ -130,6 +135,11 @@ class GstMediaDevice : public MediaDevice {
 
   Sink sink_;
   std::unique_ptr<Playbin> playbin_;
+  // The playbin's volume element and the gain it takes at the next stream's
+  // start, shared with its streaming threads.
+  struct GainSwitch;
+  std::shared_ptr<GainSwitch> gainSwitch_;
+  double gain_ = 1.0;  // the next Open's
   std::string soundFont_;
   WarningHandler warningHandler_;
   std::mutex endMutex_;  // held while the end handler runs
@@ -146,6 +156,7 @@ class GstMediaDevice : public MediaDevice {
   // one set on the playbin whose stream has yet to start, and whether it has.
   std::mutex queueMutex_;
   std::string queuedPath_;
+  double queuedGain_ = 1.0;
   std::string switchingPath_;
   bool tookOver_ = false;
 

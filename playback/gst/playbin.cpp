@@ -38,25 +38,30 @@ struct PlaybinSignals {
   static void OnAboutToFinish(GstElement*, gpointer self) { static_cast<Playbin*>(self)->OnAboutToFinish(); }
 };
 
-std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, Hooks hooks) {
+std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, GstElement* audioFilter, Hooks hooks) {
   gst_object_ref_sink(audioSink);
+  if (audioFilter) gst_object_ref_sink(audioFilter);
   GstElement* element = gst_element_factory_make("playbin", "tandemia-player");
   if (!element) {
     gst_object_unref(audioSink);
+    if (audioFilter) gst_object_unref(audioFilter);
     throw MediaError("No está instalado el elemento de GStreamer \"playbin\"");
   }
   std::unique_ptr<Playbin> playbin(new Playbin);
   playbin->playbin_ = GST_ELEMENT(gst_object_ref_sink(element));
   playbin->audioSink_ = audioSink;
+  playbin->audioFilter_ = audioFilter;
   playbin->hooks_ = std::move(hooks);
   // Sound only: a picture inside a tag must not open a video window. No
-  // software volume either: the player never changes the volume, and
-  // GStreamer 1.22's playsink leaks the volume element it makes for it at
-  // every file (about 4 kB a start, for good).
+  // software volume either: GStreamer 1.22's playsink leaks the volume
+  // element it makes for it at every file (about 4 kB a start, for good);
+  // the levelling's gain is a volume element of the device's own, the audio
+  // filter, which playsink keeps across files.
   guint flags = 0;
   g_object_get(element, "flags", &flags, nullptr);
   flags = (flags | PlayFlagAudio) & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis | PlayFlagSoftVolume);
   g_object_set(element, "flags", flags, "audio-sink", audioSink, nullptr);
+  if (audioFilter) g_object_set(element, "audio-filter", audioFilter, nullptr);
   g_signal_connect(element, "element-setup", G_CALLBACK(&PlaybinSignals::OnElementSetup), playbin.get());
   g_signal_connect(element, "about-to-finish", G_CALLBACK(&PlaybinSignals::OnAboutToFinish), playbin.get());
   playbin->bus_ = gst_element_get_bus(element);
@@ -84,6 +89,7 @@ Playbin::~Playbin() {
   g_signal_handlers_disconnect_by_data(playbin_, this);
   gst_object_unref(playbin_);
   gst_object_unref(audioSink_);
+  if (audioFilter_) gst_object_unref(audioFilter_);
 }
 
 void Playbin::LetGo(std::unique_ptr<Playbin> playbin, Clock::time_point deadline) noexcept {

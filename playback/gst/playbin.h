@@ -47,10 +47,10 @@ class Playbin {
     std::function<void()> onStreamStart;
   };
 
-  // Makes a playbin that plays into `audioSink` (a floating reference, which
-  // it takes) and starts its thread. Throws MediaError when GStreamer has no
-  // playbin.
-  static std::unique_ptr<Playbin> Make(_GstElement* audioSink, Hooks hooks);
+  // Makes a playbin that plays into `audioSink` through `audioFilter` (both
+  // floating references, which it takes; no filter when null) and starts its
+  // thread. Throws MediaError when GStreamer has no playbin.
+  static std::unique_ptr<Playbin> Make(_GstElement* audioSink, _GstElement* audioFilter, Hooks hooks);
 
   // Lets go of a playbin: its hooks are not called any more once this
   // returns; its thread runs what was queued, sets it to NULL and frees it.
@@ -65,6 +65,7 @@ class Playbin {
 
   _GstElement* Element() const { return playbin_; }
   _GstElement* AudioSink() const { return audioSink_; }
+  _GstElement* AudioFilter() const { return audioFilter_; }
 
   // The playbin's thread runs `job` after those queued before it; the caller
   // waits until it has run, or until `deadline`. False when it has not: the
@@ -107,7 +108,8 @@ class Playbin {
   void OnAboutToFinish();
 
   _GstElement* playbin_ = nullptr;
-  _GstElement* audioSink_ = nullptr;  // our own reference
+  _GstElement* audioSink_ = nullptr;    // our own reference
+  _GstElement* audioFilter_ = nullptr;  // our own reference, or none
   _GstBus* bus_ = nullptr;
 
   std::mutex hooksMutex_;  // held while a hook runs, so LetGo waits for it

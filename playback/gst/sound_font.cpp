@@ -1,6 +1,9 @@
 #include "playback/gst/sound_font.h"
 
+#include <glib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,4 +27,16 @@ std::string ChooseSoundFont(const std::string& named, const std::vector<fs::path
     if (!found.empty()) return *std::min_element(found.begin(), found.end());
   }
   return {};
+}
+
+std::string FindSoundFont() {
+  std::vector<fs::path> folders;
+  for (const gchar* const* dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
+    folders.emplace_back(fs::path(*dir) / "sounds" / "sf2");
+    folders.emplace_back(fs::path(*dir) / "sounds" / "sf3");
+  }
+  folders.emplace_back("/usr/share/sounds/sf2");
+  folders.emplace_back("/usr/share/sounds/sf3");
+  const char* named = std::getenv(SoundFontVariable);
+  return ChooseSoundFont(named ? named : "", folders);
 }

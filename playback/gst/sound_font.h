@@ -16,3 +16,7 @@ inline constexpr const char* SoundFontVariable = "TANDEMIA_SOUNDFONT";
 // is made, and its font loaded, at every MIDI start, and a large one freezes
 // the window for a quarter of a second and holds 200 MB while it plays.
 std::string ChooseSoundFont(const std::string& named, const std::vector<std::filesystem::path>& folders);
+
+// The font ChooseSoundFont chooses from TANDEMIA_SOUNDFONT and the system's
+// data folders (GLib's, then /usr/share), in their sounds/sf2 and sounds/sf3.
+std::string FindSoundFont();

@@ -70,6 +70,10 @@ elapsed_since() { python3 -c "import time; print(round(time.time() - $1, 1))"; }
 at_most() { python3 -c "import sys; sys.exit(0 if $1 <= $2 else 1)"; }
 
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0   # no break; list order
+# Levelling off, so that nothing measures the files: the reads on the share
+# counted here are the engine's alone (the measuring's own, on a share that
+# stops answering, are tests/integration/levelling_meter_test.cpp's).
+printf '0\r\n3\r\n' >"$E2E_RUN/volumen.ini"
 # LF line ends: only a save rewrites them CR LF.
 printf '\n%s\n\n%s\n' "$stuck" "$here" >"$E2E_RUN/lista_1.dat"
 e2e_share ctl block-read colgado.wav || e2e_fail "the share did not take block-read"

@@ -68,13 +68,14 @@ for word in announcements locuciones; do
 done
 # Every package the player needs at run time, by name: what it links, the
 # window-system plugin, the GStreamer plugin sets and the PulseAudio sink, the
-# MIDI sound font, the fonts of its windows and Qt's Spanish texts.
+# MIDI sound font, the fonts of its windows, Qt's Spanish texts and the loudness
+# meter.
 depends=$(field Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$')
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
   libgstreamer1.0-0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad \
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio timgm6mb-soundfont \
-  fonts-liberation2 fonts-dejavu-core qt6-translations-l10n libfontconfig1 libpng16-16; do
+  fonts-liberation2 fonts-dejavu-core qt6-translations-l10n libfontconfig1 libpng16-16 libebur128-1; do
   grep -qx -- "$needed" <<<"$depends_names" || e2e_fail "Depends does not name $needed: $depends"
 done
 # ... and each of them is a real package, installed here, where the player runs.

@@ -2,10 +2,12 @@
 // reads, stepping at the bounds, clamping when the focus moves on, and the
 // refused keys.
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -22,7 +24,7 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   SettingsWindow form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
-  EXPECT_EQ(form.size(), QSize(329, 199));
+  EXPECT_EQ(form.size(), QSize(329, 255));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
@@ -70,6 +72,38 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   form.show();
   form.CloseButton()->click();
   EXPECT_FALSE(form.isVisible());
+}
+
+// The levelling's controls lie below the others and are bound to the
+// levelling settings: each change writes them, ShowSettings reads them.
+TEST(SettingsWindowTest, TheLevellingControlsAreTheLevellingSettings) {
+  ScheduleSettings settings;
+  LevelSettings levels;
+  SettingsWindow form(settings, nullptr, &levels);
+  EXPECT_EQ(form.LevelBox()->text(), "Igualar el volumen de temas y locuciones");
+  EXPECT_EQ(form.LevelBox()->geometry(), QRect(8, 202, 313, 17));
+  EXPECT_EQ(form.LiftField()->geometry(), QRect(224, 224, 65, 22));
+  EXPECT_GE(form.LevelBox()->y(), form.CloseButton()->geometry().bottom());
+  EXPECT_EQ(form.LiftLabel()->buddy(), form.LiftField());
+  // On by default, a lift of 3 dB, from 0 to 12.
+  EXPECT_TRUE(form.LevelBox()->isChecked());
+  EXPECT_EQ(form.LiftField()->value(), 3);
+  EXPECT_EQ(form.LiftField()->minimum(), 0);
+  EXPECT_EQ(form.LiftField()->maximum(), 12);
+
+  form.LevelBox()->click();
+  EXPECT_FALSE(levels.On);
+  EXPECT_FALSE(form.LiftField()->isEnabled());
+  form.LevelBox()->click();
+  form.LiftField()->setValue(20);
+  EXPECT_TRUE(levels.On);
+  EXPECT_EQ(levels.LiftDb, 12);
+
+  levels = LevelSettings{false, 5};  // what a load writes
+  form.ShowSettings();
+  EXPECT_FALSE(form.LevelBox()->isChecked());
+  EXPECT_EQ(form.LiftField()->value(), 5);
+  EXPECT_FALSE(form.LiftField()->isEnabled());
 }
 
 TEST(SpinEditTest, ValueIsTheWholeNumberInTheTextElseOne) {
