@@ -224,8 +224,8 @@ TEST(SecondaryWindowKeys, SettingsTabEnterAndEscape) {
   SettingsWindow form(settings, nullptr);
   ShowActive(form);
   form.TracksField()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(TabRound(),
-            (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "qt_tabwidget_tabbar"}));
+  EXPECT_EQ(TabRound(), (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "LevelBox",
+                                                  "LiftField", "qt_tabwidget_tabbar"}));
 
   form.CloseButton()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form.CloseButton(), Qt::Key_Return);
