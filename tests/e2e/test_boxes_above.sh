@@ -24,7 +24,7 @@ info_name="Información $(e2e_build_setting TANDEMIA_VENDOR_PHONE '902 123 456')
 # stays_above BOX WINDOW WHAT: BOX lies above WINDOW, also after a click on
 # WINDOW's top left corner (its frame, where no control lies).
 stays_above() {
-  e2e_above "$1" "$2" || { e2e_screenshot "$3-hidden" >/dev/null; e2e_fail "the $3 opened beneath the $4"; }
+  e2e_poll 20 e2e_above "$1" "$2" || { e2e_screenshot "$3-hidden" >/dev/null; e2e_fail "the $3 opened beneath the $4"; }
   e2e_click_at "$2" 10 10
   sleep 0.6
   e2e_above "$1" "$2" || { e2e_screenshot "$3-covered" >/dev/null; e2e_fail "a click on the $4 covered the $3"; }
@@ -56,7 +56,7 @@ e2e_click_on "$main" main.SpeedButton3   # Agregar Temas
 tracks=$(e2e_wait_window "Acceso a librerias de temas" 5) || e2e_fail "the track browser did not open"
 box=$(e2e_wait_window "Tandemia" 15) || e2e_fail "no error box for the second missing track"
 sleep 0.3
-e2e_above "$box" "$tracks" || { e2e_screenshot error-box-hidden >/dev/null; e2e_fail "the error box opened beneath the track browser"; }
+e2e_poll 20 e2e_above "$box" "$tracks" || { e2e_screenshot error-box-hidden >/dev/null; e2e_fail "the error box opened beneath the track browser"; }
 e2e_key "$box" Return
 e2e_wait_gone "Tandemia" 5 || e2e_fail "Return did not answer the error box"
 # PARAR lies under the browser: the browser is closed for it and opened again
@@ -71,7 +71,7 @@ tracks=$(e2e_wait_window "Acceso a librerias de temas" 5) || e2e_fail "the track
 e2e_click_on "$main" main.remove_spots_end   # Quitar locuciones
 question=$(e2e_wait_window "Atención" 5) || e2e_fail "no removal question"
 sleep 0.3
-e2e_above "$question" "$tracks" || { e2e_screenshot question-hidden >/dev/null; e2e_fail "the removal question opened beneath the track browser"; }
+e2e_poll 20 e2e_above "$question" "$tracks" || { e2e_screenshot question-hidden >/dev/null; e2e_fail "the removal question opened beneath the track browser"; }
 e2e_key "$question" Escape
 e2e_wait_gone "Atención" 5 || e2e_fail "Escape did not answer the removal question"
 

@@ -96,7 +96,12 @@ differing() {
 # window has been clicked (at a point of it that no secondary window
 # covers), which a window manager answers by raising it.
 stays_above() {
-  e2e_above "$1" "$main" || e2e_fail "$2 does not lie above the main window"
+  # A window manager lists a window it has just framed in its stacking a
+  # little after the window appears.
+  e2e_poll 20 e2e_above "$1" "$main" || {
+    e2e_stacking >"$E2E_ARTIFACTS/stacking.txt"
+    e2e_fail "$2 does not lie above the main window"
+  }
   e2e_click_on "$main" main.bare
   sleep 0.3
   e2e_above "$1" "$main" || { shot "below-$2" >/dev/null; e2e_fail "$2 fell below the main window when it was clicked"; }
