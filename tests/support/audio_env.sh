@@ -112,15 +112,7 @@ EOF
       </dev/null >/dev/null 2>&1
   ) &
   echo $! >"$dir/server.pid"
-  cat >"$dir/env" <<EOF
-export PULSE_SERVER=unix:$dir/native
-export PULSE_CLIENTCONFIG=$dir/client.conf
-export PULSE_SINK=$AUDIO_ENV_SINK
-export AUDIO_ENV_DIR=$dir
-export AUDIO_ENV_SINK=$AUDIO_ENV_SINK
-EOF
-  # shellcheck disable=SC1091
-  source "$dir/env"
+  _audio_env_publish "$dir" "$dir/native"
   _audio_env_poll 300 _audio_env_settled
   if ! _audio_env_ready; then
     echo "audio_env: the PulseAudio server ended, or was not up within 30 s; its log:" >&2
@@ -128,6 +120,20 @@ EOF
     audio_env_stop "$dir"
     return 1
   fi
+}
+
+# _audio_env_publish DIR SOCKET: writes DIR/env, what leads the clients to the
+# server listening at SOCKET, and reads it here.
+_audio_env_publish() {
+  cat >"$1/env" <<EOF
+export PULSE_SERVER=unix:$2
+export PULSE_CLIENTCONFIG=$1/client.conf
+export PULSE_SINK=$AUDIO_ENV_SINK
+export AUDIO_ENV_DIR=$1
+export AUDIO_ENV_SINK=$AUDIO_ENV_SINK
+EOF
+  # shellcheck disable=SC1091
+  source "$1/env"
 }
 
 # _audio_env_start_pipewire: audio_env_start for AUDIO_ENV_SERVER=pipewire.
@@ -172,15 +178,7 @@ EOF
     # The others connect to pipewire.
     [ "$daemon" != pipewire ] || _audio_env_poll 100 test -S "$dir/pipewire-0"
   done
-  cat >"$dir/env" <<EOF
-export PULSE_SERVER=unix:$dir/pulse/native
-export PULSE_CLIENTCONFIG=$dir/client.conf
-export PULSE_SINK=$AUDIO_ENV_SINK
-export AUDIO_ENV_DIR=$dir
-export AUDIO_ENV_SINK=$AUDIO_ENV_SINK
-EOF
-  # shellcheck disable=SC1091
-  source "$dir/env"
+  _audio_env_publish "$dir" "$dir/pulse/native"
   # The server the checks look at is pipewire-pulse.
   cp "$dir/pipewire-pulse.pid" "$dir/server.pid"
   if _audio_env_poll 300 _audio_env_answers &&
