@@ -306,7 +306,10 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
 
 GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
   ConfigureProcessForMidi();
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  // Always: GStreamer says it is initialised while another thread's gst_init
+  // still scans the plugins (the loudness meter's, at the load), and an
+  // element looked for then is missing; gst_init waits for that scan.
+  gst_init(nullptr, nullptr);
   PreferMpg123ForMp3();
   soundFont_ = FindSoundFont();
   Pipeline();
