@@ -37,10 +37,13 @@ read -r r2 g2 b2 <<<"$(darkest 177)"
 read -r r3 g3 b3 <<<"$(darkest 187)"
 e2e_log "the darkest pixel of row 1: $r1 $g1 $b1; of row 2: $r2 $g2 $b2; of row 3: $r3 $g3 $b3"
 [ "${r1:-255}" -lt 60 ] || e2e_fail "the row of a file that is there is not drawn in black ($r1 $g1 $b1)"
-[ "${r2:-0}" -ge 100 ] && [ "${r2:-255}" -le 160 ] && [ "$r2" = "${b2:-}" ] ||
-  e2e_fail "the row of a missing file is not greyed ($r2 $g2 $b2)"
-[ "${r3:-0}" -ge 100 ] && [ "${r3:-255}" -le 160 ] && [ "$r3" = "${b3:-}" ] ||
-  e2e_fail "the row whose path holds a NUL byte is not greyed ($r3 $g3 $b3)"
+# grey R G B: a grey text's darkest pixel. Where no pixel of the crop is wholly
+# covered by a glyph (the folder's random name decides which glyphs it holds),
+# that pixel is the grey blended a little with the list's faintly yellow
+# ground, so blue may lie a few steps under red.
+grey() { [ "${1:-0}" -ge 100 ] && [ "${1:-255}" -le 160 ] && [ $(($1 - ${3:-0})) -ge 0 ] && [ $(($1 - ${3:-0})) -le 4 ]; }
+grey "$r2" "$g2" "$b2" || e2e_fail "the row of a missing file is not greyed ($r2 $g2 $b2)"
+grey "$r3" "$g3" "$b3" || e2e_fail "the row whose path holds a NUL byte is not greyed ($r3 $g3 $b3)"
 
 # The tooltip under the pointer (Qt shows tooltips in the active window): a
 # small window, which Qt names after the application, over the missing row.
