@@ -633,18 +633,22 @@ e2e_wait_main_exit() { e2e_poll $(($1 * 10)) e2e_main_thread_gone; }
 # cannot be reaped, and whatever stats the mount point waits. Call it before
 # e2e_start_x: where this machine can mount no such share the script ends as
 # skipped (77).
+# e2e_skip WHY: ends the script as skipped (ctest's status 77), leaving nothing
+# behind, for a machine that cannot offer what it needs.
+e2e_skip() {
+  echo "SKIP: $1" >&2
+  trap - EXIT
+  rm -rf "$E2E_TMP" "$E2E_ARTIFACTS"
+  exit 77
+}
+
 E2E_SHARE=
 e2e_share() { bash "$E2E_SOURCE_DIR/tests/support/hang_fs.sh" "$1" "$E2E_SHARE" "${@:2}"; }
 e2e_start_share() {
   local why status
   why=$(HANG_FS_OWNER=$$ bash "$E2E_SOURCE_DIR/tests/support/hang_fs.sh" start "$1" "$2" 2>&1)
   status=$?
-  if [ "$status" = 77 ]; then
-    echo "SKIP: $why" >&2
-    trap - EXIT
-    rm -rf "$E2E_TMP" "$E2E_ARTIFACTS"
-    exit 77
-  fi
+  [ "$status" != 77 ] || e2e_skip "$why"
   [ "$status" = 0 ] || e2e_fail "hang_fs.sh start failed: $why"
   E2E_SHARE=$2
   trap '_e2e_status=$?; e2e_stop_share; _e2e_cleanup $_e2e_status' EXIT

@@ -17,12 +17,7 @@ stuck=$media/colgado.wav
 blocking() { bash "$E2E_SOURCE_DIR/tests/support/blocking_file.sh" "$@"; }
 why=$(blocking make "$stuck" 2>&1)
 status=$?
-if [ "$status" = 77 ]; then
-  echo "SKIP: $why" >&2
-  trap - EXIT
-  rm -rf "$E2E_TMP" "$E2E_ARTIFACTS"
-  exit 77
-fi
+[ "$status" != 77 ] || e2e_skip "$why"
 [ "$status" = 0 ] || e2e_fail "blocking_file.sh make failed: $why"
 # Lets the reads return at the end, whatever happened.
 e2e_release_stuck() { blocking release "$stuck"; }

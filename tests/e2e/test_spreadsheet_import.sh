@@ -9,7 +9,7 @@
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
-command -v soffice >/dev/null || { echo "SKIP: soffice is missing (Debian package libreoffice-calc-nogui)"; exit 77; }
+command -v soffice >/dev/null || e2e_skip "soffice is missing (Debian package libreoffice-calc-nogui)"
 
 # The options of the help page: 59 = ";", 34 = '"', 76 = UTF-8, from line 1,
 # 3082 = Spanish (Spain), quoted fields not forced to text, special numbers.
