@@ -125,3 +125,31 @@ bench_median() {
 bench_verdict() {
   awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<") ? (v < g) : (v <= g); print ok ? "PASS" : "MISS" }'
 }
+
+# bench_start_probe PROBE TITLE OUT FIGURE GOAL: starts the freeze probe on the
+# window TITLE, fed its commands on descriptor 3, its findings in
+# OUT/probe.txt, and beside it the bare window BARE (from $bare) that it
+# measures too; the functions found NAME and found_more NAME N count its
+# findings. A probe or bare window that does not come up is the figure's
+# failure (FIGURE, GOAL) and ends the script.
+bench_start_probe() {
+  local probe=$1 title=$2 out=$3 figure=$4 goal=$5 probe_pid
+  mkfifo "$BENCH_TMP/probe.in"
+  "$probe" "$title" Referencia <"$BENCH_TMP/probe.in" >"$out/probe.txt" 2>"$out/probe.err" &
+  probe_pid=$!
+  BENCH_PIDS+=("$probe_pid")
+  exec 3>"$BENCH_TMP/probe.in"
+  sleep 0.3
+  _bench_alive "$probe_pid" || {
+    bench_result "$figure" "failed" "-" "$goal" "MISS" "$(cat "$out/probe.err")"
+    exit 1
+  }
+  QT_QPA_PLATFORM=xcb "$bare" --title Referencia </dev/null >/dev/null 2>"$out/bare.err.log" &
+  BENCH_PIDS+=("$!")
+  bench_poll 100 found_more Referencia 0 || {
+    bench_result "$figure" "failed" "-" "$goal" "MISS" "the bare window was not found"
+    exit 1
+  }
+}
+found() { grep -c "^found $1 " "$out/probe.txt"; }
+found_more() { [ "$(found "$1")" -gt "$2" ]; }

@@ -65,24 +65,7 @@ HANG_FS_OWNER=$$ bash "$hang_fs" start "$source_dir" "$share" >/dev/null || {
 ctl() { bash "$hang_fs" ctl "$share" "$@"; }
 
 # The probe, fed its commands through a pipe; the bare window beside the player.
-mkfifo "$BENCH_TMP/probe.in"
-"$probe" "$title" Referencia <"$BENCH_TMP/probe.in" >"$out/probe.txt" 2>"$out/probe.err" &
-BENCH_PIDS+=("$!")
-probe_pid=$!
-exec 3>"$BENCH_TMP/probe.in"
-sleep 0.3
-_bench_alive "$probe_pid" || {
-  bench_result "Window's longest time without answering" "failed" "-" "<= $goal ms" "MISS" "$(cat "$out/probe.err")"
-  exit 1
-}
-found() { grep -c "^found $1 " "$out/probe.txt"; }
-found_more() { [ "$(found "$1")" -gt "$2" ]; }
-QT_QPA_PLATFORM=xcb "$bare" --title Referencia </dev/null >/dev/null 2>"$out/bare.err.log" &
-BENCH_PIDS+=("$!")
-bench_poll 100 found_more Referencia 0 || {
-  bench_result "Window's longest time without answering" "failed" "-" "<= $goal ms" "MISS" "the bare window was not found"
-  exit 1
-}
+bench_start_probe "$probe" "$title" "$out" "Window's longest time without answering" "<= $goal ms"
 
 # A config.ini of N tracks between breaks, M announcements and random order R,
 # and a list file of PATHs, as the player saves them.

@@ -42,19 +42,7 @@ bash "$BENCH_SOURCE_DIR/tests/support/make_media.sh" "$media" 10 spot 660 >/dev/
 mkdir -p "$media/spots"
 for ((i = 1; i <= files; i++)); do cp "$media/spot.mp3" "$media/spots/$(printf 'spot%04d.mp3' "$i")"; done
 
-mkfifo "$BENCH_TMP/probe.in"
-"$probe" "$title" Referencia <"$BENCH_TMP/probe.in" >"$out/probe.txt" 2>"$out/probe.err" &
-BENCH_PIDS+=("$!")
-exec 3>"$BENCH_TMP/probe.in"
-sleep 0.3
-found() { grep -c "^found $1 " "$out/probe.txt"; }
-found_more() { [ "$(found "$1")" -gt "$2" ]; }
-QT_QPA_PLATFORM=xcb "$bare" --title Referencia </dev/null >/dev/null 2>"$out/bare.err.log" &
-BENCH_PIDS+=("$!")
-bench_poll 100 found_more Referencia 0 || {
-  bench_result "Longest time without answering while measuring" "failed" "-" "<= 50 ms" "MISS" "the bare window was not found"
-  exit 1
-}
+bench_start_probe "$probe" "$title" "$out" "Longest time without answering while measuring" "<= 50 ms"
 
 dir=$(bench_home player)
 write_lists() {
