@@ -26,5 +26,9 @@ fi
 cd "$build"
 # Only what was built: the tests of the programs above and the checks (labels
 # unit and device), without the permission re-runs of the programs not built.
-"${run[@]}" ctest --output-on-failure -j"$(nproc)" -L 'unit|device' \
+# The device's tests play in real time (a MIDI file is synthesised as it
+# plays), which a machine's every core running instrumented code cannot keep
+# up with: they run a few at a time, after the core's.
+"${run[@]}" ctest --output-on-failure -j"$(nproc)" -L unit \
   -E '^test_(widgets|integration)_without_permission$' --timeout 600
+"${run[@]}" ctest --output-on-failure -j4 -L device --timeout 600
