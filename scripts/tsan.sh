@@ -28,7 +28,11 @@ cd "$build"
 # unit and device), without the permission re-runs of the programs not built.
 # The device's tests play in real time (a MIDI file is synthesised as it
 # plays), which a machine's every core running instrumented code cannot keep
-# up with: they run a few at a time, after the core's.
+# up with: they run after the core's, one for every four cores (at least one,
+# at most four).
 "${run[@]}" ctest --output-on-failure -j"$(nproc)" -L unit \
   -E '^test_(widgets|integration)_without_permission$' --timeout 600
-"${run[@]}" ctest --output-on-failure -j4 -L device --timeout 600
+device_jobs=$(($(nproc) / 4))
+((device_jobs < 1)) && device_jobs=1
+((device_jobs > 4)) && device_jobs=4
+"${run[@]}" ctest --output-on-failure -j"$device_jobs" -L device --timeout 600

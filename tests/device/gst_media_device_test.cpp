@@ -19,6 +19,7 @@ namespace {
 
 using media_test::MediaFiles;
 using media_test::WaitUntilNotPlaying;
+using media_test::WaitUntilPositionPasses;
 using namespace std::chrono_literals;
 
 void OpenFile(GstMediaDevice& device, const std::string& name) {
@@ -57,9 +58,8 @@ TEST_P(EachFormat, KnowsItsLengthAndPlaysInRealTimeToItsEnd) {
   const auto started = std::chrono::steady_clock::now();
   device.Play();
   EXPECT_EQ(device.Mode(), MediaMode::Playing);
-  Sleep(500ms);
-  EXPECT_EQ(device.Mode(), MediaMode::Playing) << "a 2 s file still plays after 0.5 s";
-  EXPECT_GT(device.Position(), 200);
+  EXPECT_TRUE(WaitUntilPositionPasses(device, 200, 3s)) << "the position never moved";
+  EXPECT_EQ(device.Mode(), MediaMode::Playing) << "a 2 s file still plays at 0.2 s";
 
   ASSERT_TRUE(WaitUntilNotPlaying(device, 6s)) << "the end of the file was never seen";
   const auto played = std::chrono::steady_clock::now() - started;
@@ -78,9 +78,7 @@ TEST_P(EachFormat, ResumesFromASetPosition) {
   device.SetPosition(1500);
   EXPECT_NEAR(device.Position(), 1500, 50);
   device.Play();
-  Sleep(200ms);
-  const std::int32_t moving = device.Position();
-  EXPECT_GT(moving, 1550) << "play goes on from the set position";
+  EXPECT_TRUE(WaitUntilPositionPasses(device, 1550, 3s)) << "play goes on from the set position";
   ASSERT_TRUE(WaitUntilNotPlaying(device, 3s)) << "0.5 s from the end, the file never ended";
 
   device.Rewind();
@@ -235,7 +233,7 @@ TEST_F(WithFiles, StopHoldsThePositionAndPlayGoesOnFromIt) {
   GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
   OpenFile(device, "tone.wav");
   device.Play();
-  Sleep(500ms);
+  EXPECT_TRUE(WaitUntilPositionPasses(device, 300, 3s));
   device.Stop();
   EXPECT_EQ(device.Mode(), MediaMode::Stopped);
   const std::int32_t held = device.Position();
@@ -245,8 +243,7 @@ TEST_F(WithFiles, StopHoldsThePositionAndPlayGoesOnFromIt) {
   EXPECT_EQ(device.Mode(), MediaMode::Stopped);
 
   device.Play();
-  Sleep(200ms);
-  EXPECT_GT(device.Position(), held + 100);
+  EXPECT_TRUE(WaitUntilPositionPasses(device, held + 100, 3s));
   ASSERT_TRUE(WaitUntilNotPlaying(device, 4s));
   // The scheduler's Stop after the end: Stop, Close.
   EXPECT_NO_THROW(device.Stop());

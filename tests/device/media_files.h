@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,20 @@ class MediaFiles {
 inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (device.Mode() == MediaMode::Playing) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Polls Position until the device has played past `position` ms; false when
+// it has not after `limit`. A loaded machine may take a while to start the
+// sound (a MIDI file is synthesised as it plays), so a test waits for the
+// position to move rather than reading it after a fixed time.
+inline bool WaitUntilPositionPasses(MediaDevice& device, std::int32_t position,
+                                    std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (device.Position() <= position) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
