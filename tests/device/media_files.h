@@ -95,15 +95,22 @@ class MediaFiles {
     }                                                                                            \
   } while (0)
 
-// Polls Mode until the device no longer plays; false when it still plays after
-// `limit`.
-inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds limit) {
+// Polls `condition` every 20 ms until it holds; false when it still does not
+// after `limit`.
+template <typename Condition>
+bool PollUntil(Condition condition, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (device.Mode() == MediaMode::Playing) {
+  while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// Polls Mode until the device no longer plays; false when it still plays after
+// `limit`.
+inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds limit) {
+  return PollUntil([&device] { return device.Mode() != MediaMode::Playing; }, limit);
 }
 
 // Polls Position until the device has played past `position` ms; false when
@@ -112,12 +119,7 @@ inline bool WaitUntilNotPlaying(MediaDevice& device, std::chrono::milliseconds l
 // position to move rather than reading it after a fixed time.
 inline bool WaitUntilPositionPasses(MediaDevice& device, std::int32_t position,
                                     std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (device.Position() <= position) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return PollUntil([&device, position] { return device.Position() > position; }, limit);
 }
 
 }  // namespace media_test
