@@ -27,10 +27,13 @@ std::string ForMessage(const std::string& path) { return PathToUtf8(path); }
 
 // Whether the file's first bytes can be read: the read that the stream it
 // is queued for would make first, so that a file whose read blocks holds up
-// this look and not the stream that plays.
+// this look and not the stream that plays. What the system keeps of the file
+// in memory is let go of first, so that the bytes come from the file itself
+// and a share that no longer answers is not taken for one that does.
 bool FirstBytesArrive(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   char buffer[4096];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   ::close(fd);
@@ -172,6 +175,12 @@ class Worker {
     Looked where;
   };
   void FinishQueueLook();
+  // Whether the file's first bytes are read within the file look's
+  // deadline; the thread of a look that does not come back is left to it.
+  bool FileAnswers(const std::string& path);
+  // The item that plays ends for its output: `kind` Ended or Stalled, with
+  // `text`; no file system is marked.
+  void EndForOutput(EngineEvent::Kind kind, std::string text);
 
   std::shared_ptr<DeviceEngine::Shared> self_;
   DeviceEngine::Shared& shared_;
@@ -194,6 +203,8 @@ class Worker {
   std::int32_t lastPosition_ = 0;
   std::int32_t lastLength_ = 0;  // the length of the item that plays
   Clock::time_point lastMove_{};
+  bool silent_ = false;  // the item that plays goes to no output
+  Clock::time_point lastOutputAsk_{};
 };
 
 MediaDevice* Worker::Device() {
@@ -299,9 +310,17 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
       shared_.deviceEnded = false;
     }
     device->Play();
-  } catch (const MediaTimeoutError&) {
-    hung_.MarkHung(fileSystem, Clock::now());
+  } catch (const MediaTimeoutError& e) {
     device->Close();
+    // A sound server that hangs holds the open up as a file that hangs
+    // does: the file is blamed only when it does not answer either.
+    if (FileAnswers(start.path)) {
+      const std::optional<std::string> trouble =
+          device->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
+      Fail(start, trouble ? *trouble : e.what(), tag, "output");
+      return;
+    }
+    hung_.MarkHung(fileSystem, Clock::now());
     FailShare(start, fileSystem, tag);
     return;
   } catch (const MediaOutputError& e) {
@@ -326,8 +345,32 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   event.length = length;
   event.tag = tag;
   event.silent = device->PlaysIntoNothing();
+  silent_ = event.silent;
+  lastOutputAsk_ = lastMove_;
   lastLength_ = length;
   shared_.Post(std::move(event));
+}
+
+bool Worker::FileAnswers(const std::string& path) {
+  auto read = std::make_shared<std::atomic<bool>>(false);
+  const bool answered = tags_.Run([path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
+                                  Clock::now() + shared_.options.fileLookDeadline);
+  return answered && read->load();
+}
+
+void Worker::EndForOutput(EngineEvent::Kind kind, std::string text) {
+  EngineEvent event;
+  event.kind = kind;
+  event.item = item_;
+  event.position = lastPosition_;
+  event.text = std::move(text);
+  event.cause = "output";
+  playing_ = false;
+  queued_.reset();
+  item_ = 0;
+  shared_.position = 0;
+  shared_.Post(std::move(event));
+  device_->Close();
 }
 
 void Worker::Queue(const std::optional<EngineStart>& next) {
@@ -337,6 +380,9 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   look_.reset();
   device_->QueueNext("", 1.0);
   if (!next || next->item == 0) return;
+  // The next item would follow on the same output, which is none: it starts
+  // anew, and so reaches an output that has come back meanwhile.
+  if (silent_) return;
   // A share that does not answer is left to the ordinary start, which says so.
   if (hung_.IsHung(FileSystem(next->path))) return;
   // Looked at before the streaming thread is given it (a named pipe or a file
@@ -415,6 +461,7 @@ void Worker::Poll() {
     started.length = device_->Length();
     started.tag = queuedTag_;
     started.silent = device_->PlaysIntoNothing();
+    silent_ = started.silent;
     lastLength_ = started.length;
     shared_.Post(std::move(started));
     return;
@@ -431,6 +478,14 @@ void Worker::Poll() {
   }
   const std::int32_t position = device_->Position();
   const auto now = Clock::now();
+  if (silent_ && now - lastOutputAsk_ >= shared_.options.outputAskEvery) {
+    lastOutputAsk_ = now;
+    if (!device_->OutputTrouble(now + std::chrono::milliseconds(500))) {
+      lastPosition_ = position;
+      EndForOutput(EngineEvent::Kind::Ended, DeviceEngine::OutputBackText);
+      return;
+    }
+  }
   if (position != lastPosition_) {
     lastPosition_ = position;
     lastMove_ = now;
@@ -438,6 +493,15 @@ void Worker::Poll() {
     return;
   }
   if (now - lastMove_ < shared_.options.stallAfter) return;
+  // A sound server that hangs stops the position as a file that hangs does.
+  // While the output is lost, and whenever the file still answers, the
+  // output is to blame and no file system is marked.
+  if (silent_ || FileAnswers(path_)) {
+    const std::optional<std::string> trouble =
+        device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
+    EndForOutput(EngineEvent::Kind::Stalled, trouble ? *trouble : DeviceEngine::OutputStalledText);
+    return;
+  }
   // Its streaming thread waits on the file for good: no end and no error
   // will come. That is told at once; then the device lets go of the file,
   // which takes its deadlines, as it gives up a pipeline that will not close.

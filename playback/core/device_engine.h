@@ -5,6 +5,13 @@
 // for StallAfter has stalled (its share stopped answering mid-track, so no
 // end and no error will ever come), and it is given up.
 //
+// An item whose position stops may also be held up by the sound output (a
+// server that hangs): its file's first bytes are looked at, bounded, and only
+// a look that does not come back blames the file. While an item plays into
+// no output, it plays no hand-over, and the output is asked now and then
+// whether it takes sound again: once it does, the item ends, so that the
+// next one starts on the output as it is now.
+//
 // A file whose tag read, open or play hung marks its file system as not
 // answering: its files are then passed over at once, without a thread of
 // their own, until one of them answers again; one is tried once per retry
@@ -33,6 +40,12 @@ class DeviceEngine : public MediaEngine {
     // How often the position is looked at while an item plays.
     std::chrono::milliseconds pollEvery{200};
     int maxStuck = 4;
+    // How long a look at a stalled item's file (or at one whose open did
+    // not come back) may take before the file is taken for one that hangs.
+    std::chrono::milliseconds fileLookDeadline{2000};
+    // While an item plays into no output, how often the output is asked
+    // whether it takes sound again.
+    std::chrono::milliseconds outputAskEvery{1000};
     std::function<TagBytes(const std::string& path)> readTag = ReadTagTrailer;
     // The threads and pipelines the devices themselves have left in calls
     // that never returned; none when empty.
@@ -45,6 +58,12 @@ class DeviceEngine : public MediaEngine {
   // file passed over because its folder does not answer.
   static std::string StalledText(const std::string& displayPath);
   static std::string ShareText(const std::string& displayFolder);
+  // The end of an item that played into no output, cut short once the
+  // output takes sound again.
+  static constexpr const char* OutputBackText = "Ha vuelto la salida de sonido del sistema";
+  // An item whose output stopped taking its sound while its file answers,
+  // when the output has no words of its own for it.
+  static constexpr const char* OutputStalledText = "La salida de sonido del sistema ha dejado de responder";
 
   // The device is made by `factory` on the worker, at Prepare or at the first
   // start. A factory that throws is tried once: every start then fails with

@@ -3,8 +3,10 @@
 // Mode(), and the device also says so through its end handler.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -117,6 +119,16 @@ class MediaDevice {
   // Whether the last failure was the sound output's, not the file's. Never
   // fails.
   virtual bool LastFailureWasOutput() const { return false; }
+  // Asks the system's sound output now whether it takes sound: nothing when
+  // it does, else a text for the shop owner that says why not (the output's
+  // own words, or that it does not answer). Waits at most until `deadline`,
+  // and never makes a second attempt while one that did not answer still
+  // waits on a server that hangs. A device that plays into no system output
+  // (a fake sink) always takes sound. Never fails.
+  virtual std::optional<std::string> OutputTrouble(std::chrono::steady_clock::time_point deadline) {
+    (void)deadline;
+    return std::nullopt;
+  }
 
   // Whether the queued file has taken over since the last call. When it has,
   // FileName, Length and Position are the new file's, and it plays.

@@ -22,7 +22,8 @@ struct EngineEvent {
     Started,  // the item plays: `length` and `tag` are known
     Failed,   // the item could not be started: `text` says why
     Ended,    // the item that played has reached its end, or stopped with an error (`text`)
-    Stalled,  // the item that played has not moved for StallSeconds: `text` says so
+    Stalled,  // the item that played has not moved for StallSeconds: `text` says so (with
+              // the cause "output", its sound output stopped taking it)
   };
   Kind kind = Kind::Ended;
   PlayItemId item = 0;

@@ -207,8 +207,11 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   queued_ = StartUnderWay{};
   fileOpen_ = false;
   trackOpen_ = false;
+  // An output that stopped taking the sound is the output's failure, not
+  // the file's.
   if (sounding_.list != PlayEventList::None)
-    RecordEnd(PlayEventResult::Stalled, PlayEnd::Interrupted, event.position, event.text);
+    RecordEnd(event.cause == "output" ? PlayEventResult::OutputLost : PlayEventResult::Stalled,
+              PlayEnd::Interrupted, event.position, event.text);
   sounding_ = PlayEvent{};
   if (failures_.FirstFailureOf(event.cause.empty() ? stalled.path : std::string(1, '\0') + event.cause))
     throw MediaError(event.text);

@@ -586,6 +586,13 @@ bool GstMediaDevice::LastFailureWasOutput() const {
   return Usable() && playbin_->Failed() && playbin_->OutputFailed();
 }
 
+std::optional<std::string> GstMediaDevice::OutputTrouble(std::chrono::steady_clock::time_point deadline) {
+  if (sink_ != Sink::Auto) return std::nullopt;
+  const std::optional<std::string> reason = sound_output::LostReason(deadline);
+  if (!reason) return std::nullopt;
+  return reason->empty() ? std::string(SoundOutputLostText) : SoundOutputLostText + (": " + *reason);
+}
+
 bool GstMediaDevice::PlaysIntoNothing() const { return sink_ == Sink::Auto && open_ && silent_; }
 
 std::string GstMediaDevice::PlayFailure() const {

@@ -109,6 +109,10 @@ class GstMediaDevice : public MediaDevice {
   // while a file is open (and for the file closed last), the error that
   // stopped it while playing. Ask before the next Open. Never fails.
   bool LastFailureWasOutput() const override;
+  // With Sink::Auto: SoundOutputLostText and the output's words when a new
+  // connection to the system's output finds none (or none that answers by
+  // `deadline`); nothing when it finds one. The fake sinks always take sound.
+  std::optional<std::string> OutputTrouble(std::chrono::steady_clock::time_point deadline) override;
   // With Sink::Auto: the file that opened last found no real output.
   bool PlaysIntoNothing() const override;
   // The error that stopped the file while it played: the output's words

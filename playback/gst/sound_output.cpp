@@ -92,15 +92,36 @@ void RunProbe(const std::shared_ptr<Probe>& probe) {
 
 }  // namespace
 
-std::optional<std::string> LostReason(std::chrono::steady_clock::time_point deadline) {
-  // Less time than this says nothing about a server that does not answer.
-  const bool enough = deadline - std::chrono::steady_clock::now() >= std::chrono::milliseconds(250);
+namespace {
+
+// The attempt made last. While it waits on a server that hangs, the next
+// caller waits on it too instead of leaving one more thread behind.
+std::mutex lastProbeMutex;
+std::shared_ptr<Probe> lastProbe;
+
+std::shared_ptr<Probe> CurrentProbe() {
+  std::lock_guard<std::mutex> guard(lastProbeMutex);
+  if (lastProbe) {
+    std::lock_guard<std::mutex> lock(lastProbe->mutex);
+    if (!lastProbe->answered) return lastProbe;
+  }
   auto probe = std::make_shared<Probe>();
   try {
     std::thread([probe] { RunProbe(probe); }).detach();
   } catch (...) {  // no thread to be had: nothing is known
-    return std::nullopt;
+    return nullptr;
   }
+  lastProbe = probe;
+  return probe;
+}
+
+}  // namespace
+
+std::optional<std::string> LostReason(std::chrono::steady_clock::time_point deadline) {
+  // Less time than this says nothing about a server that does not answer.
+  const bool enough = deadline - std::chrono::steady_clock::now() >= std::chrono::milliseconds(250);
+  const std::shared_ptr<Probe> probe = CurrentProbe();
+  if (!probe) return std::nullopt;
   std::unique_lock<std::mutex> lock(probe->mutex);
   if (!probe->done.wait_until(lock, deadline, [&probe] { return probe->answered; })) {
     if (!enough) return std::nullopt;

@@ -24,6 +24,8 @@ std::string Words(const std::string& message);
 // (the attempt goes on in a thread of its own when it takes longer). Nothing
 // when a real output was found; else why not, as Words gives it, or a text
 // that says the output did not answer (only when it had 250 ms at least).
+// While an attempt waits on a server that hangs, a later call waits on that
+// attempt instead of making one more.
 std::optional<std::string> LostReason(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace sound_output
