@@ -98,6 +98,17 @@ EOF
 enable-shm = no
 autospawn = no
 EOF
+  _audio_env_publish "$dir" "$dir/native"
+  _audio_env_launch_pulseaudio "$dir" || {
+    audio_env_stop "$dir"
+    return 1
+  }
+}
+
+# _audio_env_launch_pulseaudio DIR: starts the PulseAudio server of DIR on its
+# socket and waits until its null sink is there (30 s at most).
+_audio_env_launch_pulseaudio() {
+  local dir=$1
   (
     cd "$dir" || exit 1
     export HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir"
@@ -112,14 +123,24 @@ EOF
       </dev/null >/dev/null 2>&1
   ) &
   echo $! >"$dir/server.pid"
-  _audio_env_publish "$dir" "$dir/native"
   _audio_env_poll 300 _audio_env_settled
-  if ! _audio_env_ready; then
-    echo "audio_env: the PulseAudio server ended, or was not up within 30 s; its log:" >&2
-    cat "$dir/server.log" >&2 2>/dev/null || true
-    audio_env_stop "$dir"
-    return 1
-  fi
+  _audio_env_ready && return 0
+  echo "audio_env: the PulseAudio server ended, or was not up within 30 s; its log:" >&2
+  cat "$dir/server.log" >&2 2>/dev/null || true
+  return 1
+}
+
+# audio_env_restart SECONDS: the PulseAudio server dies (SIGKILL, as in a
+# crash) and, SECONDS later, a new one starts on the same socket, as the
+# desktop's own server is started again. The recording, if any, ends with the
+# old server. Returns once the new one takes clients.
+audio_env_restart() {
+  _audio_env_use_dir || return 1
+  audio_env_stop_recording
+  _audio_env_end "$(cat "$AUDIO_ENV_DIR/server.pid" 2>/dev/null)" KILL
+  rm -f "$AUDIO_ENV_DIR/native"
+  sleep "$1"
+  _audio_env_launch_pulseaudio "$AUDIO_ENV_DIR"
 }
 
 # _audio_env_publish DIR SOCKET: writes DIR/env, what leads the clients to the
