@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -34,7 +35,10 @@ class HeldDevice : public MediaDevice {
     bool intoNothing = false;    // the files play into no output
     std::string failure;         // with `ended`: the error that stopped it
     bool outputFailure = false;  // that error was the output's
+    // What the output says when asked; nothing: it takes sound.
+    std::optional<std::string> outputTrouble;
     std::vector<std::string> opened;
+    std::vector<std::string> queued;  // the paths given for a hand-over
     std::function<void()> endHandler;
 
     void Release() {
@@ -95,6 +99,15 @@ class HeldDevice : public MediaDevice {
     std::lock_guard lock(script_->mutex);
     return script_->outputFailure;
   }
+  std::optional<std::string> OutputTrouble(std::chrono::steady_clock::time_point) override {
+    std::lock_guard lock(script_->mutex);
+    return script_->outputTrouble;
+  }
+  bool QueueNext(const std::string& path, double) override {
+    std::lock_guard lock(script_->mutex);
+    if (!path.empty()) script_->queued.push_back(path);
+    return true;
+  }
 
  private:
   std::shared_ptr<Script> script_;
@@ -110,6 +123,8 @@ class DeviceEngineTest : public ::testing::Test {
     options.stallAfter = 300ms;
     options.retryShareEvery = 400ms;
     options.pollEvery = 10ms;
+    options.fileLookDeadline = 200ms;
+    options.outputAskEvery = 50ms;
     options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/local"}; };
     // A read left behind in a hung call may still be leaving the gate when
     // the fixture is gone: it holds the gate itself, never the fixture.
@@ -400,6 +415,134 @@ TEST_F(DeviceEngineTest, ALinkIntoAShareThatHangsBlamesTheShareNotTheDiscOfTheLi
   }
   engine.reset();
   std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound output, not the file, stops an item: a server that hangs, or one
+// that has gone away. The files here are real local ones, whose first bytes
+// are read when the engine looks at them.
+class DeviceEngineOutputTest : public DeviceEngineTest {
+ protected:
+  DeviceEngineOutputTest() {
+    char pattern[] = "/tmp/device-engine-output.XXXXXX";
+    if (mkdtemp(pattern)) folder = pattern;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) std::ofstream(folder + "/" + name) << "RIFF....WAVE";
+    options.mountPoints = [] { return std::vector<std::string>{"/"}; };
+  }
+  ~DeviceEngineOutputTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::string File(const char* name) const { return folder + "/" + name; }
+  void Set(bool HeldDevice::Script::*flag, bool value) {
+    std::lock_guard lock(script->mutex);
+    (*script).*flag = value;
+  }
+  void SetTrouble(std::optional<std::string> text) {
+    std::lock_guard lock(script->mutex);
+    script->outputTrouble = std::move(text);
+  }
+
+  std::string folder;
+};
+
+// A stall is the output's when the file still answers, and whenever the
+// output is lost; either way the file's disc is not marked, and its next
+// file plays.
+TEST_F(DeviceEngineOutputTest, AStallThatIsTheOutputsMarksNoFileSystem) {
+  struct Case {
+    const char* name;
+    bool intoNothing;
+    std::optional<std::string> trouble;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a server that hangs", false, "Se ha perdido la salida de sonido del sistema: no responde",
+       "Se ha perdido la salida de sonido del sistema: no responde"},
+      {"a server that hangs and answers again", false, std::nullopt, DeviceEngine::OutputStalledText},
+      {"no output at all", true, "sin servidor", "sin servidor"},
+  };
+  PlayItemId item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = Make();
+    Set(&HeldDevice::Script::intoNothing, c.intoNothing);
+    SetTrouble(c.trouble);
+    Set(&HeldDevice::Script::positionMoves, true);
+    engine->Start(Request(++item, File("a.wav")));
+    ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+    Set(&HeldDevice::Script::positionMoves, false);
+    EngineEvent stalled = Next();
+    EXPECT_EQ(stalled.kind, EngineEvent::Kind::Stalled);
+    EXPECT_EQ(stalled.cause, "output");
+    EXPECT_EQ(stalled.text, c.text);
+    Set(&HeldDevice::Script::positionMoves, true);
+    engine->Start(Request(++item, File("b.wav")));
+    EXPECT_EQ(Next().kind, EngineEvent::Kind::Started) << "the disc of the file was taken for one that hangs";
+  }
+}
+
+// An open held up as long as a dead share holds one, of a file that answers:
+// the server hangs. The start fails as the output's, and the disc's files
+// are still tried.
+TEST_F(DeviceEngineOutputTest, AnOpenThatTimesOutWhileItsFileAnswersFailsAsTheOutputs) {
+  SetTrouble("Se ha perdido la salida de sonido del sistema: El servidor de sonido no responde");
+  Set(&HeldDevice::Script::openTimesOut, true);
+  auto engine = Make();
+  engine->Start(Request(1, File("a.wav"), false));
+  EngineEvent failed = Next();
+  EXPECT_EQ(failed.kind, EngineEvent::Kind::Failed);
+  EXPECT_EQ(failed.cause, "output");
+  EXPECT_EQ(failed.text, "Se ha perdido la salida de sonido del sistema: El servidor de sonido no responde");
+  Set(&HeldDevice::Script::openTimesOut, false);
+  engine->Start(Request(2, File("b.wav"), false));
+  EXPECT_EQ(Next().kind, EngineEvent::Kind::Started);
+}
+
+// An item that plays into no output hands nothing over (the next item would
+// follow it into nothing), and ends as soon as the output takes sound again,
+// so that the next item starts on it.
+TEST_F(DeviceEngineOutputTest, AnItemIntoNothingHandsNothingOverAndEndsWhenTheOutputIsBack) {
+  Set(&HeldDevice::Script::intoNothing, true);
+  SetTrouble("sin servidor");
+  auto engine = Make();
+  engine->Start(Request(1, File("a.wav")));
+  EngineEvent started = Next();
+  ASSERT_EQ(started.kind, EngineEvent::Kind::Started);
+  EXPECT_TRUE(started.silent);
+  engine->Queue(Request(2, File("b.wav")));
+  std::this_thread::sleep_for(300ms);
+  {
+    std::lock_guard lock(script->mutex);
+    EXPECT_TRUE(script->queued.empty()) << "a hand-over onto no output was queued";
+  }
+  EXPECT_EQ(Next(100ms).item, 0u) << "the item ended while the output was still lost";
+
+  SetTrouble(std::nullopt);
+  EngineEvent ended = Next();
+  EXPECT_EQ(ended.kind, EngineEvent::Kind::Ended);
+  EXPECT_EQ(ended.item, 1u);
+  EXPECT_FALSE(ended.handedOver);
+  EXPECT_EQ(ended.cause, "output");
+  EXPECT_EQ(ended.text, DeviceEngine::OutputBackText);
+
+  // With the output back, the next item is handed over as ever.
+  Set(&HeldDevice::Script::intoNothing, false);
+  engine->Start(Request(3, File("b.wav")));
+  ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+  engine->Queue(Request(4, File("c.wav")));
+  for (int i = 0; i < 100; ++i) {
+    {
+      std::lock_guard lock(script->mutex);
+      if (!script->queued.empty()) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  std::lock_guard lock(script->mutex);
+  EXPECT_THAT(script->queued, ::testing::ElementsAre(File("c.wav")));
 }
 
 }  // namespace
