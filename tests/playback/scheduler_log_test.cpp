@@ -217,6 +217,37 @@ TEST_F(SchedulerLogTest, EachWayAnItemEndsHasItsEndLine) {
 
 // A hand-over ends the item before in full; a start into no output is never
 // "emitido" and its end is heard for no second, whatever ended it; a resume
+// An item whose output stopped taking its sound is logged as the output's
+// loss, whether its file hung or the output did, and told once per cause.
+TEST_F(SchedulerLogTest, AStallIsLoggedAsTheFilesOrTheOutputsAsTheEngineTellsIt) {
+  struct Case {
+    const char* cause;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"share /nas", "interrumpido tema t0: El archivo ha dejado de responder: t0 =1s interrumpido"},
+      {"output", "salida perdida tema t0: La salida de sonido no responde =1s interrumpido"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    sink.lines.clear();
+    SchedulerRig rig;
+    Use(rig);
+    rig.AddTracks(2);
+    rig.engine.lengths = {{"t0", 5000}, {"t1", 5000}};
+    rig.scheduler.Play();
+    EXPECT_EQ(rig.Step(), "t0");
+    rig.engine.position = 1000;
+    const std::string text = std::string(c.cause) == "output" ? "La salida de sonido no responde"
+                                                              : "El archivo ha dejado de responder: t0";
+    rig.engine.Stall(text, c.cause);
+    EXPECT_EQ(rig.Call(nullptr), "!" + text);
+    ASSERT_GE(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[1], c.end);
+    EXPECT_EQ(rig.Step(), "t1");
+  }
+}
+
 // counts the seconds from where it resumed.
 TEST_F(SchedulerLogTest, HandOversSilentItemsAndResumes) {
   {

@@ -82,13 +82,14 @@ class FakeMediaEngine : public MediaEngine {
   }
 
   // The item that plays stops moving: Stalled is owed.
-  void Stall(const std::string& text) {
+  void Stall(const std::string& text, const std::string& cause = {}) {
     if (!playing) return;
     playing = false;
     EngineEvent event;
     event.kind = EngineEvent::Kind::Stalled;
     event.item = current.item;
     event.text = text;
+    event.cause = cause;
     event.position = position;
     Owe(event);
   }
