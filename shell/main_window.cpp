@@ -253,6 +253,11 @@ void MainWindow::OnPlayClicked() {
       stopButton_->setEnabled(true);
       playButton_->setEnabled(false);
       WakeTimers();
+      // The strip's frame comes first, as the display's tick came before the
+      // scheduler's when the first item waited for it: the text there (none
+      // at the first Play) sets the strip's motion going, so that a new text
+      // wider than the strip moves from the first Play on.
+      strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
       // The first item starts now, not at the next tick.
       RunTick([this] { scheduler_->StartNow(); });
     }
