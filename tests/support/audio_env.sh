@@ -137,7 +137,8 @@ _audio_env_launch_pulseaudio() {
 audio_env_restart() {
   _audio_env_use_dir || return 1
   audio_env_stop_recording
-  _audio_env_end "$(cat "$AUDIO_ENV_DIR/server.pid" 2>/dev/null)" KILL
+  # The shell's word that its job was killed is not the test's.
+  _audio_env_end "$(cat "$AUDIO_ENV_DIR/server.pid" 2>/dev/null)" KILL 2>/dev/null
   rm -f "$AUDIO_ENV_DIR/native"
   sleep "$1"
   _audio_env_launch_pulseaudio "$AUDIO_ENV_DIR"
