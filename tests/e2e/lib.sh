@@ -231,6 +231,14 @@ e2e_stop_wm() {
 
 # e2e_start_audio: a private PulseAudio server with a null sink (its monitor
 # can be recorded with audio_env_record); exports the client environment.
+# e2e_no_sound_card: the programs started afterwards find no sound card of
+# the machine (an empty ALSA configuration), so that once the sound server has
+# gone nothing takes over from it.
+e2e_no_sound_card() {
+  : >"$E2E_TMP/asound.conf"
+  export ALSA_CONFIG_PATH="$E2E_TMP/asound.conf"
+}
+
 e2e_start_audio() {
   # shellcheck source=../support/audio_env.sh
   source "$E2E_SOURCE_DIR/tests/support/audio_env.sh" ||

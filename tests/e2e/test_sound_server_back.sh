@@ -51,9 +51,7 @@ heard_within() {
 
 e2e_start_x
 e2e_start_audio
-# Once the server has gone, no sound card of the machine takes over.
-: >"$E2E_TMP/asound.conf"
-export ALSA_CONFIG_PATH="$E2E_TMP/asound.conf"
+e2e_no_sound_card
 e2e_run_program --reproducir
 main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
 e2e_poll 300 _aired || e2e_fail "the first track did not start: $(cat "$(log_file)" 2>/dev/null)"
