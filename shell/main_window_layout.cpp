@@ -293,6 +293,9 @@ void MainWindow::BuildControls() {
   connect(helpButton_, &QToolButton::clicked, this, &MainWindow::OnHelpClicked);
   // Delete in a list asks and removes as the list's "Quitar" button.
   connect(trackList_, &PlayListView::DeletePressed, this, &MainWindow::OnRemoveTracksClicked);
+  // Enter on a track is the double-click's jump; on an announcement, as a
+  // double-click there, it does nothing.
+  connect(trackList_, &PlayListView::EnterPressed, this, &MainWindow::OnTrackDoubleClicked);
   connect(announcementList_, &PlayListView::DeletePressed, this, &MainWindow::OnRemoveAnnouncementsClicked);
   connect(tickTimer_, &QTimer::timeout, this, &MainWindow::OnTick);
   connect(stripTimer_, &QTimer::timeout, this, &MainWindow::OnStripTick);

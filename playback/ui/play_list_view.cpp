@@ -118,12 +118,33 @@ void PlayListView::keyPressEvent(QKeyEvent* event) {
   }
   // Ctrl+Tab leaves the list as Tab does, and Ctrl+Shift+Tab as Shift+Tab.
   const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && held == Qt::NoModifier) {
+    event->accept();
+    if (ItemIndex() >= 0) emit EnterPressed();
+    return;
+  }
+  // Shift+F10 is the Menu key of a keyboard without one.
+  if ((event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+      (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier)) {
+    event->accept();
+    if (contextMenuPolicy() == Qt::CustomContextMenu) emit customContextMenuRequested(MenuPoint());
+    return;
+  }
   if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (held & Qt::ControlModifier)) {
     event->accept();
     focusNextPrevChild(event->key() == Qt::Key_Tab && !(held & Qt::ShiftModifier));
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+QPoint PlayListView::MenuPoint() const {
+  const int row = ItemIndex();
+  if (row < 0 || !model()) return {0, 0};
+  const QRect cell = visualRect(model()->index(row, 0));
+  // A row scrolled out of sight: the menu opens at the list's top-left.
+  if (!viewport()->rect().intersects(cell)) return {0, 0};
+  return {std::max(cell.left(), 0) + cell.height() / 2, cell.bottom()};
 }
 
 void PlayListView::scrollContentsBy(int dx, int dy) {

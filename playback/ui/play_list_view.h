@@ -6,6 +6,9 @@
 // at its left to the part on screen, so the file name stays in sight however
 // the view is scrolled; the whole path is the cell's tooltip. The Delete key
 // asks for the removal of the selected rows, as the list's "Quitar" button.
+// Enter (also the keypad's) on a selected row is the double-click of the
+// keyboard. The Menu key and Shift+F10 open the list's context menu at the
+// first selected row, at its top-left corner when none is selected.
 // Tab and Ctrl+Tab leave the list for the next control.
 #pragma once
 
@@ -38,6 +41,8 @@ class PlayListView : public QTableView {
  signals:
   // The Delete key, whatever is selected.
   void DeletePressed();
+  // Enter, or the keypad's Enter, with a row selected.
+  void EnterPressed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -46,4 +51,7 @@ class PlayListView : public QTableView {
 
  private:
   void KeepColumnInLimits(int section, int oldSize, int newSize);
+  // Where the context menu opens from the keyboard, in the viewport's
+  // coordinates.
+  QPoint MenuPoint() const;
 };
