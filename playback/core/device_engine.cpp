@@ -341,9 +341,9 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   if (hung_.IsHung(FileSystem(next->path))) return;
   // Looked at before the streaming thread is given it (a named pipe or a file
   // whose read blocks would hold the stream that plays), on a thread that may
-  // be left to a read that never returns.
-  // A file that exists but does not decode is not handed over either: its
-  // error would come while the item before still plays, and stop it.
+  // be left to a read that never returns. A file that exists but does not
+  // decode is not handed over either: its error would come while the item
+  // before still plays, and stop it.
   auto look = std::make_shared<QueueLook>();
   auto reader = shared_.options.readTag;
   auto decodable = shared_.options.decodable;
