@@ -193,10 +193,11 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
-                 "[FORMAT...]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
+        "[FORMAT...]\n",
+        argv[0]);
     return 2;
   }
   try {
