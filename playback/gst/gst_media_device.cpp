@@ -288,7 +288,7 @@ Playbin& GstMediaDevice::Pipeline() {
   Playbin::Hooks hooks;
   hooks.onElement = [this](GstElement* element) { OnElement(element); };
   hooks.onEnd = [this] { OnEnd(); };
-  hooks.onAboutToFinish = [this](GstElement* playbin) { OnAboutToFinish(playbin); };
+  hooks.onAboutToFinish = [this](GstElement* playbin) { return OnAboutToFinish(playbin); };
   hooks.onStreamStart = [this] { OnStreamStart(); };
   GstElement* volume = gst_element_factory_make("volume", "tandemia-level");
   std::shared_ptr<GainSwitch> gainSwitch;
@@ -329,9 +329,9 @@ void GstMediaDevice::OnEnd() {
 
 // Runs in the streaming thread whose stream is about to end: the queued file
 // is set now, so that playbin follows it on the same output without a gap.
-void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
+bool GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   std::lock_guard<std::mutex> lock(queueMutex_);
-  if (queuedPath_.empty()) return;
+  if (queuedPath_.empty()) return false;
   gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
   if (uri) {
     g_object_set(playbin, "uri", uri, nullptr);
@@ -340,6 +340,7 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
     if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
+  return uri != nullptr;
 }
 
 // Runs in the thread that posts STREAM_START: the file set at about-to-finish
@@ -581,8 +582,28 @@ void GstMediaDevice::Play() {
 
 MediaMode GstMediaDevice::Mode() noexcept {
   if (!open_) return MediaMode::NotReady;
-  if (playing_ && Usable() && !playbin_->Ended() && !playbin_->Failed()) return MediaMode::Playing;
+  if (playing_ && Usable() && !playbin_->Ended() && !playbin_->Failed() && !PlayedOutBeforeFailedNext())
+    return MediaMode::Playing;
   return MediaMode::Stopped;
+}
+
+// When the file set to follow failed before its stream started, playbin posts
+// no end for the file that plays: that file has ended, in full, once its
+// position at the output has stopped moving. The failed file is left to its
+// own start, which reports it.
+bool GstMediaDevice::PlayedOutBeforeFailedNext() {
+  if (!playbin_->NextFailed()) {
+    drainedAt_ = -1;
+    return false;
+  }
+  const std::int32_t position = Position();
+  const auto now = Clock::now();
+  if (position != drainedAt_) {
+    drainedAt_ = position;
+    drainedSince_ = now;
+    return false;
+  }
+  return now - drainedSince_ >= std::chrono::milliseconds(PlayedOutQuietMilliseconds);
 }
 
 void GstMediaDevice::Stop() {
@@ -594,10 +615,10 @@ void GstMediaDevice::Stop() {
   const auto deadline = After(MediaStopWaitMilliseconds);
   playbin_->Run(
       [playbin, deadline] {
-        // A stream stopped by an error never prerolls again: waiting for it
-        // would only hold the caller up.
+        // A stream stopped by an error, or one whose next file failed, never
+        // prerolls again: waiting for it would only hold the caller up.
         if (gst_element_set_state(playbin->Element(), GST_STATE_PAUSED) != GST_STATE_CHANGE_ASYNC ||
-            playbin->Failed())
+            playbin->Failed() || playbin->NextFailed())
           return;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() > 0)

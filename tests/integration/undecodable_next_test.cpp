@@ -60,14 +60,19 @@ DeviceEngine::Options WithDecodableCheck() {
   return options;
 }
 
-class UndecodableNext : public ::testing::TestWithParam<Undecodable> {
+// Whether the engine looks for a decoder before the hand-over. Without the
+// look the bad file is set on the playbin, and its error comes while the
+// item before still plays: it is kept apart as the bad file's.
+enum class Look { ForADecoder, ReadOnly };
+
+class UndecodableNext : public ::testing::TestWithParam<std::tuple<Undecodable, Look>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.Ok());
     for (const char* name : {"good.wav", "good.mp3"})
       ASSERT_EQ(integration::MakeTone(folder_ / name, kGoodSeconds), "") << name;
-    badPath_ = folder_ / GetParam().file;
-    MakeJunk(GetParam(), badPath_);
+    badPath_ = folder_ / std::get<0>(GetParam()).file;
+    MakeJunk(std::get<0>(GetParam()), badPath_);
   }
 
   TempFolder folder_;
@@ -78,8 +83,10 @@ TEST_P(UndecodableNext, TheItemThatPlaysEndsInFullAndTheBadFileFailsAtItsOwnStar
   for (const char* good : {"good.wav", "good.mp3"}) {
     SCOPED_TRACE(good);
     integration::EngineEvents events;
+    DeviceEngine::Options options = WithDecodableCheck();
+    if (std::get<1>(GetParam()) == Look::ReadOnly) options.decodable = nullptr;
     DeviceEngine engine([] { return std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::FakeSync); },
-                        WithDecodableCheck());
+                        options);
     engine.SetEventHandler(events.Handler());
     EngineStart first;
     first.item = 1;
@@ -109,7 +116,7 @@ TEST_P(UndecodableNext, TheItemThatPlaysEndsInFullAndTheBadFileFailsAtItsOwnStar
     const std::optional<EngineEvent> failed = events.Next(2, 10s);
     ASSERT_TRUE(failed);
     EXPECT_EQ(integration::KindName(failed->kind), std::string("Failed"));
-    EXPECT_THAT(failed->text, HasSubstr(GetParam().file)) << "its own text names it";
+    EXPECT_THAT(failed->text, HasSubstr(std::get<0>(GetParam()).file)) << "its own text names it";
     engine.Stop();
   }
 }
@@ -197,9 +204,12 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Undecodable, Wher
          (std::get<1>(info.param) == Where::TrackList ? "AfterATrack" : "AfterASpotInABreak");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UndecodableNext, ::testing::ValuesIn(kUndecodable),
-                         [](const ::testing::TestParamInfo<Undecodable>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Files, UndecodableNext,
+                         ::testing::Combine(::testing::ValuesIn(kUndecodable),
+                                            ::testing::Values(Look::ForADecoder, Look::ReadOnly)),
+                         [](const ::testing::TestParamInfo<std::tuple<Undecodable, Look>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Look::ForADecoder ? "LookedAt" : "HandedOver");
                          });
 INSTANTIATE_TEST_SUITE_P(Files, UndecodableNextInAProgramme,
                          ::testing::Combine(::testing::ValuesIn(kUndecodable),
