@@ -11,6 +11,10 @@
 //     heap:
 //       memory KIND BEFORE_KB AFTER_KB GROWTH_KB trimmed_growth=KB
 //     (the last: the growth left after malloc_trim)
+//   bench_track_start check DIR RUNS
+//     For each of DIR/tone.wav, .mp3, .wma and .mid, RUNS looks of the kind
+//     the engine makes at a queued file (FileDecodes), after one warm-up:
+//       check FORMAT MEDIAN_MS MAX_MS
 //
 // A device start is the scheduler's order: Close, FileName, Open, Rewind,
 // Length, Play. A bare start is what playbin needs to do the same: NULL, uri,
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "playback/gst/decodable.h"
 #include "playback/gst/gst_media_device.h"
 #include "tests/support/process_figures.h"
 
@@ -133,6 +138,23 @@ int RunStarts(const std::string& dir, int runs, bool sync) {
   return 0;
 }
 
+int RunChecks(const std::string& dir, int runs) {
+  for (const char* format : Formats) {
+    const std::string path = dir + "/tone." + format;
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+    if (!FileDecodes(path, deadline())) throw std::runtime_error("not decodable: " + path);
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+      const double t0 = NowMs();
+      FileDecodes(path, deadline());
+      ms.push_back(NowMs() - t0);
+    }
+    std::printf("check %s %.3f %.3f\n", format, Median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int RunMemory(const std::string& kind, const std::string& dir, int starts, std::vector<std::string> formats) {
   if (formats.empty()) formats.assign(std::begin(Formats), std::end(Formats));
   const auto file = [&](int i) { return dir + "/tone." + formats[i % formats.size()]; };
@@ -171,14 +193,17 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: %s start DIR RUNS [nosync|sync] | memory device|bare|fresh DIR STARTS [FORMAT...]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
+        "[FORMAT...]\n",
+        argv[0]);
     return 2;
   }
   try {
     if (std::strcmp(argv[1], "start") == 0)
       return RunStarts(argv[2], std::atoi(argv[3]), argc > 4 && std::strcmp(argv[4], "sync") == 0);
+    if (std::strcmp(argv[1], "check") == 0) return RunChecks(argv[2], std::atoi(argv[3]));
     if (std::strcmp(argv[1], "memory") == 0 && argc > 4)
       return RunMemory(argv[2], argv[3], std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
   } catch (const std::exception& e) {

@@ -66,6 +66,15 @@ for set in short long; do
   else
     echo "RESULT|Track starts, $label|failed|-|ratio <= 1.2|MISS|$(tail -n 1 "$out/track_start_$set.txt")" >>"$results"
   fi
+  # The look at a queued file before its hand-over, against the goal itself.
+  if "$build/bench/bench_track_start" check "$media/$set" 21 >"$out/queue_check_$set.txt" 2>&1; then
+    while read -r _ format median longest; do
+      verdict=$(awk -v m="$median" 'BEGIN { print (m <= 50) ? "PASS" : "MISS" }')
+      echo "RESULT|Queued file decodable, .$format, $label (median)|$median ms|-|<= 50 ms|$verdict|longest $longest ms" >>"$results"
+    done < <(grep '^check ' "$out/queue_check_$set.txt")
+  else
+    echo "RESULT|Queued file decodable, $label|failed|-|<= 50 ms|MISS|$(tail -n 1 "$out/queue_check_$set.txt")" >>"$results"
+  fi
 done
 
 echo "== memory over 1,000 track starts"

@@ -26,6 +26,7 @@
 #include "levelling/core/leveller.h"
 #include "levelling/gst/loudness_meter.h"
 #include "playback/core/device_engine.h"
+#include "playback/gst/decodable.h"
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
 #include "shell/app_windows.h"
@@ -96,10 +97,12 @@ __attribute__((section(".preinit_array"), used)) void (*const limitOpenMpTeams)(
 
 // The engine's options: the pipelines the device gave up, and the levelling's
 // threads left in reads (`levelling`), count towards the cap of threads left
-// in calls that never returned.
+// in calls that never returned; a queued file is handed over only once
+// GStreamer finds a decoder for it.
 DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling) {
   DeviceEngine::Options options;
   options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
+  options.decodable = FileDecodes;
   return options;
 }
 

@@ -170,7 +170,7 @@ class Worker {
   struct QueueLook {
     std::atomic<bool> done{false};
     std::atomic<bool> leftBehind{false};  // it missed its deadline and counts as stuck
-    bool readable = false;
+    bool playable = false;                // it can be read and, when that is asked, decoded
     TagBytes tag{};
     Looked where;
   };
@@ -387,15 +387,20 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   if (hung_.IsHung(FileSystem(next->path))) return;
   // Looked at before the streaming thread is given it (a named pipe or a file
   // whose read blocks would hold the stream that plays), on a thread that may
-  // be left to a read that never returns.
+  // be left to a read that never returns. A file that exists but does not
+  // decode is not handed over either: its error would come while the item
+  // before still plays, and stop it.
   auto look = std::make_shared<QueueLook>();
   auto reader = shared_.options.readTag;
+  auto decodable = shared_.options.decodable;
+  const auto decodeBy = Clock::now() + shared_.options.tagDeadline / 2;
   std::shared_ptr<DeviceEngine::Shared> shared = self_;
   try {
-    std::thread([look, reader, shared, path = next->path, readTag = next->readTag] {
+    std::thread([look, reader, decodable, decodeBy, shared, path = next->path, readTag = next->readTag] {
       look->where.Resolve(path);
-      look->readable = FileReadable(path) && FirstBytesArrive(path);
-      if (look->readable && readTag) look->tag = reader(path);
+      look->playable =
+          FileReadable(path) && FirstBytesArrive(path) && (!decodable || decodable(path, decodeBy));
+      if (look->playable && readTag) look->tag = reader(path);
       look->done.store(true, std::memory_order_release);
       if (look->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
       std::lock_guard lock(shared->mutex);
@@ -430,7 +435,7 @@ void Worker::FinishQueueLook() {
   const EngineStart next = *looking_;
   looking_.reset();
   const std::optional<std::string> resolved = look->where.Resolved();
-  if (!look->readable || hung_.IsHung(FileSystem(resolved ? *resolved : next.path))) return;
+  if (!look->playable || hung_.IsHung(FileSystem(resolved ? *resolved : next.path))) return;
   if (!device_->QueueNext(next.path, next.gain)) return;
   queued_ = next;
   queuedTag_ = look->tag;

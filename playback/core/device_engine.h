@@ -52,6 +52,12 @@ class DeviceEngine : public MediaEngine {
     std::function<int()> stuckInDevices;
     // The mount points; the process's mount table when empty.
     std::function<std::vector<std::string>()> mountPoints;
+    // Whether a file can be played (its type known and a decoder for it),
+    // asked of a queued file before it is handed over, on the thread of the
+    // look at it, with a deadline half the tag deadline after the look began;
+    // not asked when empty. A file it refuses is not queued: its own start
+    // says what is wrong with it.
+    std::function<bool(const std::string& path, std::chrono::steady_clock::time_point deadline)> decodable;
   };
 
   // The text of a file that stopped answering while it played, and of a
@@ -84,7 +90,8 @@ class DeviceEngine : public MediaEngine {
   void Start(const EngineStart& start) override;
   void Stop() override;
   // The queued item's tag is read (bounded) and its file looked at before the
-  // device is given it; one on a share that does not answer is not queued.
+  // device is given it; one on a share that does not answer, or one that does
+  // not decode, is not queued.
   void Queue(const EngineStart& next) override;
   std::int32_t Position() const override;
 

@@ -19,6 +19,7 @@
 
 #include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
+#include "playback/gst/parse_pipeline.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"
@@ -126,72 +127,25 @@ Clock::time_point After(int milliseconds) { return Clock::now() + std::chrono::m
 // that keeps its deadline is not taken for one that is stuck.
 constexpr auto JobMargin = std::chrono::milliseconds(100);
 
-struct Scan {
-  GstElement* pipeline = nullptr;
-  std::atomic<gint64> end{0};  // the latest end of a parsed frame, ns
-};
-
-void OnParsedFrame(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
-  auto* scan = static_cast<Scan*>(data);
-  GstClockTime pts = GST_BUFFER_PTS(buffer);
-  if (!GST_CLOCK_TIME_IS_VALID(pts)) return;
-  GstClockTime duration = GST_BUFFER_DURATION(buffer);
-  gint64 end = static_cast<gint64>(pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
-  gint64 seen = scan->end.load();
-  while (end > seen && !scan->end.compare_exchange_weak(seen, end)) {
-  }
-}
-
-void OnParsedStream(GstElement*, GstPad* pad, gpointer data) {
-  auto* scan = static_cast<Scan*>(data);
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  if (!sink) return;
-  g_object_set(sink, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
-  g_signal_connect(sink, "handoff", G_CALLBACK(OnParsedFrame), scan);
-  gst_bin_add(GST_BIN(scan->pipeline), sink);
-  GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-  gst_pad_link(pad, sinkPad);
-  gst_object_unref(sinkPad);
-  gst_element_sync_state_with_parent(sink);
-}
-
 // Some files (MP3 without a header that counts its frames) tell their length
 // only once they have been read to the end, and a prerolled playbin has read
 // only their first frames. Their frames are then parsed, not decoded, to the
 // end: a few tens of milliseconds for a five-minute MP3. The length in ns; 0
 // when that fails or is not done by `deadline`.
 std::int64_t ScanLength(const std::string& path, Clock::time_point deadline) {
-  Scan scan;
-  scan.pipeline = gst_pipeline_new("tandemia-length-scan");
-  GstElement* source = gst_element_factory_make("filesrc", nullptr);
-  GstElement* parser = gst_element_factory_make("parsebin", nullptr);
-  if (!source || !parser) {
-    if (source) gst_object_unref(source);
-    if (parser) gst_object_unref(parser);
-    gst_object_unref(scan.pipeline);
-    return 0;
-  }
-  g_object_set(source, "location", path.c_str(), nullptr);
-  gst_bin_add_many(GST_BIN(scan.pipeline), source, parser, nullptr);
-  gst_element_link(source, parser);
-  g_signal_connect(parser, "pad-added", G_CALLBACK(OnParsedStream), &scan);
-
-  bool complete = false;
-  if (gst_element_set_state(scan.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    GstBus* bus = gst_element_get_bus(scan.pipeline);
-    GstMessage* message =
-        gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(std::max<std::int64_t>(left.count(), 0)),
-                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    if (message) {
-      complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-      gst_message_unref(message);
+  std::atomic<gint64> end{0};  // the latest end of a parsed frame, ns
+  ParsePipeline scan("tandemia-length-scan", path, nullptr, [&end](GstBuffer* buffer) {
+    GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(pts)) return;
+    GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    gint64 frameEnd = static_cast<gint64>(pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
+    gint64 seen = end.load();
+    while (frameEnd > seen && !end.compare_exchange_weak(seen, frameEnd)) {
     }
-    gst_object_unref(bus);
-  }
-  gst_element_set_state(scan.pipeline, GST_STATE_NULL);
-  gst_object_unref(scan.pipeline);
-  return complete ? scan.end.load() : 0;
+  });
+  const GstMessageType last = scan.RunUntil(
+      GST_STATE_PLAYING, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR), deadline);
+  return last == GST_MESSAGE_EOS ? end.load() : 0;
 }
 
 std::int32_t QueryLength(GstElement* playbin, const std::string& path, Clock::time_point deadline) {
@@ -334,7 +288,7 @@ Playbin& GstMediaDevice::Pipeline() {
   Playbin::Hooks hooks;
   hooks.onElement = [this](GstElement* element) { OnElement(element); };
   hooks.onEnd = [this] { OnEnd(); };
-  hooks.onAboutToFinish = [this](GstElement* playbin) { OnAboutToFinish(playbin); };
+  hooks.onAboutToFinish = [this](GstElement* playbin) { return OnAboutToFinish(playbin); };
   hooks.onStreamStart = [this] { OnStreamStart(); };
   GstElement* volume = gst_element_factory_make("volume", "tandemia-level");
   std::shared_ptr<GainSwitch> gainSwitch;
@@ -375,9 +329,9 @@ void GstMediaDevice::OnEnd() {
 
 // Runs in the streaming thread whose stream is about to end: the queued file
 // is set now, so that playbin follows it on the same output without a gap.
-void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
+bool GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   std::lock_guard<std::mutex> lock(queueMutex_);
-  if (queuedPath_.empty()) return;
+  if (queuedPath_.empty()) return false;
   gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
   if (uri) {
     g_object_set(playbin, "uri", uri, nullptr);
@@ -386,6 +340,7 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
     if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
+  return uri != nullptr;
 }
 
 // Runs in the thread that posts STREAM_START: the file set at about-to-finish
@@ -634,8 +589,28 @@ void GstMediaDevice::Play() {
 
 MediaMode GstMediaDevice::Mode() noexcept {
   if (!open_) return MediaMode::NotReady;
-  if (playing_ && Usable() && !playbin_->Ended() && !playbin_->Failed()) return MediaMode::Playing;
+  if (playing_ && Usable() && !playbin_->Ended() && !playbin_->Failed() && !PlayedOutBeforeFailedNext())
+    return MediaMode::Playing;
   return MediaMode::Stopped;
+}
+
+// When the file set to follow failed before its stream started, playbin posts
+// no end for the file that plays: that file has ended, in full, once its
+// position at the output has stopped moving. The failed file is left to its
+// own start, which reports it.
+bool GstMediaDevice::PlayedOutBeforeFailedNext() {
+  if (!playbin_->NextFailed()) {
+    drainedAt_ = -1;
+    return false;
+  }
+  const std::int32_t position = Position();
+  const auto now = Clock::now();
+  if (position != drainedAt_) {
+    drainedAt_ = position;
+    drainedSince_ = now;
+    return false;
+  }
+  return now - drainedSince_ >= std::chrono::milliseconds(PlayedOutQuietMilliseconds);
 }
 
 void GstMediaDevice::Stop() {
@@ -647,10 +622,10 @@ void GstMediaDevice::Stop() {
   const auto deadline = After(MediaStopWaitMilliseconds);
   playbin_->Run(
       [playbin, deadline] {
-        // A stream stopped by an error never prerolls again: waiting for it
-        // would only hold the caller up.
+        // A stream stopped by an error, or one whose next file failed, never
+        // prerolls again: waiting for it would only hold the caller up.
         if (gst_element_set_state(playbin->Element(), GST_STATE_PAUSED) != GST_STATE_CHANGE_ASYNC ||
-            playbin->Failed())
+            playbin->Failed() || playbin->NextFailed())
           return;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() > 0)

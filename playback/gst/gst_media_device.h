@@ -5,6 +5,7 @@
 // is given up and the next file gets a fresh one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,7 +133,8 @@ class GstMediaDevice : public MediaDevice {
   void CheckSoundOutput();
   void OnElement(_GstElement* element);
   void OnEnd();
-  void OnAboutToFinish(_GstElement* playbin);
+  bool OnAboutToFinish(_GstElement* playbin);
+  bool PlayedOutBeforeFailedNext();
   void OnStreamStart();
   void ReleaseSynthesisers() noexcept;
   static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
@@ -170,4 +172,10 @@ class GstMediaDevice : public MediaDevice {
   bool atStart_ = false;  // opened, and neither played nor moved since
   std::int32_t length_ = 0;
   std::int32_t lastPosition_ = 0;
+  // Once the file set to follow has failed: the position last seen, and
+  // since when it has stayed there. It has played out when that lasts
+  // PlayedOutQuietMilliseconds.
+  static constexpr int PlayedOutQuietMilliseconds = 300;
+  std::int32_t drainedAt_ = -1;
+  std::chrono::steady_clock::time_point drainedSince_{};
 };

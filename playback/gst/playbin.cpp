@@ -197,6 +197,8 @@ void Playbin::Reset() {
   failed_ = false;
   outputFailed_ = false;
   endCalled_ = false;
+  nextPending_ = false;
+  nextFailed_ = false;
   errorText_.clear();
 }
 
@@ -210,21 +212,30 @@ void Playbin::OnMessage(GstMessage* message) {
   {
     std::lock_guard<std::mutex> lock(busMutex_);
     switch (GST_MESSAGE_TYPE(message)) {
-      case GST_MESSAGE_ERROR:
+      case GST_MESSAGE_ERROR: {
+        // pulsesink, inside autoaudiosink, when the sound server goes away.
+        GstObject* source = GST_MESSAGE_SRC(message);
+        const bool output = source && (source == GST_OBJECT(audioSink_) ||
+                                       gst_object_has_as_ancestor(source, GST_OBJECT(audioSink_)));
+        // The file set at about-to-finish failed before its stream started:
+        // the error is that file's, not the one that still plays.
+        if (nextPending_ && !output) {
+          nextFailed_ = true;
+          break;
+        }
         if (!failed_) {
           GError* error = nullptr;
           gst_message_parse_error(message, &error, nullptr);
           errorText_ = error && error->message ? error->message : "";
           g_clear_error(&error);
           failed_ = true;
-          // pulsesink, inside autoaudiosink, when the sound server goes away.
-          GstObject* source = GST_MESSAGE_SRC(message);
-          outputFailed_ = source && (source == GST_OBJECT(audioSink_) ||
-                                     gst_object_has_as_ancestor(source, GST_OBJECT(audioSink_)));
+          outputFailed_ = output;
         }
         ending = playing_ && !endCalled_;
         busChanged_.notify_all();
         break;
+      }
+      case GST_MESSAGE_STREAM_START: nextPending_ = false; break;
       case GST_MESSAGE_EOS:
         ended_ = true;
         ending = playing_ && !endCalled_;
@@ -255,5 +266,12 @@ void Playbin::OnElementSetup(GstElement* element) {
 
 void Playbin::OnAboutToFinish() {
   std::lock_guard<std::mutex> lock(hooksMutex_);
-  if (hooks_.onAboutToFinish) hooks_.onAboutToFinish(playbin_);
+  if (!hooks_.onAboutToFinish || !hooks_.onAboutToFinish(playbin_)) return;
+  std::lock_guard<std::mutex> busLock(busMutex_);
+  nextPending_ = true;
+}
+
+bool Playbin::NextFailed() const {
+  std::lock_guard<std::mutex> lock(busMutex_);
+  return nextFailed_;
 }

@@ -40,8 +40,9 @@ class Playbin {
     // playbin made an element (its element-setup signal).
     std::function<void(_GstElement*)> onElement;
     // The stream is about to end (about-to-finish): the next file may be set
-    // now, on the element given, to follow without a gap.
-    std::function<void(_GstElement*)> onAboutToFinish;
+    // now, on the element given, to follow without a gap; returns whether
+    // one was.
+    std::function<bool(_GstElement*)> onAboutToFinish;
     // A stream has started (STREAM_START), the first of a file or one that
     // took over without a gap.
     std::function<void()> onStreamStart;
@@ -92,6 +93,11 @@ class Playbin {
   bool Failed() const;
   std::string ErrorText() const;
   bool OutputFailed() const;
+  // Whether the file set at about-to-finish failed before its stream
+  // started (an error not of the sound output): that error is kept apart,
+  // not taken for the failure of the file that plays, and playbin then
+  // posts no end for the file that plays.
+  bool NextFailed() const;
   void ClearEnded();
   void Reset();
   // Whether the end of the stream or an error is passed on to onEnd.
@@ -123,6 +129,8 @@ class Playbin {
   bool outputFailed_ = false;
   bool playing_ = false;
   bool endCalled_ = false;
+  bool nextPending_ = false;  // a next file was set, its stream not yet started
+  bool nextFailed_ = false;
   std::string errorText_;
 
   std::mutex jobsMutex_;

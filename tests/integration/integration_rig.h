@@ -114,10 +114,15 @@ class NullStrip : public StripSurface {
 
 // Passes every call on to the device it wraps and writes down the file name
 // of every Play, i.e. every item that started. The engine's worker makes the
-// calls; the test reads what was written down.
+// calls; the test reads what was written down. With `handsOver`, the
+// hand-over to a queued file (a file that takes over is written down as it
+// does), the gain and the device's reports of a failure while playing are
+// passed on too; without, the device takes no queued file and reports none.
 class RecordingDevice : public MediaDevice {
  public:
-  explicit RecordingDevice(MediaDevice& inner) : inner_(inner) {}
+  explicit RecordingDevice(MediaDevice& inner, bool handsOver = false)
+      : inner_(inner),
+        handsOver_(handsOver) {}
 
   std::vector<std::string> Started() const {
     std::lock_guard lock(mutex_);
@@ -141,9 +146,25 @@ class RecordingDevice : public MediaDevice {
   std::int32_t Position() override { return inner_.Position(); }
   void SetPosition(std::int32_t milliseconds) override { inner_.SetPosition(milliseconds); }
   void SetEndHandler(std::function<void()> handler) override { inner_.SetEndHandler(std::move(handler)); }
+  void SetGain(double factor) override {
+    if (handsOver_) inner_.SetGain(factor);
+  }
+  bool QueueNext(const std::string& path, double gain) override {
+    return handsOver_ && inner_.QueueNext(path, gain);
+  }
+  bool TakeOver() override {
+    if (!handsOver_ || !inner_.TakeOver()) return false;
+    std::lock_guard lock(mutex_);
+    started_.push_back(inner_.FileName());
+    return true;
+  }
+  bool PlaysIntoNothing() const override { return handsOver_ && inner_.PlaysIntoNothing(); }
+  std::string PlayFailure() const override { return handsOver_ ? inner_.PlayFailure() : std::string(); }
+  bool LastFailureWasOutput() const override { return handsOver_ && inner_.LastFailureWasOutput(); }
 
  private:
   MediaDevice& inner_;
+  const bool handsOver_;
   mutable std::mutex mutex_;
   std::vector<std::string> started_;
 };
@@ -224,10 +245,16 @@ inline int DescriptorCount() {
 // thread, as the window hands them on the GUI thread.
 class ProgrammeRig {
  public:
-  ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1)
-      : recorder(device),
-        engine([this] { return std::make_unique<Forwarder>(static_cast<MediaDevice&>(recorder)); },
-               EngineOptions()),
+  // With `handsOver`, the engine hands over to queued files as the program's
+  // does (see RecordingDevice).
+  ProgrammeRig(MediaDevice& device, std::uint32_t seed = 1, DeviceEngine::Options options = EngineOptions(),
+               bool handsOver = false)
+      : recorder(device, handsOver),
+        engine(
+            [this, handsOver] {
+              return std::make_unique<Forwarder>(static_cast<MediaDevice&>(recorder), handsOver);
+            },
+            std::move(options)),
         generator(seed),
         scheduler(
             tracks, announcements, engine, settings, nowPlaying,
@@ -284,6 +311,27 @@ class ProgrammeRig {
     return token;
   }
 
+  // The engine's options of a rig: its position looked at every 2 ms.
+  static DeviceEngine::Options EngineOptions() {
+    DeviceEngine::Options options;
+    options.pollEvery = std::chrono::milliseconds(2);
+    return options;
+  }
+
+  // Hands the engine's events to the scheduler while `busy` holds, at most
+  // for `limit`, as the window does while an item plays: a settle that calls
+  // it lets the scheduler follow a hand-over as it happens. What a handler
+  // throws goes to `errors`.
+  void DeliverWhile(const std::function<bool()>& busy, std::chrono::milliseconds limit) {
+    DeliverWhile(busy, limit, [this](const std::function<void()>& run) {
+      try {
+        run();
+      } catch (const std::exception& e) {
+        errors.push_back(e.what());
+      }
+    });
+  }
+
   // Whether the engine's device still plays.
   bool Playing() { return recorder.Mode() == MediaMode::Playing; }
 
@@ -302,12 +350,6 @@ class ProgrammeRig {
  private:
   // What the engine's factory hands out: the recorder, which stays the rig's.
   using Forwarder = RecordingDevice;
-
-  static DeviceEngine::Options EngineOptions() {
-    DeviceEngine::Options options;
-    options.pollEvery = std::chrono::milliseconds(2);
-    return options;
-  }
 
   // Hands the engine's events to the scheduler while `busy` holds, at most
   // for `limit`.
