@@ -119,17 +119,6 @@ int WriteWhole(int fd, const std::string& bytes, off_t sizeBefore) {
 
 }  // namespace
 
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(";\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 std::string PlayLogFileName(const std::tm& local) {
   char name[40];
   std::snprintf(name, sizeof name, "registro-%04d-%02d.csv", local.tm_year + 1900, local.tm_mon + 1);
