@@ -8,7 +8,8 @@ namespace {
 // spreadsheet may read as the start of a formula.
 bool BeginsLikeAFormula(std::string_view text) {
   const std::size_t first = text.find_first_not_of('\'');
-  return first != std::string_view::npos && std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+  return first != std::string_view::npos &&
+         std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "playback/core/play_log.h"
 #include "playback/core/csv_field.h"
+#include "playback/core/play_log.h"
 #include "playback/core/play_log_file.h"
 #include "tests/library/state_test_support.h"
 
@@ -181,7 +181,8 @@ TEST(CsvField, ATextThatBeginsLikeAFormulaIsWrittenAsTextAndReadBack) {
     std::string unquoted = c.field;
     if (!unquoted.empty() && unquoted.front() == '"') {
       unquoted = unquoted.substr(1, unquoted.size() - 2);
-      for (std::size_t at = unquoted.find("\"\""); at != std::string::npos; at = unquoted.find("\"\"", at + 1))
+      for (std::size_t at = unquoted.find("\"\""); at != std::string::npos;
+           at = unquoted.find("\"\"", at + 1))
         unquoted.erase(at, 1);
     }
     EXPECT_EQ(CsvFieldText(unquoted), c.text) << "read back: " << c.text;

@@ -138,7 +138,8 @@ TEST(EmissionReport, NamesThatBeginLikeFormulasComeBackFromTheLogAsTheyAre) {
       when.tm_sec = second++ % 60;
       const std::string line = PlayLogLine(when, *e);
       // No field of the line begins as a formula does, quoted or not.
-      for (const char* risk : {";=", ";+", ";-", ";@", ";\t", ";\"=", ";\"+", ";\"-", ";\"@", ";\"\t", ";\"\r"})
+      for (const char* risk :
+           {";=", ";+", ";-", ";@", ";\t", ";\"=", ";\"+", ";\"-", ";\"@", ";\"\t", ";\"\r"})
         EXPECT_EQ(line.find(risk), std::string::npos) << "'" << risk << "' in " << line;
       log += line;
     }
