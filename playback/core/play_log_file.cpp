@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "playback/core/file_check.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 
@@ -133,7 +134,7 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
   line += ';';
   line += ListText(event.list);
   line += ';';
-  line += CsvField(PathToUtf8(event.path));
+  line += CsvField(ShownPath(event.path));
   line += ';';
   line += CsvField(Windows1252ToUtf8(event.title));
   line += ';';

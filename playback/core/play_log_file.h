@@ -36,7 +36,8 @@ std::string PlayLogFileName(const std::tm& local);
 // item's end line the whole seconds it was heard and how it ended
 // ("completo" or "interrumpido"), empty on the other lines. Every field
 // is UTF-8: the path as it is when it is UTF-8 and decoded from Windows-1252
-// when it is not, the tag texts decoded from Windows-1252.
+// when it is not (one too long for the system cut to a readable head and
+// tail, ShownPath), the tag texts decoded from Windows-1252.
 std::string PlayLogLine(const std::tm& local, const PlayEvent& event);
 
 // Appends `line` to the file `name` in `folder` (empty: the current folder)
