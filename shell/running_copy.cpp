@@ -5,7 +5,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <cstdio>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,11 +45,22 @@ bool AskRunningCopyToShow(const std::string& socketPath, int waitMilliseconds) {
 RunningCopyListener::RunningCopyListener(const std::string& socketPath, std::function<void()> show)
     : show_(std::move(show)) {
   if (socketPath.empty()) return;
+  // The lock is held: a socket there was left by a copy that ended, and is
+  // replaced. Anything else is not the player's to delete: it is left as it
+  // is, and a second start in this folder cannot reach this copy.
+  struct stat there {};
+  if (::lstat(socketPath.c_str(), &there) == 0 && !S_ISSOCK(there.st_mode)) {
+    std::fprintf(
+        stderr,
+        "tandemia: %s no es un socket: se deja como est\xC3\xA1 y una segunda copia en esta carpeta no "
+        "podr\xC3\xA1 pedir a esta que muestre su ventana\n",
+        socketPath.c_str());
+    return;
+  }
   const QString name = QFile::decodeName(QByteArray::fromStdString(socketPath));
   server_ = new QLocalServer(this);
   // Only this user may connect, whatever the umask.
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  // The lock is held: whatever socket is there was left by a copy that ended.
   QLocalServer::removeServer(name);
   if (!server_->listen(name)) {
     delete server_;

@@ -4,13 +4,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
 
+#include "text/core/cut_text.h"
+#include "text/core/windows1252.h"
+
+bool PathTooLong(const std::string& path) { return path.size() >= PATH_MAX; }
+
+std::string ShownPath(const std::string& path) {
+  if (!PathTooLong(path)) return PathToUtf8(path);
+  // Only its two ends are decoded, each cut where a UTF-8 character begins:
+  // the middle that is left out is a part of what the cut leaves out anyway.
+  constexpr std::size_t Each = 8 * MaxShownPathCharacters;
+  const auto continues = [&path](std::size_t at) {
+    return (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80;
+  };
+  std::size_t head = Each, tail = path.size() - Each;
+  while (head > 0 && continues(head)) --head;
+  while (tail < path.size() && continues(tail)) ++tail;
+  return CutInTheMiddle(PathToUtf8(path.substr(0, head) + path.substr(tail)), MaxShownPathCharacters);
+}
+
+std::string PathTooLongText(const std::string& path) {
+  return "La ruta del archivo es m\xC3\xA1s larga de lo que admite el sistema (" +
+         std::to_string(path.size()) + " bytes, como mucho " + std::to_string(PATH_MAX - 1) +
+         "): " + ShownPath(path);
+}
+
 bool FileReadable(const std::string& path) {
-  if (HoldsNulByte(path)) return false;
+  if (HoldsNulByte(path) || PathTooLong(path)) return false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

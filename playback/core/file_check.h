@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,23 @@
 // the file named by the bytes before it: it names no file at all, and is
 // never handed to the system.
 inline bool HoldsNulByte(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Whether `path` is longer than the system takes (PATH_MAX, 4,096 bytes with
+// the NUL that ends it), so that every call on it would fail. A damaged list
+// file can hold a path of megabytes: it names no file, and is never handed to
+// the system nor to the media engine.
+bool PathTooLong(const std::string& path);
+
+// `path` for a text or the log, in UTF-8 (PathToUtf8); one too long for the
+// system cut in the middle to MaxShownPathCharacters characters, so that what
+// is shown of it is a readable head and tail, never megabytes.
+inline constexpr std::size_t MaxShownPathCharacters = 200;
+std::string ShownPath(const std::string& path);
+
+// Why a start of `path`, too long for the system, fails: "La ruta del archivo
+// es más larga de lo que admite el sistema (10485760 bytes, como mucho
+// 4095): " and its ShownPath. UTF-8.
+std::string PathTooLongText(const std::string& path);
 
 // A regular file that this process can open for reading. Opens nothing that
 // could wait for another program (a named pipe, a device).

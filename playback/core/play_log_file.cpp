@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "playback/core/file_check.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 
@@ -119,17 +120,6 @@ int WriteWhole(int fd, const std::string& bytes, off_t sizeBefore) {
 
 }  // namespace
 
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(";\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 std::string PlayLogFileName(const std::tm& local) {
   char name[40];
   std::snprintf(name, sizeof name, "registro-%04d-%02d.csv", local.tm_year + 1900, local.tm_mon + 1);
@@ -144,7 +134,7 @@ std::string PlayLogLine(const std::tm& local, const PlayEvent& event) {
   line += ';';
   line += ListText(event.list);
   line += ';';
-  line += CsvField(PathToUtf8(event.path));
+  line += CsvField(ShownPath(event.path));
   line += ';';
   line += CsvField(Windows1252ToUtf8(event.title));
   line += ';';

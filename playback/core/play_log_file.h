@@ -1,13 +1,13 @@
 // The proof-of-play log's file: one file a month, `registro-AAAA-MM.csv`, in
 // the start folder, only ever appended to. It is made for a spreadsheet set to
 // Spanish: UTF-8 with a byte-order mark, `;` between fields, CR LF line ends,
-// a header line, and a field quoted (quotes doubled) where it holds `;`, `"`,
-// CR or LF.
+// a header line, and each text field as CsvField writes it (csv_field.h).
 #pragma once
 
 #include <ctime>
 #include <string>
 
+#include "playback/core/csv_field.h"
 #include "playback/core/play_event.h"
 
 // The first line of a new file, with its line end. The last two columns came
@@ -31,16 +31,13 @@ inline constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // "registro-2025-03.csv" for a local time in March 2025.
 std::string PlayLogFileName(const std::tm& local);
 
-// `utf8` as one field: quoted, with its quotes doubled, where it holds `;`,
-// `"`, CR or LF.
-std::string CsvField(const std::string& utf8);
-
 // The event's line, with its line end: date (dd/mm/aaaa), time (hh:mm:ss),
 // list ("tema", "locución" or empty), path, title, artist, result, and on an
 // item's end line the whole seconds it was heard and how it ended
 // ("completo" or "interrumpido"), empty on the other lines. Every field
 // is UTF-8: the path as it is when it is UTF-8 and decoded from Windows-1252
-// when it is not, the tag texts decoded from Windows-1252.
+// when it is not (one too long for the system cut to a readable head and
+// tail, ShownPath), the tag texts decoded from Windows-1252.
 std::string PlayLogLine(const std::tm& local, const PlayEvent& event);
 
 // Appends `line` to the file `name` in `folder` (empty: the current folder)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lists/core/markers.h"
+#include "playback/core/file_check.h"
 
 Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaEngine& engine,
                      const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
@@ -148,7 +149,8 @@ std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const {
 
 void Scheduler::QueueNext() {
   const std::optional<StartUnderWay> next = NextStart();
-  if (!next) return;
+  // A path too long for the system fails at its ordinary start.
+  if (!next || PathTooLong(next->path)) return;
   queued_ = *next;
   queued_.item = ++lastItem_;
   EngineStart request;
@@ -243,6 +245,19 @@ void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_
   start_.row = row;
   start_.fromMilliseconds = kind == StartKind::Resume ? fromMilliseconds : 0;
   phase_ = Phase::Starting;
+  if (PathTooLong(path)) {
+    // Every call on it would fail: it fails now, as a file that cannot be
+    // opened does, without the engine and with a text that quotes only a
+    // readable part of it. What the engine held is left, as a start leaves it.
+    engine_.Stop();
+    EngineEvent failed;
+    failed.kind = EngineEvent::Kind::Failed;
+    failed.item = start_.item;
+    failed.tag = ReadTagTrailer("");
+    failed.text = PathTooLongText(path);
+    OnFailed(failed);
+    return;
+  }
   EngineStart request;
   request.item = start_.item;
   request.path = path;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "playback/core/csv_field.h"
 #include "playback/core/play_log_file.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
@@ -31,9 +32,10 @@ bool LineStartsAt(const std::string& text, std::size_t at) {
   return true;
 }
 
-// The log's records, each a list of fields. A quoted field may hold line
-// ends; one that runs on into what is plainly the next line of the log was
-// cut by a crash, and is dropped with the rest of its line.
+// The log's records, each a list of fields, each the text that CsvField
+// (csv_field.h) was given. A quoted field may hold line ends; one that runs
+// on into what is plainly the next line of the log was cut by a crash, and
+// is dropped with the rest of its line.
 struct Records {
   std::vector<std::vector<std::string>> rows;
   std::size_t dropped = 0;
@@ -45,9 +47,13 @@ Records ReadRecords(const std::string& text) {
   std::vector<std::string> fields;
   std::string field;
   bool quoted = false, wasQuoted = false;
-  const auto endRecord = [&] {
-    fields.push_back(std::move(field));
+  // A text that CsvField guarded as text comes back as it was written.
+  const auto endField = [&] {
+    fields.push_back(CsvFieldText(std::move(field)));
     field.clear();
+  };
+  const auto endRecord = [&] {
+    endField();
     out.rows.push_back(std::move(fields));
     fields.clear();
     wasQuoted = false;
@@ -82,8 +88,7 @@ Records ReadRecords(const std::string& text) {
     if (c == '"' && field.empty() && !wasQuoted) {
       quoted = wasQuoted = true;
     } else if (c == ';') {
-      fields.push_back(std::move(field));
-      field.clear();
+      endField();
       wasQuoted = false;
     } else if (c == '\n') {
       if (!field.empty() && field.back() == '\r') field.pop_back();

@@ -7,7 +7,8 @@
 # another user), it says "Tandemia ya está abierto en esta carpeta." in the
 # error box and ends when that is answered. The socket they meet at is the
 # user's alone. A first copy killed with SIGKILL leaves no lock behind, and
-# its socket blocks nothing; copies in two folders run side by side.
+# its socket blocks nothing; copies in two folders run side by side. A file
+# at a socket's path that is not a socket is left as it is.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -161,14 +162,27 @@ off_screen
 quiet_start "a second start after the killed copy" after-kill
 back_on_screen "a second start after the killed copy"
 
-# A copy in another folder runs beside it.
+# A copy in another folder runs beside it. A regular file of the user's lies
+# where that folder's socket goes: it is left byte for byte, the copy says so
+# on stderr and plays all the same.
 mkdir -p "$E2E_TMP/run2"
-e2e_run_other "$E2E_TMP/run2" elsewhere
+e2e_write_config "$E2E_TMP/run2/config.ini" 5 1 0
+e2e_write_list "$E2E_TMP/run2/lista_1.dat" "$media/t1.wav"
+taken=$E2E_TMP/runtime/$(printf 'tandemia-%x-%x.sock' "$(stat -c %d "$E2E_TMP/run2")" "$(stat -c %i "$E2E_TMP/run2")")
+printf 'notas\0\377 de la tienda\n' >"$taken"
+taken_sum=$(md5sum <"$taken")
+e2e_run_other "$E2E_TMP/run2" elsewhere --reproducir
 e2e_poll 200 eval '[ "$(e2e_windows "$main_name" | wc -l)" -eq 2 ]' ||
   e2e_fail "the copy in a second folder did not come up beside the first"
 sleep 1
 [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "the copy in a second folder was refused"
 _e2e_alive "$E2E_OTHER_PID" || e2e_fail "the copy in a second folder ended"
+[ -f "$taken" ] && [ ! -L "$taken" ] && [ "$(md5sum <"$taken")" = "$taken_sum" ] ||
+  e2e_fail "the file at the socket's path was not left as it was: $(ls -la "$taken" 2>&1)"
+grep -q "$taken no es un socket" "$E2E_TMP/elsewhere.err.log" ||
+  e2e_fail "the copy did not say that it leaves the file at its socket's path: $(head -n 3 "$E2E_TMP/elsewhere.err.log")"
+e2e_poll 100 eval 'grep -qs ";emitido;" "$E2E_TMP"/run2/registro-*.csv' ||
+  e2e_fail "the copy with a file at its socket's path did not play"
 # Both windows lie centred, one over the other: the later one is ended first.
 _e2e_end "$E2E_OTHER_PID"
 [ -f "$E2E_TMP/run2/config.ini" ] || e2e_fail "the copy in the second folder did not save there"

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "playback/core/csv_field.h"
 #include "playback/core/play_log.h"
 #include "playback/core/play_log_file.h"
 #include "tests/library/state_test_support.h"
@@ -148,6 +149,52 @@ TEST(PlayLogLine, TableOfEvents) {
 
   EXPECT_EQ(PlayLogLine(Local(1999, 12, 31, 23, 59, 59), Event(R::Stopped, L::None, "")),
             "31/12/1999;23:59:59;;;;;parado;;\r\n");
+}
+
+// A text field that a spreadsheet would take for a formula is written as
+// text, with a `'` before it, and read back as it was; the numbers and the
+// words of the log never are.
+TEST(CsvField, ATextThatBeginsLikeAFormulaIsWrittenAsTextAndReadBack) {
+  // clang-format off
+  const struct { const char* text; const char* field; } cases[] = {
+      {"=1+2", "'=1+2"},
+      {"=HYPERLINK(\"http:x\";\"y\")", "\"'=HYPERLINK(\"\"http:x\"\";\"\"y\"\")\""},
+      {"+34 600 000 000", "'+34 600 000 000"},
+      {"-5 dB", "'-5 dB"},
+      {"@SUMA(A1)", "'@SUMA(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"=", "'="},
+      {"'=1+2", "''=1+2"},             // a ' of its own: one more, which the reader takes off
+      {"''-x", "'''-x"},
+      {"'abc", "'abc"},                // a ' before anything else is the text's own
+      {"a=1", "a=1"},
+      {" =1", " =1"},
+      {"/l/=1+2.wav", "/l/=1+2.wav"},  // an absolute path begins with /
+      {"", ""},
+      {"'", "'"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    // The field's text once a reader has taken its quotes off.
+    std::string unquoted = c.field;
+    if (!unquoted.empty() && unquoted.front() == '"') {
+      unquoted = unquoted.substr(1, unquoted.size() - 2);
+      for (std::size_t at = unquoted.find("\"\""); at != std::string::npos;
+           at = unquoted.find("\"\"", at + 1))
+        unquoted.erase(at, 1);
+    }
+    EXPECT_EQ(CsvFieldText(unquoted), c.text) << "read back: " << c.text;
+  }
+  // What an older file holds, written without the guard, is read as it is.
+  for (const char* old : {"=1+2", "-x", "'abc", "@y", "plain", ""}) EXPECT_EQ(CsvFieldText(old), old);
+
+  // In the log: the path, the tag's fields; not the seconds.
+  const PlayEvent e = Ends(Event(PlayEventResult::Finished, PlayEventList::Track, "-x.mp3", "=1+2", "@grupo"),
+                           PlayEnd::InFull, 30);
+  EXPECT_EQ(PlayLogLine(Local(2025, 3, 5, 4, 7, 9), e),
+            "05/03/2025;04:07:09;tema;'-x.mp3;'=1+2;'@grupo;fin;30;completo\r\n");
 }
 
 TEST(PlayLogLine, TrackEventsTakeTheTitleAndArtistAsTheStripShowsThem) {

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "playback/core/play_event.h"
+#include "playback/core/play_log_file.h"
 #include "playback/core/start_failures.h"
 #include "tests/playback/scheduler_test_rig.h"
 
@@ -289,6 +291,85 @@ TEST_F(SchedulerLogTest, HandOversSilentItemsAndResumes) {
     EXPECT_THAT(sink.lines, ElementsAre("emitido tema t0 #0", "pausa tema t0 =3s interrumpido",
                                         "emitido locucion a0 #0", "fin locucion a0 =1s completo",
                                         "emitido tema t0 #0", "fin tema t0 =2s completo"));
+  }
+}
+
+// A row whose path is longer than the system takes (a damaged list file can
+// hold megabytes of one) fails in the tick that starts it, without the
+// engine, and is logged once a pass with its path cut to a readable head and
+// tail: the log grows by one short line a pass, whatever the path. A path of
+// 4,095 bytes, which the system takes, plays as any other.
+TEST_F(SchedulerLogTest, APathTooLongForTheSystemFailsAtOnceAndIsLoggedOnceAPassCut) {
+  const std::string huge = "/m/" + std::string(10 * 1024 * 1024, 'x') + ".mp3";
+  const std::string longest = "/m/" + std::string(4095 - 7, 'y') + ".mp3";
+  ASSERT_EQ(longest.size(), 4095u);
+  std::tm when{};
+  when.tm_year = 125;
+  when.tm_mday = 4;
+  const std::string said =
+      "La ruta del archivo es más larga de lo que admite el sistema (10485767 bytes, como mucho 4095): ";
+  // The log's lines of the events so far naming `path`, each checked short
+  // and cut.
+  const auto logged = [&](const std::string& path) {
+    int lines = 0;
+    for (const PlayEvent& e : sink.events) {
+      if (e.path != path) continue;
+      ++lines;
+      const std::string line = PlayLogLine(when, e);
+      EXPECT_LT(line.size(), 1000u);
+      const std::string cut = line.substr(line.find(";tema;") + 6);
+      EXPECT_EQ(cut.rfind("/m/xxxx", 0), 0u) << cut.substr(0, 300);
+      EXPECT_NE(cut.find("xx\xE2\x80\xA6xx"), std::string::npos) << cut.substr(0, 300);
+      EXPECT_NE(cut.find("xxxx.mp3;"), std::string::npos) << cut.substr(0, 300);
+      EXPECT_NE(cut.find(said), std::string::npos) << cut.substr(0, 600);
+    }
+    return lines;
+  };
+  const auto handedTheEngine = [](const SchedulerRig& rig, const std::string& path) {
+    for (const std::string& call : rig.engine.calls)
+      if (call.find(path.substr(0, 5000)) != std::string::npos) return true;
+    for (const std::string& queued : rig.engine.queuedPaths)
+      if (queued == path) return true;
+    return false;
+  };
+  {
+    SchedulerRig rig;
+    Use(rig);
+    rig.engine.handOvers = true;
+    rig.endTicks = true;
+    for (const std::string& path : {huge, longest}) {
+      ListEntry row;
+      row.SubItems[0] = path;
+      rig.tracks.Append(row);
+    }
+    rig.engine.lengths[longest] = 3000;
+    ASSERT_TRUE(rig.scheduler.Play());
+    const std::vector<std::string> tokens = rig.Run(60);
+    ASSERT_EQ(tokens[0].rfind("!" + said + "/m/xxxx", 0), 0u) << tokens[0].substr(0, 300);
+    EXPECT_LT(tokens[0].size(), 400u) << "the box's text quotes only a readable part";
+    EXPECT_EQ(tokens[1], longest) << "the next row in the next tick";
+    EXPECT_FALSE(handedTheEngine(rig, huge));
+    EXPECT_TRUE(handedTheEngine(rig, longest));
+    int passes = 0;
+    for (const std::string& line : sink.lines) passes += line.rfind("emitido tema " + longest, 0) == 0;
+    EXPECT_GE(passes, 10);
+    EXPECT_EQ(logged(huge), passes) << "one line a pass";
+  }
+  sink.events.clear();
+  sink.lines.clear();
+  {
+    // Alone in the list: the pass fails, and the list is tried again every minute.
+    SchedulerRig rig;
+    Use(rig);
+    ListEntry row;
+    row.SubItems[0] = huge;
+    rig.tracks.Append(row);
+    ASSERT_TRUE(rig.scheduler.Play());
+    rig.Run(3 * 60);
+    EXPECT_FALSE(handedTheEngine(rig, huge));
+    const int lines = logged(huge);
+    EXPECT_GE(lines, 2);
+    EXPECT_LE(lines, 4) << "one line a minute";
   }
 }
 

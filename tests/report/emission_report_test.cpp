@@ -7,8 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+
+#include "playback/core/play_event.h"
+#include "playback/core/play_log_file.h"
 
 namespace {
 
@@ -94,6 +99,75 @@ TEST(EmissionReport, WithoutTheNextMonthTheLastPlayIsNotProven) {
   // The next month's file gives an end only to the play that was open.
   const EmissionReport other = CountEmissions(ReportMonth{2025, 3}, Bom + Header, April);
   EXPECT_TRUE(other.announcements.empty());
+}
+
+// Spots whose names, or whose titles, a spreadsheet would take for formulas:
+// the log the player writes holds them as text, and the certificate counts
+// and names them as they are.
+TEST(EmissionReport, NamesThatBeginLikeFormulasComeBackFromTheLogAsTheyAre) {
+  // clang-format off
+  const struct { const char* path; const char* title; const char* name; } spots[] = {
+      {"=1+2.wav", "", "=1+2"},
+      {"=HYPERLINK(\"http:x\";\"y\").wav", "", "=HYPERLINK(\"http:x\";\"y\")"},
+      {"+34.wav", "", "+34"},
+      {"-oferta.wav", "", "-oferta"},
+      {"@campana.wav", "", "@campana"},
+      {"\tfin.wav", "", "\tfin"},
+      {"'=comilla.wav", "", "'=comilla"},
+      {"'simple.wav", "", "'simple"},
+      {"/l/uno.wav", "=1+2", "=1+2"},
+      {"/l/dos.wav", "-3 dB", "-3 dB"},
+      {"/l/tres.wav", "''@x", "''@x"},
+  };
+  // clang-format on
+  std::string log = Bom + Header;
+  int second = 0;
+  for (const auto& s : spots) {
+    PlayEvent start = PlayEvent::ForAnnouncement(PlayEventResult::Played, s.path);
+    start.title = s.title;
+    PlayEvent end = start;
+    end.result = PlayEventResult::Finished;
+    end.end = PlayEnd::InFull;
+    end.seconds = 30;
+    for (const PlayEvent* e : {&start, &end}) {
+      std::tm when{};
+      when.tm_year = 125;
+      when.tm_mon = 2;
+      when.tm_mday = 1;
+      when.tm_min = second / 60;
+      when.tm_sec = second++ % 60;
+      const std::string line = PlayLogLine(when, *e);
+      // No field of the line begins as a formula does, quoted or not.
+      for (const char* risk :
+           {";=", ";+", ";-", ";@", ";\t", ";\"=", ";\"+", ";\"-", ";\"@", ";\"\t", ";\"\r"})
+        EXPECT_EQ(line.find(risk), std::string::npos) << "'" << risk << "' in " << line;
+      log += line;
+    }
+  }
+  const EmissionReport report = CountEmissions(ReportMonth{2025, 3}, log);
+  EXPECT_EQ(report.unreadLines, 0u);
+  ASSERT_EQ(report.announcements.size(), std::size(spots));
+  for (const auto& s : spots) {
+    const auto found = std::find_if(report.announcements.begin(), report.announcements.end(),
+                                    [&s](const AnnouncementEmissions& a) { return a.path == s.path; });
+    ASSERT_NE(found, report.announcements.end()) << s.path;
+    EXPECT_EQ(found->name, s.name) << s.path;
+    EXPECT_EQ(found->inFull, 1) << s.path;
+    EXPECT_EQ(found->interrupted + found->failed, 0) << s.path;
+  }
+
+  // A log written before the guard: its fields are read as they were.
+  const EmissionReport old = CountEmissions(
+      ReportMonth{2025, 3}, Bom + Header +
+                                "01/03/2025;09:00:00;locución;=1+2.wav;;;emitido;;\r\n"
+                                "01/03/2025;09:00:30;locución;=1+2.wav;;;fin;30;completo\r\n"
+                                "01/03/2025;09:01:00;locución;/l/x.wav;'oferta;;emitido;;\r\n"
+                                "01/03/2025;09:01:30;locución;/l/x.wav;'oferta;;fin;30;completo\r\n");
+  ASSERT_EQ(old.announcements.size(), 2u);
+  EXPECT_EQ(old.announcements[0].name, "'oferta");
+  EXPECT_EQ(old.announcements[1].path, "=1+2.wav");
+  EXPECT_EQ(old.announcements[1].name, "=1+2");
+  EXPECT_EQ(old.announcements[0].inFull + old.announcements[1].inFull, 2);
 }
 
 TEST(EmissionReport, NamesMonthsAndFiles) {
