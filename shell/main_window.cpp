@@ -249,6 +249,8 @@ void MainWindow::OnInformationClicked() {
 void MainWindow::OnPlayClicked() {
   try {
     if (scheduler_->Play()) {
+      // The rows past the list's limit are not played either.
+      ClearHiddenMarkers(player_.Loaded);
       // PARAR first: a focus on REPRODUCIR passes on to it.
       stopButton_->setEnabled(true);
       playButton_->setEnabled(false);

@@ -283,6 +283,11 @@ void Worker::Take(const std::string& path) {
     LeaveForLater(path);
     return;
   }
+  if (outcome->measured && !PlausibleMeasurement(*outcome->measured)) {
+    // Numbers no file can give: the file plays as it is.
+    outcome->measured.reset();
+    outcome->error = "la medición da valores imposibles";
+  }
   if (!outcome->measured) shared_.Note(NoMeasureText(path, outcome->error));
   std::lock_guard lock(shared_.mutex);
   shared_.known[path] = Known{look->stamp, outcome->measured};

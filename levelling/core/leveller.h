@@ -83,8 +83,9 @@ class Leveller {
   // The factor of the amplitude for a start of `path` from the track list or
   // (`announcement`) the announcement list: 1 with levelling off; the file's
   // own gain once measured; else the gain of its list's median measured
-  // file; else 1. Never waits on a file; also asks for the file to be looked
-  // at again (a start comes before its file is played).
+  // file; else 1; never above DbToFactor(MaxGainDb). Never waits on a file;
+  // also asks for the file to be looked at again (a start comes before its
+  // file is played).
   double Gain(bool announcement, const std::string& path, const LevelSettings& settings);
   // The gain in dB, as Gain gives it, without asking for a look.
   double GainDb(bool announcement, const std::string& path, const LevelSettings& settings);

@@ -138,6 +138,7 @@ std::optional<std::vector<LoudnessRecord>> ParseLoudnessCache(const std::string&
   if (Checksum(text.data(), lastStart) != checksum) return std::nullopt;
 
   std::vector<LoudnessRecord> records;
+  std::size_t lines = 0;
   std::string_view body =
       all.substr(std::string_view(Header).size(), lastStart - std::string_view(Header).size());
   while (!body.empty()) {
@@ -153,9 +154,12 @@ std::optional<std::vector<LoudnessRecord>> ParseLoudnessCache(const std::string&
     std::optional<std::string> path = Unescape(line);
     if (!path || path->empty()) return std::nullopt;
     record.path = std::move(*path);
-    records.push_back(std::move(record));
+    ++lines;
+    // The checksum only tells that the file is whole: numbers that no file
+    // can give are not taken, and their file is measured again.
+    if (PlausibleMeasurement(record.measured)) records.push_back(std::move(record));
   }
-  if (records.size() != count) return std::nullopt;
+  if (lines != count) return std::nullopt;
   return records;
 }
 

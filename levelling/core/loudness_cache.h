@@ -7,7 +7,9 @@
 // The file starts with a line of its own and ends with a line that counts
 // the records and holds a checksum of everything before it: a file that is
 // cut short, damaged or someone else's is not read at all (it is rebuilt
-// from new measurements), never trusted in part.
+// from new measurements), never trusted in part. A whole file is no proof of
+// its numbers either: a record whose numbers no file can give
+// (PlausibleMeasurement) is dropped, and its file measured again.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct LoudnessRecord {
 
 std::string FormatLoudnessCache(const std::vector<LoudnessRecord>& records);
 // The records; none when the text is not a whole cache of this program's.
+// Records that are not plausible are left out.
 std::optional<std::vector<LoudnessRecord>> ParseLoudnessCache(const std::string& text);
 
 // The records of `folder`/niveles.dat; an empty list when it is missing,

@@ -202,6 +202,11 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
                 ListText(announcements, loaded.hiddenAnnouncements, loaded.announcementsTail));
 }
 
+void ClearHiddenMarkers(LoadReport& loaded) {
+  for (std::vector<ListEntry>* rows : {&loaded.hiddenTracks, &loaded.hiddenAnnouncements})
+    for (ListEntry& row : *rows) row.Caption.clear();
+}
+
 std::string HiddenRowsMessage(const LoadReport& loaded, const PlayList& tracks,
                               const PlayList& announcements) {
   std::string text;

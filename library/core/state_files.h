@@ -64,7 +64,8 @@ struct UnreadableFile {
 struct LoadReport {
   // The rows of lista_1.dat and lista_2.dat beyond what their list takes, in
   // file order. They are neither shown nor played; every save writes them
-  // back after the rows of their list.
+  // back after the rows of their list, with their markers as read until a
+  // Play clears them (ClearHiddenMarkers).
   std::vector<ListEntry> hiddenTracks, hiddenAnnouncements;
   // What lista_1.dat and lista_2.dat hold from their end-of-file byte (1A)
   // on, that byte included, as the files hold it. The load reads no row of
@@ -107,6 +108,10 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
 // and no list read.
 LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, PlayList& tracks,
                      PlayList& announcements);
+
+// The rows kept hidden are never played: a Play, which clears every marker
+// of the lists, clears theirs too, so that the saves write them as not played.
+void ClearHiddenMarkers(LoadReport& loaded);
 
 // What the load tells about rows kept hidden, one line a list file; empty
 // when none were. UTF-8, for the error box.

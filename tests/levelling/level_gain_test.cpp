@@ -26,11 +26,47 @@ const GainCase GainCases[] = {
   {"a lifted announcement",                     {-16.0, -10.0}, -13.0, 3.0},
   {"a file already over the ceiling is cut",    {-16.0, 0.5},   -16.0, -1.5},
   {"a silent file is left as it is",            {-Inf, -Inf},   -16.0, 0.0},
+  {"a very quiet file is raised by 20 dB",      {-60.0, -45.0}, -16.0, 20.0},
+  {"a lifted announcement stops at 20 dB too",  {-40.0, -30.0}, -4.0,  20.0},
+  {"a file on the meter's floor",               {-70.0, -52.0}, -16.0, 20.0},
+  {"impossible numbers leave it as it is",      {-70.0, -100.0}, -16.0, 0.0},
 };
 // clang-format on
 
-TEST(LevelGain, BringsEachFileToTheTargetWithinThePeakCeiling) {
+TEST(LevelGain, BringsEachFileToTheTargetWithinThePeakCeilingAndNeverAbove20Db) {
   for (const GainCase& c : GainCases) EXPECT_NEAR(LevelGainDb(c.measured, c.target), c.gain, 1e-9) << c.what;
+  EXPECT_LE(DbToFactor(MaxGainDb), 10.0 + 1e-9);
+}
+
+// Numbers a file can give, from the meter's edges, and numbers none can.
+TEST(LevelGain, OnlyNumbersThatCanGoTogetherArePlausible) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
+  const std::pair<const char*, LoudnessMeasurement> possible[] = {
+    {"a loud master",                       {-8.0, -0.2}},
+    {"a master with overs",                 {-5.0, 2.5}},
+    {"on the floor",                        {-70.0, -60.0}},
+    {"the loudness 20 dB over the peak",    {-30.0, -50.0}},
+    {"silent",                              {-Inf, -Inf}},
+    {"every block under the floor",         {-Inf, -75.0}},
+  };
+  const std::pair<const char*, LoudnessMeasurement> impossible[] = {
+    {"a peak 30 dB under the loudness",     {-70.0, -100.0}},
+    {"a peak 21 dB under the loudness",     {-10.0, -31.0}},
+    {"below the meter's floor",             {-80.0, -60.0}},
+    {"a loudness without a peak",           {-20.0, -Inf}},
+    {"NaN loudness",                        {NaN, -10.0}},
+    {"NaN peak",                            {-20.0, NaN}},
+    {"infinitely loud",                     {Inf, 0.0}},
+    {"an infinite peak",                    {-20.0, Inf}},
+    {"silent with a NaN peak",              {-Inf, NaN}},
+  };
+  // clang-format on
+  for (const auto& [what, measured] : possible) EXPECT_TRUE(PlausibleMeasurement(measured)) << what;
+  for (const auto& [what, measured] : impossible) {
+    EXPECT_FALSE(PlausibleMeasurement(measured)) << what;
+    EXPECT_EQ(LevelGainDb(measured, TargetLoudness), 0.0) << what;
+  }
 }
 
 TEST(LevelGain, TheMedianIsAFileOfTheListAndLeansQuieterOnEvenCounts) {

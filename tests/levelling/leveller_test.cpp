@@ -236,6 +236,43 @@ TEST_F(LevellerTest, ADamagedOrForeignCacheIsRebuilt) {
   }
 }
 
+// A record forged with a right checksum: a loudness of -70 LUFS with a true
+// peak of -100 dBTP would ask for +54 dB. It is not trusted: the file is
+// measured again.
+TEST_F(LevellerTest, AForgedRecordIsMeasuredAgainAndNoGainPassesTheCeiling) {
+  const std::string song = File("song.wav", "-20 -10");
+  const std::string faint = File("faint.wav", "-62 -50");
+  {
+    auto leveller = Make();
+    tracks.Append({Row(song), Row(faint)});
+    announcements.Append(Row(faint));
+    ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+    // A faint recording is raised by 20 dB, not the 46 it lacks, as a track
+    // and as an announcement lifted by 12 dB.
+    EXPECT_NEAR(leveller->GainDb(false, faint, on), MaxGainDb, 1e-9);
+    EXPECT_NEAR(leveller->GainDb(true, faint, LevelSettings{true, 12}), MaxGainDb, 1e-9);
+    EXPECT_LE(leveller->Gain(true, faint, LevelSettings{true, 12}), 10.0 + 1e-9);
+  }
+  std::vector<LoudnessRecord> records = ReadLoudnessCache(files.Path());
+  ASSERT_EQ(records.size(), 2u);
+  for (LoudnessRecord& record : records)
+    if (record.path == song) record.measured = {-70.0, -100.0};
+  WriteLoudnessCache(files.Path(), records);
+  auto leveller = Make();
+  ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+  EXPECT_EQ(meter.Calls(song), 2);
+  EXPECT_EQ(meter.Calls(faint), 1);
+  EXPECT_NEAR(leveller->GainDb(false, song, on), 4.0, 1e-9);
+  // A meter that gives such numbers itself leaves its file as it is, and says so.
+  const std::string odd = File("odd.wav", "-70 -100");
+  tracks.Append(Row(odd));
+  ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+  EXPECT_DOUBLE_EQ(leveller->GainDb(false, odd, on), 0.0);
+  const std::vector<std::string> noted = Notes();
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_NE(noted[0].find("odd.wav\": la medición da valores imposibles"), std::string::npos) << noted[0];
+}
+
 TEST_F(LevellerTest, AMeasurementThatStallsLeavesItsShareForLaterAndTheOthersGoOn) {
   Folder share;
   mounts = {"/", share.Path()};

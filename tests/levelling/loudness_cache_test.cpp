@@ -61,6 +61,29 @@ TEST(LoudnessCache, ADamagedOrForeignFileIsNotReadAtAll) {
   for (const auto& [what, text] : bad) EXPECT_FALSE(ParseLoudnessCache(text)) << what;
 }
 
+// A whole file with a right checksum still holds only numbers a file can
+// give: an impossible record is dropped (its file is measured again), the
+// others are read.
+TEST(LoudnessCache, ARecordWhoseNumbersCannotGoTogetherIsDropped) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  // clang-format off
+  const std::pair<const char*, LoudnessMeasurement> impossible[] = {
+    {"a peak 30 dB under the loudness",  {-70.0, -100.0}},
+    {"a peak 25 dB under the loudness",  {-20.0, -45.0}},
+    {"below the meter's floor",          {-90.0, -80.0}},
+    {"a loudness without a peak",        {-14.0, -Inf}},
+  };
+  // clang-format on
+  for (const auto& [what, measured] : impossible) {
+    std::vector<LoudnessRecord> records = SomeRecords();
+    records.insert(records.begin() + 1, LoudnessRecord{"/forjado.wav", {4096, 1700000000}, measured});
+    const std::optional<std::vector<LoudnessRecord>> read = ParseLoudnessCache(FormatLoudnessCache(records));
+    ASSERT_TRUE(read) << what;
+    ASSERT_EQ(read->size(), 3u) << what;
+    for (const LoudnessRecord& record : *read) EXPECT_NE(record.path, "/forjado.wav") << what;
+  }
+}
+
 TEST(LoudnessCache, TheFileOnDiskIsReplacedWholeAndADamagedOneReadsAsEmpty) {
   leveltest::Folder folder;
   EXPECT_TRUE(ReadLoudnessCache(folder.Path()).empty());  // missing

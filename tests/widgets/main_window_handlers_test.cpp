@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -464,6 +465,63 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   form.CloseButton()->click();
   EXPECT_EQ(ReadAll(dir.filePath("lista_1.dat")), rows);
   EXPECT_EQ(errors.texts.size(), 1u);
+}
+
+// Random order over a list file of 200,000 rows, every one marked as played:
+// the list holds its first 65,535, and the draw, with a fixed seed, spreads
+// over all of them as a uniform one would; the rows past them are never
+// drawn, and once a Play has cleared the markers the close saves them as not
+// played, in their order.
+TEST_F(MainWindowTest, RandomOrderDrawsOverEveryRowTheListHoldsAndSavesTheRowsPastItAsNotPlayed) {
+  constexpr std::size_t InFile = 200000;
+  std::string rows;
+  for (std::size_t i = 0; i < InFile; ++i) rows += "03:00\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  WriteFile(dir.filePath("lista_1.dat"), rows);
+  WriteFile(dir.filePath("config.ini"), "1\r\n1\r\n1\r\n999\r\n1\r\n1\r\n");
+  RunTheLoad(fake.player, form);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
+  ASSERT_TRUE(fake.player.Settings.RandomOrder);
+  fake.player.Generator.seed(28);
+
+  // Each Play draws its first track over the whole list.
+  constexpr int Draws = 2000;
+  constexpr std::size_t Buckets = 16, BucketRows = 4096;
+  std::vector<int> counts(Buckets, 0);
+  std::size_t highest = 0;
+  for (int draw = 0; draw < Draws; ++draw) {
+    fake.engine->calls.clear();
+    form.PlayButton()->click();
+    ASSERT_FALSE(fake.engine->calls.empty());
+    const std::string& start = fake.engine->calls.front();
+    ASSERT_EQ(start.rfind("Start=/m/", 0), 0u) << start;
+    const std::size_t row = std::stoul(start.substr(9));
+    ASSERT_LT(row, MaxListRows) << "a row past the list's limit was drawn";
+    highest = std::max(highest, row);
+    ++counts[row / BucketRows];
+    form.StopButton()->click();
+    QCoreApplication::processEvents();
+  }
+  // Chi-squared over 16 bands of rows (the last one a row short): 15 degrees
+  // of freedom, mean 15; 50 is passed by chance once in 100,000 runs.
+  double chiSquared = 0;
+  for (std::size_t b = 0; b < Buckets; ++b) {
+    const double rowsInBand = static_cast<double>(std::min(BucketRows, MaxListRows - b * BucketRows));
+    const double expected = Draws * rowsInBand / static_cast<double>(MaxListRows);
+    chiSquared += (counts[b] - expected) * (counts[b] - expected) / expected;
+  }
+  EXPECT_LT(chiSquared, 50.0);
+  EXPECT_GT(counts.back(), 0) << "the list's last rows are drawn too";
+  EXPECT_GE(highest, MaxListRows - 1000);  // missed by chance once in 10^13 runs
+
+  form.show();
+  form.CloseButton()->click();
+  const std::string saved = ReadAll(dir.filePath("lista_1.dat"));
+  std::string past;
+  for (std::size_t i = MaxListRows; i < InFile; ++i) past += "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  ASSERT_GT(saved.size(), past.size());
+  EXPECT_TRUE(saved.compare(saved.size() - past.size(), past.size(), past) == 0)
+      << "the rows past the limit are saved as not played, in their order";
 }
 
 // A state file that is there but cannot be read is skipped at start-up and
