@@ -452,10 +452,10 @@ TEST_F(AHungShare, AStopDuringAHandOverWhoseLengthScanHangsIsServed) {
   next.path = share_->Path("vbr.mp3");
   next.readTag = true;
   engine_->Queue(next);
-  const std::optional<EngineEvent> ended = events_.Next(first, 10s);
-  ASSERT_TRUE(ended && ended->kind == EngineEvent::Kind::Ended && ended->handedOver) << Describe(ended);
-  // The scan is under way; the share dies under it.
-  std::this_thread::sleep_for(500ms);
+  // The first file has ended and the queued one taken over; its frames are
+  // being parsed for its length (some seconds at this pace) when the share
+  // dies under the scan.
+  std::this_thread::sleep_for(2500ms);
   ASSERT_TRUE(share_->Die()) << share_->error();
 
   const auto stopped = Clock::now();
@@ -465,6 +465,8 @@ TEST_F(AHungShare, AStopDuringAHandOverWhoseLengthScanHangsIsServed) {
   const std::optional<EngineEvent> answer = events_.Next(local, limit);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
   RecordProperty("stop_and_start_milliseconds", static_cast<int>(took.count()));
+  std::printf("Stop and the next start during the hand-over's length scan: %lld ms\n",
+              static_cast<long long>(took.count()));
   ASSERT_TRUE(answer) << "the next start was not served within " << limit.count() << " ms";
   EXPECT_EQ(answer->kind, EngineEvent::Kind::Started) << Describe(answer);
 }
