@@ -168,7 +168,8 @@ class Worker {
     return hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck, mayHang);
   }
   std::chrono::milliseconds LookDeadline(const std::string& fileSystem) const {
-    return hung_.FirstLookAmongHung(fileSystem) ? shared_.options.firstLookDeadline : shared_.options.tagDeadline;
+    return hung_.FirstLookAmongHung(fileSystem) ? shared_.options.firstLookDeadline
+                                                : shared_.options.tagDeadline;
   }
   std::string FileSystem(const std::string& path) const {
     const auto points =

@@ -26,9 +26,9 @@ bool IsKernelFileSystem(std::string_view type) {
 }
 
 bool IsRemoteFileSystem(std::string_view type) {
-  static constexpr std::array<std::string_view, 14> kinds = {
-      "nfs",   "nfs4",  "cifs",   "smb3",  "smbfs", "ncpfs", "9p",
-      "afs",   "ceph",  "coda",   "davfs", "fuse",  "glusterfs", "lustre"};
+  static constexpr std::array<std::string_view, 14> kinds = {"nfs",   "nfs4", "cifs",      "smb3",  "smbfs",
+                                                             "ncpfs", "9p",   "afs",       "ceph",  "coda",
+                                                             "davfs", "fuse", "glusterfs", "lustre"};
   // "fuseblk" is a local disc's (ntfs-3g); "fuse.<daemon>" is a daemon's.
   return std::find(kinds.begin(), kinds.end(), type) != kinds.end() || type.substr(0, 5) == "fuse.";
 }

@@ -357,13 +357,13 @@ const ManyCase kManyCases[] = {
 INSTANTIATE_TEST_SUITE_P(HungShare, ManyFilesThatHang, ::testing::ValuesIn(kManyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 // The threads of this process waiting for an answer of a FUSE file system
 // (the kernel's request_wait_answer): the reads left in the shares.
 int ThreadsInFuseReads() {
   int count = 0;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::ifstream wchan(it->path() / "wchan");
     std::string where;
     if (std::getline(wchan, where) && where == "request_wait_answer") ++count;
@@ -417,10 +417,11 @@ TEST_F(AHungShare, EightDeadSharesHoldNoMoreThanFourReadsAndTheLocalFilePlays) {
   RecordProperty("most_threads_in_reads", mostInReads);
   RecordProperty("most_threads_added", mostThreads - threads);
   RecordProperty("most_descriptors_added", mostDescriptors - descriptors);
-  std::printf("first pass over %d dead shares: %lld ms; at most %d threads in their reads, +%d threads, "
-              "+%d descriptors\n",
-              kShares, static_cast<long long>(pass.count()), mostInReads, mostThreads - threads,
-              mostDescriptors - descriptors);
+  std::printf(
+      "first pass over %d dead shares: %lld ms; at most %d threads in their reads, +%d threads, "
+      "+%d descriptors\n",
+      kShares, static_cast<long long>(pass.count()), mostInReads, mostThreads - threads,
+      mostDescriptors - descriptors);
   EXPECT_LE(mostInReads, defaults.maxStuck);
   EXPECT_LE(mostThreads, threads + 10);
   EXPECT_LE(mostDescriptors, descriptors + 10);
@@ -461,7 +462,8 @@ TEST_F(AHungShare, AStopDuringAHandOverWhoseLengthScanHangsIsServed) {
   const auto stopped = Clock::now();
   engine_->Stop();
   const PlayItemId local = Start(folder_ / "local.wav", true);
-  const auto limit = std::chrono::milliseconds(MediaStopWaitMilliseconds + MediaCloseWaitMilliseconds) + kMargin;
+  const auto limit =
+      std::chrono::milliseconds(MediaStopWaitMilliseconds + MediaCloseWaitMilliseconds) + kMargin;
   const std::optional<EngineEvent> answer = events_.Next(local, limit);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
   RecordProperty("stop_and_start_milliseconds", static_cast<int>(took.count()));
