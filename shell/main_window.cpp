@@ -350,7 +350,7 @@ void MainWindow::WakeTimers() {
 
 void MainWindow::OnEngineEvent(const EngineEvent& event) {
   RunTick([this, &event] { scheduler_->OnEngineEvent(event); });
-  if (event.kind == EngineEvent::Kind::Ended) RunTick([this] { scheduler_->OnItemEnded(); });
+  if (Scheduler::NextStartsAtOnce(event)) RunTick([this] { scheduler_->OnItemEnded(); });
 }
 
 void MainWindow::RunTick(const std::function<void()>& tick) {

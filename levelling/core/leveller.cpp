@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -230,7 +231,11 @@ void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
 
 void Worker::Take(const std::string& path) {
   const std::string fileSystem = FileSystem(path);
-  if (!hung_.MayTry(fileSystem, Clock::now(), shared_.Stuck() < shared_.options.maxStuck)) {
+  // A network or FUSE share none of whose files has answered yet is left
+  // for later too while the cap is reached: its first look may hang.
+  const std::vector<std::string> remote = RemoteMountPoints(ReadMountTable());
+  const bool mayHang = std::find(remote.begin(), remote.end(), fileSystem) != remote.end();
+  if (!hung_.MayTry(fileSystem, Clock::now(), shared_.Stuck() < shared_.options.maxStuck, mayHang)) {
     LeaveForLater(path);
     return;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -158,6 +159,18 @@ class Worker {
   void FailShare(const EngineStart& start, const std::string& fileSystem, const TagBytes& tag) {
     Fail(start, DeviceEngine::ShareText(ForMessage(fileSystem)), tag, "share " + fileSystem);
   }
+  // Whether a file of `fileSystem` may be tried now, within the cap of
+  // threads left in reads.
+  bool MayTry(const std::string& fileSystem, Clock::time_point now) {
+    const auto remote = shared_.options.remoteMountPoints ? shared_.options.remoteMountPoints()
+                                                          : RemoteMountPoints(ReadMountTable());
+    const bool mayHang = std::find(remote.begin(), remote.end(), fileSystem) != remote.end();
+    return hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck, mayHang);
+  }
+  std::chrono::milliseconds LookDeadline(const std::string& fileSystem) const {
+    return hung_.FirstLookAmongHung(fileSystem) ? shared_.options.firstLookDeadline
+                                                : shared_.options.tagDeadline;
+  }
   std::string FileSystem(const std::string& path) const {
     const auto points =
         shared_.options.mountPoints ? shared_.options.mountPoints() : MountPoints(ReadMountTable());
@@ -181,6 +194,8 @@ class Worker {
   // The item that plays ends for its output: `kind` Ended or Stalled, with
   // `text`; no file system is marked.
   void EndForOutput(EngineEvent::Kind kind, std::string text);
+  // The Started of the item that took over, when not told yet.
+  void PostPendingStart();
 
   std::shared_ptr<DeviceEngine::Shared> self_;
   DeviceEngine::Shared& shared_;
@@ -197,6 +212,7 @@ class Worker {
   // What the device has been given to take over, with its tag.
   std::optional<EngineStart> queued_;
   TagBytes queuedTag_{};
+  std::optional<EngineEvent> pendingStart_;
   PlayItemId item_ = 0;
   std::string path_;
   std::string fileSystem_;
@@ -234,6 +250,7 @@ MediaDevice* Worker::Device() {
 void Worker::Stop() {
   playing_ = false;
   queued_.reset();
+  pendingStart_.reset();
   looking_.reset();
   look_.reset();
   item_ = 0;
@@ -256,7 +273,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   }
   std::string fileSystem = FileSystem(start.path);
   const auto now = Clock::now();
-  if (!hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck)) {
+  if (!MayTry(fileSystem, now)) {
     FailShare(start, fileSystem, tag);
     return;
   }
@@ -267,11 +284,10 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   auto looked = std::make_shared<Looked>();
   looked->tag = tag;
   const bool resolved =
-      tags_.Run([looked, path = start.path] { looked->Resolve(path); }, now + shared_.options.tagDeadline);
+      tags_.Run([looked, path = start.path] { looked->Resolve(path); }, now + LookDeadline(fileSystem));
   if (const std::optional<std::string> real = looked->Resolved()) {
     const std::string realSystem = FileSystem(*real);
-    if (realSystem != fileSystem &&
-        !hung_.MayTry(realSystem, Clock::now(), shared_.Stuck() < shared_.options.maxStuck)) {
+    if (realSystem != fileSystem && !MayTry(realSystem, Clock::now())) {
       FailShare(start, realSystem, tag);
       return;
     }
@@ -281,13 +297,14 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   if (answered && start.readTag) {
     auto reader = shared_.options.readTag;
     answered = tags_.Run([looked, reader, path = start.path] { looked->tag = reader(path); },
-                         Clock::now() + shared_.options.tagDeadline);
+                         Clock::now() + LookDeadline(fileSystem));
   }
   if (!answered) {
     hung_.MarkHung(fileSystem, Clock::now());
     FailShare(start, fileSystem, tag);
     return;
   }
+  hung_.MarkAnswered(fileSystem);
   tag = looked->tag;
   if (Superseded(command)) return;
   std::int32_t length = 0;
@@ -352,13 +369,30 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
 }
 
 bool Worker::FileAnswers(const std::string& path) {
+  // No look is spent beyond the cap (the file's own read may be what is
+  // stuck): the output is asked instead, and one that takes sound leaves
+  // the file to blame.
+  if (shared_.Stuck() >= shared_.options.maxStuck)
+    return device_ && device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500)).has_value();
   auto read = std::make_shared<std::atomic<bool>>(false);
   const bool answered = tags_.Run([path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
                                   Clock::now() + shared_.options.fileLookDeadline);
   return answered && read->load();
 }
 
+void Worker::PostPendingStart() {
+  if (!pendingStart_) return;
+  EngineEvent started = std::move(*pendingStart_);
+  pendingStart_.reset();
+  started.length = device_->Length();
+  started.silent = device_->PlaysIntoNothing();
+  silent_ = started.silent;
+  lastLength_ = started.length;
+  shared_.Post(std::move(started));
+}
+
 void Worker::EndForOutput(EngineEvent::Kind kind, std::string text) {
+  PostPendingStart();
   EngineEvent event;
   event.kind = kind;
   event.item = item_;
@@ -383,8 +417,10 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   // The next item would follow on the same output, which is none: it starts
   // anew, and so reaches an output that has come back meanwhile.
   if (silent_) return;
-  // A share that does not answer is left to the ordinary start, which says so.
-  if (hung_.IsHung(FileSystem(next->path))) return;
+  // A share that does not answer, or one that may not be tried now, is left
+  // to the ordinary start, which says so.
+  const std::string nextSystem = FileSystem(next->path);
+  if (hung_.IsHung(nextSystem) || !MayTry(nextSystem, Clock::now())) return;
   // Looked at before the streaming thread is given it (a named pipe or a file
   // whose read blocks would hold the stream that plays), on a thread that may
   // be left to a read that never returns. A file that exists but does not
@@ -460,23 +496,26 @@ void Worker::Poll() {
     lastPosition_ = 0;
     shared_.position = 0;
     lastMove_ = Clock::now();
-    EngineEvent started;
-    started.kind = EngineEvent::Kind::Started;
-    started.item = next.item;
-    started.length = device_->Length();
-    started.tag = queuedTag_;
-    started.silent = device_->PlaysIntoNothing();
-    silent_ = started.silent;
-    lastLength_ = started.length;
-    shared_.Post(std::move(started));
+    // Its Started is told once its length is known (the marker and the end
+    // line need it), which may take reading the file: the worker serves
+    // Stop and Start meanwhile.
+    pendingStart_ = EngineEvent{};
+    pendingStart_->kind = EngineEvent::Kind::Started;
+    pendingStart_->item = next.item;
+    pendingStart_->tag = queuedTag_;
+    lastLength_ = 0;
+    if (device_->LengthKnown()) PostPendingStart();
     return;
   }
+  if (pendingStart_ && device_->LengthKnown()) PostPendingStart();
   if (device_->Mode() != MediaMode::Playing) {
+    PostPendingStart();
     playing_ = false;
     queued_.reset();
     event.kind = EngineEvent::Kind::Ended;
     event.text = device_->PlayFailure();
-    event.position = event.text.empty() ? lastLength_ : lastPosition_;
+    // Played to its end: its length, or where it got to when that is unknown.
+    event.position = event.text.empty() && lastLength_ > 0 ? lastLength_ : lastPosition_;
     if (!event.text.empty() && device_->LastFailureWasOutput()) event.cause = "output";
     shared_.Post(std::move(event));
     return;
@@ -507,6 +546,7 @@ void Worker::Poll() {
     EndForOutput(EngineEvent::Kind::Stalled, trouble ? *trouble : DeviceEngine::OutputStalledText);
     return;
   }
+  PostPendingStart();
   // Its streaming thread waits on the file for good: no end and no error
   // will come. That is told at once; then the device lets go of the file,
   // which takes its deadlines, as it gives up a pipeline that will not close.

@@ -16,7 +16,10 @@
 // answering: its files are then passed over at once, without a thread of
 // their own, until one of them answers again; one is tried once per retry
 // interval, and only while fewer than MaxStuck threads are left in calls
-// that never returned.
+// that never returned (the engine's, the device's and whatever else
+// stuckInDevices counts). A network or FUSE file system none of whose files
+// has answered yet is tried only while fewer than MaxStuck are left too:
+// otherwise its files are passed over as a hung one's, until the count drops.
 #pragma once
 
 #include <atomic>
@@ -35,6 +38,10 @@ class DeviceEngine : public MediaEngine {
 
   struct Options {
     std::chrono::milliseconds tagDeadline{5000};
+    // The tag read's deadline for the first look at a file system while
+    // another one does not answer: a dead server takes all its shares with
+    // it, and each would otherwise cost a whole deadline of silence.
+    std::chrono::milliseconds firstLookDeadline{500};
     std::chrono::milliseconds stallAfter{5000};
     std::chrono::milliseconds retryShareEvery{std::chrono::seconds(60)};
     // How often the position is looked at while an item plays.
@@ -58,6 +65,9 @@ class DeviceEngine : public MediaEngine {
     // not asked when empty. A file it refuses is not queued: its own start
     // says what is wrong with it.
     std::function<bool(const std::string& path, std::chrono::steady_clock::time_point deadline)> decodable;
+    // The mount points of network and FUSE file systems; the process's
+    // mount table's when empty.
+    std::function<std::vector<std::string>()> remoteMountPoints;
   };
 
   // The text of a file that stopped answering while it played, and of a

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 class HungShares {
@@ -28,9 +29,22 @@ class HungShares {
   // answers; for a hung one, once per retry interval since it last failed to
   // answer, and only when `mayTry` (no more threads may be spent on it).
   // A try counts as the interval's: the next one waits for the next interval.
-  bool MayTry(const std::string& fileSystem, Clock::time_point now, bool mayTry);
+  // One that `mayHang` (a network or FUSE file system) none of whose files
+  // has answered yet is tried only when `mayTry` too: its first look may
+  // leave a thread behind as well.
+  bool MayTry(const std::string& fileSystem, Clock::time_point now, bool mayTry, bool mayHang = false);
+
+  // Whether the first look at `fileSystem` is made while another file system
+  // has been found not answering: none of its files has answered or hung
+  // yet, and another one's has hung since it last answered. Several shares
+  // served by one server die together, so such a look is given a shorter
+  // deadline.
+  bool FirstLookAmongHung(const std::string& fileSystem) const {
+    return !hung_.empty() && hung_.count(fileSystem) == 0 && answered_.count(fileSystem) == 0;
+  }
 
  private:
   std::chrono::milliseconds retryEvery_;
   std::map<std::string, Clock::time_point> hung_;  // file system -> its last try
+  std::set<std::string> answered_;                 // a file of theirs answered last
 };

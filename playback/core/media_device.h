@@ -131,8 +131,14 @@ class MediaDevice {
   }
 
   // Whether the queued file has taken over since the last call. When it has,
-  // FileName, Length and Position are the new file's, and it plays.
+  // FileName and Position are the new file's, and it plays; its Length may
+  // take reading the file (see LengthKnown). Returns within 100 ms.
   virtual bool TakeOver() { return false; }
+  // Whether Length is known for the file that took over last: a length that
+  // needs the file read is found where a read that never returns is left
+  // behind, and Length is 0 until then. It is known, 0 if need be, once the
+  // open's deadline has passed. Never fails.
+  virtual bool LengthKnown() { return true; }
 
   // What is called when the file that plays reaches its end, or stops with
   // an error, while Play is in force: at most once for each Open or seek,

@@ -25,6 +25,14 @@ bool IsKernelFileSystem(std::string_view type) {
   return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
 }
 
+bool IsRemoteFileSystem(std::string_view type) {
+  static constexpr std::array<std::string_view, 14> kinds = {"nfs",   "nfs4", "cifs",      "smb3",  "smbfs",
+                                                             "ncpfs", "9p",   "afs",       "ceph",  "coda",
+                                                             "davfs", "fuse", "glusterfs", "lustre"};
+  // "fuseblk" is a local disc's (ntfs-3g); "fuse.<daemon>" is a daemon's.
+  return std::find(kinds.begin(), kinds.end(), type) != kinds.end() || type.substr(0, 5) == "fuse.";
+}
+
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 // Undoes the kernel's "\ooo" escapes of a mount point.
@@ -43,9 +51,10 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> MountPoints(const std::string& mountinfo) {
+// The mount points of `mountinfo` whose type `keep` takes, each once, in
+// byte order.
+template <typename Keep>
+std::vector<std::string> MountPointsOf(const std::string& mountinfo, Keep keep) {
   std::vector<std::string> points;
   std::istringstream lines(mountinfo);
   for (std::string line; std::getline(lines, line);) {
@@ -58,7 +67,7 @@ std::vector<std::string> MountPoints(const std::string& mountinfo) {
     }
     if (field != "-" || !(fields >> type)) continue;
     const std::string path = Unescape(point);
-    if (path.empty() || path[0] != '/' || IsKernelFileSystem(type)) continue;
+    if (path.empty() || path[0] != '/' || !keep(type)) continue;
     if (IsIn(path, "/dev") || IsIn(path, "/proc") || IsIn(path, "/sys") || IsIn(path, "/var/run") ||
         IsIn(path, "/var/lock"))
       continue;
@@ -67,6 +76,16 @@ std::vector<std::string> MountPoints(const std::string& mountinfo) {
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
   return points;
+}
+
+}  // namespace
+
+std::vector<std::string> MountPoints(const std::string& mountinfo) {
+  return MountPointsOf(mountinfo, [](std::string_view type) { return !IsKernelFileSystem(type); });
+}
+
+std::vector<std::string> RemoteMountPoints(const std::string& mountinfo) {
+  return MountPointsOf(mountinfo, IsRemoteFileSystem);
 }
 
 std::string MountPointOf(const std::string& path, const std::vector<std::string>& mountPoints) {

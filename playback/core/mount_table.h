@@ -13,6 +13,12 @@
 // space, \011, \012, \134) are undone; the bytes are the file system's own.
 std::vector<std::string> MountPoints(const std::string& mountinfo);
 
+// The mount points in `mountinfo` whose file system is reached over the
+// network or through FUSE (nfs, cifs, sshfs, a desktop's gvfs and the like):
+// those that can stop answering for good while the machine runs, their
+// server gone or their daemon hung. A local disc's are not among them.
+std::vector<std::string> RemoteMountPoints(const std::string& mountinfo);
+
 // The mount point among `mountPoints` that holds the absolute, clean `path`:
 // the longest one that is `path` or one of its ancestors. Empty when none is.
 // Only the names are compared; nothing is read.

@@ -110,6 +110,16 @@ class Scheduler : public RemovalListener {
   // leaves the interruption to the periodic tick. While a start is under way
   // or something plays, or while stopped, it does nothing. Throws as Tick().
   void OnItemEnded();
+  // Whether the next item starts as soon as `event` has been handled, as
+  // after an end (OnItemEnded), rather than at the next tick: after a start
+  // that failed because its file system does not answer, whose engine
+  // passes the share's files over without asking it, so that a share's
+  // files cost no second of silence each. A pass in which every track
+  // failed still waits RetryPassTicks before the next.
+  static bool NextStartsAtOnce(const EngineEvent& event) {
+    return event.kind == EngineEvent::Kind::Ended ||
+           (event.kind == EngineEvent::Kind::Failed && event.cause.rfind("share ", 0) == 0);
+  }
   // Starts the next item now when nothing plays or starts, as OnItemEnded
   // does: Play and the jump start their item at once, not at the next tick.
   void StartNow() { OnItemEnded(); }

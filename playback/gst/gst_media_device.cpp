@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -364,6 +365,50 @@ bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   return true;
 }
 
+// A look for a taken-over file's length: GStreamer's answer, or the file's
+// headers read or its frames parsed (ScanLength), which a file on a share
+// that stops answering holds up for good. Its thread owns the look; the
+// device stops waiting at the deadline and counts the thread as stuck until
+// it comes back.
+struct GstMediaDevice::LengthLook {
+  std::mutex mutex;
+  std::condition_variable found;
+  bool done = false;
+  bool leftBehind = false;
+  std::int32_t length = 0;
+  Clock::time_point deadline;
+
+  static std::atomic<int>& Stuck() {
+    static std::atomic<int> stuck{0};
+    return stuck;
+  }
+  void Finish(std::int32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    length = milliseconds;
+    if (leftBehind) Stuck().fetch_sub(1);
+    found.notify_all();
+  }
+  // Whether it is over by now: found, or given up at its deadline.
+  bool Over(Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done && !leftBehind && now >= deadline) LeaveBehindLocked();
+    return done || leftBehind;
+  }
+  // The device no longer waits for it.
+  void LeaveBehind() {
+    std::lock_guard<std::mutex> lock(mutex);
+    LeaveBehindLocked();
+  }
+
+ private:
+  void LeaveBehindLocked() {
+    if (done || leftBehind) return;
+    leftBehind = true;
+    Stuck().fetch_add(1);
+  }
+};
+
 bool GstMediaDevice::TakeOver() {
   std::string path;
   {
@@ -378,7 +423,40 @@ bool GstMediaDevice::TakeOver() {
   playing_ = true;
   atStart_ = false;
   lastPosition_ = 0;
-  length_ = Usable() ? QueryLength(playbin_->Element(), fileName_, After(MediaOpenWaitMilliseconds)) : 0;
+  length_ = 0;
+  lengthLook_.reset();
+  if (!Usable()) return true;
+  auto look = std::make_shared<LengthLook>();
+  look->deadline = After(MediaOpenWaitMilliseconds);
+  GstElement* element = GST_ELEMENT(gst_object_ref(playbin_->Element()));
+  try {
+    std::thread([look, element, path] {
+      look->Finish(QueryLength(element, path, look->deadline));
+      gst_object_unref(element);
+    }).detach();
+  } catch (...) {  // no thread to be had: the length stays unknown
+    gst_object_unref(element);
+    return true;
+  }
+  // Most files tell it at once; the others are waited for in LengthKnown.
+  std::unique_lock<std::mutex> lock(look->mutex);
+  if (look->found.wait_for(lock, std::chrono::milliseconds(100), [&] { return look->done; })) {
+    length_ = look->length;
+    return true;
+  }
+  lock.unlock();
+  lengthLook_ = std::move(look);
+  return true;
+}
+
+bool GstMediaDevice::LengthKnown() {
+  if (!lengthLook_) return true;
+  if (!lengthLook_->Over(Clock::now())) return false;
+  {
+    std::lock_guard<std::mutex> lock(lengthLook_->mutex);
+    if (lengthLook_->done && open_) length_ = lengthLook_->length;
+  }
+  lengthLook_.reset();
   return true;
 }
 
@@ -422,7 +500,7 @@ void GstMediaDevice::ReleaseSynthesisers() noexcept {
 
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
-int GstMediaDevice::StuckPipelines() { return Playbin::LeftStuck(); }
+int GstMediaDevice::StuckPipelines() { return Playbin::LeftStuck() + LengthLook::Stuck().load(); }
 
 void GstMediaDevice::Close() noexcept {
   if (open_) outputFailure_ = LastFailureWasOutput();
@@ -448,6 +526,8 @@ void GstMediaDevice::Close() noexcept {
     switchingPath_.clear();
     tookOver_ = false;
   }
+  if (lengthLook_) lengthLook_->LeaveBehind();
+  lengthLook_.reset();
   open_ = false;
   playing_ = false;
   atStart_ = false;

@@ -105,6 +105,7 @@ class GstMediaDevice : public MediaDevice {
   // ends at its own gain.
   bool QueueNext(const std::string& path, double gain) override;
   bool TakeOver() override;
+  bool LengthKnown() override;
 
   // Whether the last failure was the sound output's: the last Open's, or,
   // while a file is open (and for the file closed last), the error that
@@ -165,6 +166,10 @@ class GstMediaDevice : public MediaDevice {
   double queuedGain_ = 1.0;
   std::string switchingPath_;
   bool tookOver_ = false;
+
+  // The length of the file that took over, looked for on a thread of its own.
+  struct LengthLook;
+  std::shared_ptr<LengthLook> lengthLook_;
 
   std::string fileName_;
   bool open_ = false;

@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -353,5 +356,121 @@ const ManyCase kManyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(HungShare, ManyFilesThatHang, ::testing::ValuesIn(kManyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The threads of this process waiting for an answer of a FUSE file system
+// (the kernel's request_wait_answer): the reads left in the shares.
+int ThreadsInFuseReads() {
+  int count = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::ifstream wchan(it->path() / "wchan");
+    std::string where;
+    if (std::getline(wchan, where) && where == "request_wait_answer") ++count;
+  }
+  return count;
+}
+
+// Eight shares, each a server of its own that stops answering, one file of
+// each in turn and then a local one: the threads left in their reads, the
+// engine's and GStreamer's alike, never number more than the cap of four,
+// the threads and descriptors stay within 10 of what there was before, and
+// the local file plays. The first look at each share after the first one
+// found dead is a short one.
+TEST_F(AHungShare, EightDeadSharesHoldNoMoreThanFourReadsAndTheLocalFilePlays) {
+  constexpr int kShares = 8;
+  const DeviceEngine::Options defaults;
+  std::vector<std::unique_ptr<HangFs>> shares;
+  for (int i = 0; i < kShares; ++i) {
+    const std::string source = folder_ / ("share" + std::to_string(i));
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    ASSERT_EQ(integration::MakeTone(source + "/song.wav", 1), "");
+    shares.push_back(std::make_unique<HangFs>(source));
+    ASSERT_TRUE(shares.back()->ok()) << shares.back()->error();
+  }
+  MakeEngine();
+  ASSERT_NO_FATAL_FAILURE(PlayLocal());
+  const int threads = ThreadCount();
+  const int descriptors = DescriptorCount();
+  // Every read of the share's file waits (the tag's first), or only those
+  // past its tag (GStreamer's own).
+  for (int i = 0; i < kShares; ++i)
+    ASSERT_TRUE(i % 2 == 0 ? shares[i]->BlockRead("song.wav") : shares[i]->BlockAfter("song.wav", 128));
+
+  int mostInReads = 0, mostThreads = threads, mostDescriptors = descriptors;
+  const auto began = Clock::now();
+  for (int i = 0; i < kShares; ++i) {
+    SCOPED_TRACE("share " + std::to_string(i));
+    const PlayItemId item = Start(shares[i]->Path("song.wav"), true);
+    for (auto end = Clock::now() + kHungStartLimit; events_.Waiting() == 0 && Clock::now() < end;) {
+      mostInReads = std::max(mostInReads, ThreadsInFuseReads());
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::optional<EngineEvent> failed = events_.Next(item, 1s);
+    EXPECT_TRUE(IsFailedWith(failed, DeviceEngine::ShareText(shares[i]->mount_point()))) << Describe(failed);
+    mostInReads = std::max(mostInReads, ThreadsInFuseReads());
+    mostThreads = std::max(mostThreads, ThreadCount());
+    mostDescriptors = std::max(mostDescriptors, DescriptorCount());
+  }
+  const auto pass = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+  RecordProperty("first_pass_milliseconds", static_cast<int>(pass.count()));
+  RecordProperty("most_threads_in_reads", mostInReads);
+  RecordProperty("most_threads_added", mostThreads - threads);
+  RecordProperty("most_descriptors_added", mostDescriptors - descriptors);
+  std::printf(
+      "first pass over %d dead shares: %lld ms; at most %d threads in their reads, +%d threads, "
+      "+%d descriptors\n",
+      kShares, static_cast<long long>(pass.count()), mostInReads, mostThreads - threads,
+      mostDescriptors - descriptors);
+  EXPECT_LE(mostInReads, defaults.maxStuck);
+  EXPECT_LE(mostThreads, threads + 10);
+  EXPECT_LE(mostDescriptors, descriptors + 10);
+  ASSERT_NO_FATAL_FAILURE(PlayLocal());
+
+  engine_.reset();
+  for (auto& share : shares) share->Stop();
+}
+
+// A VBR .mp3 without a header that counts its frames tells its length only
+// once its frames have been parsed to the end. Handed over on a slow share
+// that then dies in the middle of that, it holds nothing up: a Stop and the
+// next start are served within the device's own deadlines.
+TEST_F(AHungShare, AStopDuringAHandOverWhoseLengthScanHangsIsServed) {
+  const std::string wav = source_ + "/vbr.source.wav";
+  ASSERT_EQ(integration::RunShell("sox -q -n -r 44100 -c 2 -b 16 '" + wav +
+                                  "' synth 60 pinknoise tremolo 0.3 90 && lame --quiet -V 4 -t '" + wav +
+                                  "' '" + source_ + "/vbr.mp3' && rm '" + wav + "'"),
+            0);
+  ASSERT_EQ(integration::MakeTone(folder_ / "first.wav", 1.5, 550), "");
+  ASSERT_NO_FATAL_FAILURE(Mount());
+  ASSERT_TRUE(share_->Slow("vbr.mp3", 40)) << share_->error();
+  MakeEngine();
+  const PlayItemId first = Start(folder_ / "first.wav", true);
+  const std::optional<EngineEvent> started = events_.Next(first, 10s);
+  ASSERT_TRUE(started && started->kind == EngineEvent::Kind::Started) << Describe(started);
+  EngineStart next;
+  next.item = ++lastItem_;
+  next.path = share_->Path("vbr.mp3");
+  next.readTag = true;
+  engine_->Queue(next);
+  // The first file has ended and the queued one taken over; its frames are
+  // being parsed for its length (some seconds at this pace) when the share
+  // dies under the scan.
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(share_->Die()) << share_->error();
+
+  const auto stopped = Clock::now();
+  engine_->Stop();
+  const PlayItemId local = Start(folder_ / "local.wav", true);
+  const auto limit =
+      std::chrono::milliseconds(MediaStopWaitMilliseconds + MediaCloseWaitMilliseconds) + kMargin;
+  const std::optional<EngineEvent> answer = events_.Next(local, limit);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
+  RecordProperty("stop_and_start_milliseconds", static_cast<int>(took.count()));
+  std::printf("Stop and the next start during the hand-over's length scan: %lld ms\n",
+              static_cast<long long>(took.count()));
+  ASSERT_TRUE(answer) << "the next start was not served within " << limit.count() << " ms";
+  EXPECT_EQ(answer->kind, EngineEvent::Kind::Started) << Describe(answer);
+}
 
 }  // namespace
