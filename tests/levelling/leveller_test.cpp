@@ -24,15 +24,16 @@ class FakeMeter {
   ~FakeMeter() { Release(); }
 
   Leveller::Meter Meter() {
-    return [this](const std::string& path, std::atomic<std::uint64_t>& progress) {
+    // The state, not the meter: a thread left behind may run after the test.
+    return [state = state_](const std::string& path, std::atomic<std::uint64_t>& progress) {
       {
-        std::lock_guard lock(state_->mutex);
-        ++state_->calls[path];
+        std::lock_guard lock(state->mutex);
+        ++state->calls[path];
       }
       const std::string text = leveltest::ReadBytes(path);
       if (text == "hang") {
-        std::unique_lock lock(state_->mutex);
-        state_->released.wait(lock, [this] { return state_->free; });
+        std::unique_lock lock(state->mutex);
+        state->released.wait(lock, [&state] { return state->free; });
         return MeterOutcome{std::nullopt, "released"};
       }
       ++progress;

@@ -84,9 +84,9 @@ TEST(UnattendedLevelledStartTest, TheFirstTrackPlaysAtItsKeptGain) {
   struct Case {
     const char* name;
     bool levellingOn;
-    bool deadShare;    // the track is on a share that stops answering after the record was kept
-    double gainDb;     // of the first start
-    bool waits;        // the press comes after the load's tick, not in it
+    bool deadShare;  // the track is on a share that stops answering after the record was kept
+    double gainDb;   // of the first start
+    bool waits;      // the press comes after the load's tick, not in it
   };
   const Case cases[] = {
       {"kept measurement", true, false, -8.0, true},
