@@ -247,6 +247,7 @@ void MainWindow::OnInformationClicked() {
 }
 
 void MainWindow::OnPlayClicked() {
+  pressOwed_ = false;
   try {
     if (scheduler_->Play()) {
       // The rows past the list's limit are not played either.
@@ -269,6 +270,7 @@ void MainWindow::OnPlayClicked() {
 }
 
 void MainWindow::OnStopClicked() {
+  pressOwed_ = false;
   if (!scheduler_->Stop()) return;
   ShowStopped();
   SleepWhenIdle();
@@ -368,11 +370,35 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
 void MainWindow::OnStripTick() {
   if (player_.Lifecycle.TakeLoad()) {
     const bool loaded = LoadSavedState();
-    if (loaded && playWhenLoaded_) OnPlayClicked();
+    if (loaded && playWhenLoaded_) PlayWhenLevelsKnown();
     SleepWhenIdle();
     if (!loaded) return;
   }
   strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
+}
+
+void MainWindow::PlayWhenLevelsKnown() {
+  if (!player_.Levelling || !player_.Levels.On) {
+    OnPlayClicked();
+    return;
+  }
+  pressOwed_ = true;
+  // Told from the leveller's worker: only posted from there, and dropped
+  // once the window is gone.
+  const QPointer<MainWindow> self(this);
+  player_.Levelling->WhenCacheRead([self] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [self] {
+          if (self) self->PressPlayByItself();
+        },
+        Qt::QueuedConnection);
+  });
+  QTimer::singleShot(KeptLevelsBound, this, &MainWindow::PressPlayByItself);
+}
+
+void MainWindow::PressPlayByItself() {
+  if (pressOwed_) OnPlayClicked();
 }
 
 bool MainWindow::LoadSavedState() {

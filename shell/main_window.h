@@ -47,8 +47,14 @@ class MainWindow : public QWidget {
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
   // --reproducir: REPRODUCIR is pressed by itself once the saved lists have
-  // been loaded (which does nothing when the track list is empty).
+  // been loaded (which does nothing when the track list is empty). With
+  // levelling on, the press waits until the leveller has read the kept
+  // measurements (Leveller::WhenCacheRead), so that the first track plays at
+  // its gain, or KeptLevelsBound at most: a start folder that does not
+  // answer plays unlevelled rather than not at all. A press of REPRODUCIR or
+  // PARAR meanwhile takes its place.
   void SetPlayWhenLoaded(bool on) { playWhenLoaded_ = on; }
+  static constexpr std::chrono::milliseconds KeptLevelsBound{3000};
 
   Scheduler& Schedule() { return *scheduler_; }
 
@@ -133,6 +139,9 @@ class MainWindow : public QWidget {
  private:
   void SetUpRun();
   void BuildControls();
+  // --reproducir's press, once the kept measurements are read or at the bound.
+  void PlayWhenLevelsKnown();
+  void PressPlayByItself();
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
   // Asks the removal question; true on "Sí".
@@ -196,6 +205,7 @@ class MainWindow : public QWidget {
   std::function<void()> quit_;
   std::vector<QPointer<QWidget>> minimised_;
   bool playWhenLoaded_ = false;
+  bool pressOwed_ = false;  // --reproducir's press waits for the kept measurements
   bool toldLeftAlone_ = false;
   bool saving_ = false;          // the close's save runs
   int exitStatus_ = 0;           // what the program ends with after SaveAndQuit

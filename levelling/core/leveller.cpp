@@ -50,7 +50,12 @@ struct Leveller::Shared {
   // only hands them over, the worker queues them.
   std::vector<std::vector<std::string>> incoming;
   std::vector<std::string> urgent;
-  bool queueEmpty = true;  // the worker's queue, as it last said
+  std::int64_t asks = 0;  // how many hand-overs there have been
+  // The hand-overs whose files with a kept record have all been looked at
+  // (-1: niveles.dat not read yet), and who waits for the next ones.
+  std::int64_t lookedAt = -1;
+  std::vector<std::function<void()>> cacheWaiters;
+  bool queueEmpty = true;  // the worker's queues, as it last said
   // Written by the worker alone (under the lock), read by anyone under it.
   std::unordered_map<std::string, Known> known;
   std::uint64_t version = 0;  // goes up with every change of `known`
@@ -71,9 +76,22 @@ struct Leveller::Shared {
                     std::make_move_iterator(paths.end()));
     else
       incoming.push_back(std::move(paths));
+    ++asks;
     wake.notify_all();
   }
   bool Asked() const { return !incoming.empty() || !urgent.empty(); }
+  // Called with the lock held: the waiters are told, and let go of.
+  void CallCacheWaiters() {
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(cacheWaiters);
+    for (std::function<void()>& done : waiters) done();
+  }
+  // The worker has looked at every file handed over with a kept record
+  // (called with the lock held).
+  void CacheLookedAt() {
+    lookedAt = asks;
+    CallCacheWaiters();
+  }
 
   void Note(const std::string& text) const {
     if (options.note)
@@ -107,7 +125,10 @@ class Worker {
     const std::string point = MountPointOf(path, points);
     return point.empty() ? std::string("/") : point;
   }
-  void Take(const std::string& path);
+  // Looks at the file and takes its kept record or measures it; a file
+  // looked at only (`measure` false) that needs a measurement is queued for
+  // it instead.
+  void Take(const std::string& path, bool measure);
   // A measurement, on a thread of its own; none when it stalled or the
   // worker is ending (the thread is then left behind).
   std::optional<MeterOutcome> Measure(const std::string& path);
@@ -117,6 +138,7 @@ class Worker {
   // of meanwhile.
   void TakeIncoming(std::unique_lock<std::mutex>& lock);
   void Queue(std::string path, bool first);
+  bool QueuesEmpty() const { return queue_.empty() && lookQueue_.empty(); }
 
   std::shared_ptr<Leveller::Shared> self_;
   Leveller::Shared& shared_;
@@ -125,6 +147,9 @@ class Worker {
   // The records of the cache as read, kept until their file is looked at.
   std::unordered_map<std::string, LoudnessRecord> cached_;
   std::vector<std::string> later_;  // files on shares that did not answer
+  // The files with a kept record, looked at before anything is measured so
+  // that a start soon after the program's gets their gains, and the others.
+  std::deque<std::string> lookQueue_;
   std::deque<std::string> queue_;
   std::unordered_set<std::string> queued_;
   // The files of the lists, as they entered them this run: what the cache keeps.
@@ -152,7 +177,8 @@ void Worker::Loop() {
       TakeIncoming(lock);
       continue;
     }
-    if (queue_.empty()) {
+    if (lookQueue_.empty()) shared_.CacheLookedAt();
+    if (QueuesEmpty()) {
       const auto now = Clock::now();
       if (shared_.unsaved && (now >= saveDue_ || later_.empty())) {
         lock.unlock();
@@ -166,7 +192,7 @@ void Worker::Loop() {
         nextRetry_ = now + shared_.options.retryShareEvery;
         for (std::string& path : later_) Queue(std::move(path), false);
         later_.clear();
-        shared_.queueEmpty = queue_.empty();
+        shared_.queueEmpty = QueuesEmpty();
         continue;
       }
       auto until = later_.empty() ? Clock::time_point::max() : nextRetry_;
@@ -178,14 +204,17 @@ void Worker::Loop() {
         shared_.wake.wait_until(lock, until, woken);
       continue;
     }
-    std::string path = std::move(queue_.front());
-    queue_.pop_front();
+    const bool lookOnly = !lookQueue_.empty();
+    std::deque<std::string>& from = lookOnly ? lookQueue_ : queue_;
+    std::string path = std::move(from.front());
+    from.pop_front();
     queued_.erase(path);
-    shared_.queueEmpty = queue_.empty();
+    shared_.queueEmpty = QueuesEmpty();
     shared_.busy = true;
     lock.unlock();
-    Take(path);
+    Take(path, !lookOnly);
     lock.lock();
+    shared_.queueEmpty = QueuesEmpty();
     shared_.busy = false;
     shared_.wake.notify_all();
     if (shared_.unsaved && saveDue_ == Clock::time_point::max())
@@ -208,10 +237,11 @@ void Worker::Queue(std::string path, bool first) {
   if (path.empty()) return;
   asked_.insert(path);
   if (!queued_.insert(path).second) return;
+  std::deque<std::string>& into = cached_.count(path) != 0 ? lookQueue_ : queue_;
   if (first)
-    queue_.push_front(std::move(path));
+    into.push_front(std::move(path));
   else
-    queue_.push_back(std::move(path));
+    into.push_back(std::move(path));
 }
 
 void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
@@ -226,10 +256,10 @@ void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
   for (std::string& path : urgent) Queue(std::move(path), true);
   lock.lock();
   shared_.busy = false;
-  shared_.queueEmpty = queue_.empty();
+  shared_.queueEmpty = QueuesEmpty();
 }
 
-void Worker::Take(const std::string& path) {
+void Worker::Take(const std::string& path, bool measure) {
   const std::string fileSystem = FileSystem(path);
   // A network or FUSE share none of whose files has answered yet is left
   // for later too while the cap is reached: its first look may hang.
@@ -282,6 +312,10 @@ void Worker::Take(const std::string& path) {
       ++shared_.version;
       return;
     }
+  }
+  if (!measure) {
+    Queue(path, true);
+    return;
   }
   std::optional<MeterOutcome> outcome = Measure(path);
   if (!outcome) {
@@ -455,6 +489,7 @@ Leveller::~Leveller() {
   announcementsWatch_.reset();
   std::unique_lock lock(shared_->mutex);
   shared_->ending = true;
+  shared_->cacheWaiters.clear();  // never told once the leveller is gone
   shared_->wake.notify_all();
   shared_->wake.wait_for(lock, std::chrono::seconds(1), [this] { return shared_->finished; });
 }
@@ -498,7 +533,19 @@ void Leveller::Recheck(const std::string& path) { shared_->Ask({path}, true); }
 void Leveller::SetMeasuring(bool on) {
   std::lock_guard lock(shared_->mutex);
   shared_->measuring = on;
+  if (!on) shared_->CallCacheWaiters();  // nothing is read while it is off
   shared_->wake.notify_all();
+}
+
+void Leveller::WhenCacheRead(std::function<void()> done) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->measuring && shared_->lookedAt != shared_->asks) {
+      shared_->cacheWaiters.push_back(std::move(done));
+      return;
+    }
+  }
+  done();
 }
 
 std::optional<LoudnessMeasurement> Leveller::MeasurementOf(const std::string& path) const {

@@ -95,6 +95,17 @@ class Leveller {
   // With levelling off nothing is measured (nor read): the rows that come in
   // meanwhile wait, and are measured once it is on again.
   void SetMeasuring(bool on);
+  // Calls `done` once niveles.dat has been read and every file of the rows
+  // handed over so far that has a record there has been looked at (its
+  // record taken, or found out of date): from then on a start of those
+  // files gets their kept gains. The files with a record are looked at
+  // before anything is measured. Called at once, on the caller's thread,
+  // when that is already so or levelling is off; otherwise on the worker's
+  // thread with the leveller's lock held, so `done` must only hand over
+  // (post to another thread). Not called once the leveller is gone, and
+  // never at all while a look or the cache's read hangs on a share: a
+  // caller that waits for it bounds its wait.
+  void WhenCacheRead(std::function<void()> done);
   // The measurement in force for `path`.
   std::optional<LoudnessMeasurement> MeasurementOf(const std::string& path) const;
   // How many files have been measured (decoded) since the start.

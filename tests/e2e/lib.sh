@@ -588,6 +588,47 @@ e2e_tone() {
   printf 'TAG%-30s%-30s%-30s%-4s%-30s\x0c' "$4" 'Prueba' 'Tonos' '2024' '' >>"$1"
 }
 
+# e2e_loudness_of FILE [START LENGTH]: the integrated loudness (LUFS) and true
+# peak (dBTP) that ffmpeg's ebur128 filter measures, as "I PEAK"; from START
+# for LENGTH seconds when given. Needs ffmpeg.
+e2e_loudness_of() {
+  local file=$1 from=${2:-} length=${3:-} window=()
+  [ -n "$from" ] && window=(-ss "$from" -t "$length")
+  ffmpeg -nostdin -hide_banner -nostats "${window[@]}" -i "$file" -af ebur128=peak=true -f null - 2>&1 |
+    awk '/Integrated loudness:/ {i = 1} i && /I:/ {loud = $2; i = 0} /True peak:/ {p = 1} p && /Peak:/ {peak = $2; p = 0}
+         END {if (loud == "" || peak == "") exit 1; print loud, peak}'
+}
+
+# e2e_level_tone FILE SECONDS HZ LUFS: a stereo 44.1 kHz sine WAV brought to
+# LUFS (two passes: made, measured, scaled). Needs ffmpeg.
+e2e_level_tone() {
+  local file=$1 seconds=$2 hz=$3 lufs=$4 raw=$E2E_TMP/raw.wav measured gain
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=$hz:sample_rate=44100:duration=$seconds" \
+    -ac 2 -c:a pcm_s16le "$raw" || e2e_fail "ffmpeg could not make $file"
+  measured=$(e2e_loudness_of "$raw") || e2e_fail "ffmpeg could not measure $raw"
+  gain=$(awk -v want="$lufs" -v got="${measured%% *}" 'BEGIN {printf "%.3f", want - got}')
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$raw" -af "volume=${gain}dB" -c:a pcm_s16le "$file" ||
+    e2e_fail "ffmpeg could not scale $file"
+  e2e_log "$(basename "$file"): $(e2e_loudness_of "$file") (LUFS, dBTP)"
+}
+
+# e2e_item_levels RECORDING NAME=HZ...: each item heard in RECORDING (a tone
+# of a known pitch, level_segments.py) as a line "NAME START END EDGE LUFS
+# DBTP", measured on its own stretch less 0.3 s at either end; status 1 when
+# the recording could not be analysed or measured. Needs python3 and ffmpeg.
+e2e_item_levels() {
+  local recording=$1 segments name start end edge from length levels
+  shift
+  segments=$(python3 "$E2E_LIB_DIR/level_segments.py" "$recording" "$@") || return 1
+  while read -r name start end edge; do
+    [ -n "$name" ] || continue
+    from=$(awk -v s="$start" 'BEGIN {printf "%.3f", s + 0.3}')
+    length=$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f", e - s - 0.6}')
+    levels=$(e2e_loudness_of "$recording" "$from" "$length") || return 1
+    echo "$name $start $end $edge $levels"
+  done <<<"$segments"
+}
+
 # e2e_close_main WID: clicks the main window's "X" and waits (10 s) for the end.
 e2e_close_main() {
   e2e_click_on "$1" main.SpeedButton1   # "X"

@@ -15,35 +15,11 @@ e2e_init "${1:-}"
 command -v python3 >/dev/null || e2e_fail "python3 is missing"
 command -v ffmpeg >/dev/null || e2e_fail "ffmpeg is missing (bash scripts/setup.sh --tests installs it)"
 
-# The integrated loudness (LUFS) and true peak (dBTP) that ffmpeg measures,
-# as "I PEAK"; from START for DURATION seconds when given.
-loudness_of() {
-  local file=$1 from=${2:-} length=${3:-} window=()
-  [ -n "$from" ] && window=(-ss "$from" -t "$length")
-  ffmpeg -nostdin -hide_banner -nostats "${window[@]}" -i "$file" -af ebur128=peak=true -f null - 2>&1 |
-    awk '/Integrated loudness:/ {i = 1} i && /I:/ {loud = $2; i = 0} /True peak:/ {p = 1} p && /Peak:/ {peak = $2; p = 0}
-         END {if (loud == "" || peak == "") exit 1; print loud, peak}'
-}
-
-# A stereo tone of SECONDS at HZ brought to LUFS (two passes: made, measured,
-# scaled).
-make_tone() {
-  local file=$1 seconds=$2 hz=$3 lufs=$4 raw=$E2E_TMP/raw.wav measured
-  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=$hz:sample_rate=44100:duration=$seconds" \
-    -ac 2 -c:a pcm_s16le "$raw" || e2e_fail "ffmpeg could not make $file"
-  measured=$(loudness_of "$raw") || e2e_fail "ffmpeg could not measure $raw"
-  local gain
-  gain=$(awk -v want="$lufs" -v got="${measured%% *}" 'BEGIN {printf "%.3f", want - got}')
-  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$raw" -af "volume=${gain}dB" -c:a pcm_s16le "$file" ||
-    e2e_fail "ffmpeg could not scale $file"
-  e2e_log "$(basename "$file"): $(loudness_of "$file") (LUFS, dBTP)"
-}
-
 media=$E2E_TMP/media
 mkdir -p "$media"
-make_tone "$media/tema.wav" 6 440 -14
-make_tone "$media/baja.wav" 4 1100 -30
-make_tone "$media/alta.wav" 4 1450 -8
+e2e_level_tone "$media/tema.wav" 6 440 -14
+e2e_level_tone "$media/baja.wav" 4 1100 -30
+e2e_level_tone "$media/alta.wav" 4 1450 -8
 
 # N = 1, M = 1, list order: tema, baja, tema, alta, tema, ...
 e2e_write_config "$E2E_RUN/config.ini" 1 1 0
@@ -71,25 +47,20 @@ record_programme() {
   cp -f "$recording" "$E2E_ARTIFACTS/"
 }
 
-# Measures each item of recording $1 on its own stretch, less 0.3 s at either
-# end, and holds it to the wanted level: NAME=LUFS pairs follow.
+# Holds each item of recording $1, measured on its own stretch, to the wanted
+# level: NAME=LUFS pairs follow.
 check_levels() {
   local recording=$1 label=$2
   shift 2
   declare -A want=()
   local pair
   for pair in "$@"; do want[${pair%%=*}]=${pair#*=}; done
-  local segments
-  segments=$(python3 "$E2E_LIB_DIR/level_segments.py" "$recording" tema=440 baja=1100 alta=1450) ||
-    e2e_fail "the recording could not be analysed"
-  local count=0 seen="" name start end
-  while read -r name start end edge; do
+  local levels
+  levels=$(e2e_item_levels "$recording" tema=440 baja=1100 alta=1450) ||
+    e2e_fail "$label: the recording could not be analysed and measured"
+  local count=0 seen="" name start end edge loud peak
+  while read -r name start end edge loud peak; do
     [ -n "$name" ] || continue
-    local from length levels loud peak
-    from=$(awk -v s="$start" 'BEGIN {printf "%.3f", s + 0.3}')
-    length=$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f", e - s - 0.6}')
-    levels=$(loudness_of "$recording" "$from" "$length") || e2e_fail "ffmpeg could not measure $name at $start s"
-    read -r loud peak <<<"$levels"
     e2e_log "$label: $name at $start-$end s: $loud LUFS, true peak $peak dBTP (wanted ${want[$name]} LUFS)"
     echo "$label $name $start $end $loud $peak" >>"$E2E_ARTIFACTS/levels.txt"
     awk -v l="$loud" -v w="${want[$name]}" 'BEGIN {d = l - w; exit !(d <= 1 && d >= -1)}' ||
@@ -101,7 +72,7 @@ check_levels() {
       e2e_fail "$label: $name at $start s starts or ends $edge dB off its own level"
     count=$((count + 1))
     seen="$seen $name"
-  done <<<"$segments"
+  done <<<"$levels"
   [ "$count" -ge 4 ] || e2e_fail "$label: only $count items were heard:$seen"
   case "$seen" in
     *baja*alta* | *alta*baja*) ;;

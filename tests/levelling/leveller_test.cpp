@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -23,15 +24,16 @@ class FakeMeter {
   ~FakeMeter() { Release(); }
 
   Leveller::Meter Meter() {
-    return [this](const std::string& path, std::atomic<std::uint64_t>& progress) {
+    // The state, not the meter: a thread left behind may run after the test.
+    return [state = state_](const std::string& path, std::atomic<std::uint64_t>& progress) {
       {
-        std::lock_guard lock(state_->mutex);
-        ++state_->calls[path];
+        std::lock_guard lock(state->mutex);
+        ++state->calls[path];
       }
       const std::string text = leveltest::ReadBytes(path);
       if (text == "hang") {
-        std::unique_lock lock(state_->mutex);
-        state_->released.wait(lock, [this] { return state_->free; });
+        std::unique_lock lock(state->mutex);
+        state->released.wait(lock, [&state] { return state->free; });
         return MeterOutcome{std::nullopt, "released"};
       }
       ++progress;
@@ -76,7 +78,7 @@ class LevellerTest : public ::testing::Test {
       std::lock_guard lock(notesMutex);
       notes.push_back(text);
     };
-    options.stallAfter = 300ms;
+    options.stallAfter = stallAfter;
     options.statDeadline = 300ms;
     options.retryShareEvery = 200ms;
     options.saveAfter = 50ms;
@@ -100,6 +102,7 @@ class LevellerTest : public ::testing::Test {
   FakeMeter meter;
   PlayList tracks, announcements;
   std::vector<std::string> mounts{"/"};
+  std::chrono::milliseconds stallAfter = 300ms;
   std::mutex notesMutex;
   std::vector<std::string> notes;
   const LevelSettings on{true, 3};
@@ -197,6 +200,42 @@ TEST_F(LevellerTest, ARestartMeasuresNothingAgainButChangedAndMovedFiles) {
   for (const LoudnessRecord& record : ReadLoudnessCache(files.Path())) kept.push_back(record.path);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<std::string>{changed, movedTo, same}));
+}
+
+// A start right after the program's gets the kept gains: the files niveles.dat
+// holds are looked at before any file is measured, and the leveller says when
+// it has, here while the measurement of a new file, first in the list, hangs.
+TEST_F(LevellerTest, ARestartLooksAtTheKeptRecordsBeforeMeasuringAnything) {
+  const std::string kept = File("kept.wav", "-8 -0.5");
+  {
+    auto leveller = Make();
+    tracks.Append(Row(kept));
+    ASSERT_TRUE(leveller->WaitUntilIdle(5s));
+  }
+  tracks.ClearCaptions();
+  tracks.RemoveRows({true});
+  const std::string fresh = File("fresh.wav", "hang");
+  tracks.Append({Row(fresh), Row(kept)});
+  stallAfter = 60s;
+  auto leveller = Make();
+  std::promise<void> read;
+  std::future<void> told = read.get_future();
+  leveller->WhenCacheRead([&read] { read.set_value(); });
+  ASSERT_EQ(told.wait_for(5s), std::future_status::ready) << "the kept records were not looked at";
+  EXPECT_NEAR(leveller->GainDb(false, kept, on), -8.0, 1e-9);
+  EXPECT_EQ(meter.Calls(kept), 1);  // the first run's
+  // Told at once while that holds; a hand-over the worker has not taken yet
+  // (it is in the new file's measurement) is waited for, until levelling is
+  // turned off, when nothing more is read.
+  bool atOnce = false, afterRecheck = false;
+  leveller->WhenCacheRead([&atOnce] { atOnce = true; });
+  EXPECT_TRUE(atOnce);
+  leveller->Recheck(fresh);
+  leveller->WhenCacheRead([&afterRecheck] { afterRecheck = true; });
+  EXPECT_FALSE(afterRecheck);
+  leveller->SetMeasuring(false);
+  EXPECT_TRUE(afterRecheck);
+  meter.Release();
 }
 
 TEST_F(LevellerTest, AFileChangedWhileThePlayerRunsIsMeasuredAgainAtItsNextStart) {
