@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -85,18 +86,19 @@ void PreferMpg123ForMp3() {
 struct GstMediaDevice::GainSwitch {
   GstElement* volume = nullptr;  // held by the playbin as its audio filter
   std::mutex mutex;
-  bool armed = false;  // a file queued for the hand-over has been set on the playbin
-  double gain = 1.0;   // its gain
+  // The gains of the files set on the playbin for the hand-over whose
+  // streams have yet to start, in order: a file read to its end before it
+  // starts (a MIDI file's few bytes) has the next one set behind it.
+  std::deque<double> gains;
 
   void Set(double factor) {
     std::lock_guard<std::mutex> lock(mutex);
-    armed = false;
+    gains.clear();
     g_object_set(volume, "volume", factor, nullptr);
   }
   void Arm(double factor) {
     std::lock_guard<std::mutex> lock(mutex);
-    armed = true;
-    gain = factor;
+    gains.push_back(factor);
   }
   // Runs in the streaming thread, before the new stream's first sample
   // reaches the element: the sample after this event is the new file's.
@@ -105,9 +107,9 @@ struct GstMediaDevice::GainSwitch {
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
     GainSwitch& self = **static_cast<std::shared_ptr<GainSwitch>*>(data);
     std::lock_guard<std::mutex> lock(self.mutex);
-    if (self.armed) {
-      self.armed = false;
-      g_object_set(self.volume, "volume", self.gain, nullptr);
+    if (!self.gains.empty()) {
+      g_object_set(self.volume, "volume", self.gains.front(), nullptr);
+      self.gains.pop_front();
     }
     return GST_PAD_PROBE_OK;
   }
@@ -382,18 +384,21 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   if (uri) {
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
-    switchingPath_ = queuedPath_;
+    switchingPaths_.push_back(queuedPath_);
     if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
 }
 
-// Runs in the thread that posts STREAM_START: the file set at about-to-finish
-// now plays. The end handler is told, for the caller to look.
+// Runs in the thread that posts STREAM_START: the first file set at
+// about-to-finish that had not started now plays. The end handler is told,
+// for the caller to look.
 void GstMediaDevice::OnStreamStart() {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    if (switchingPath_.empty()) return;
+    if (switchingPaths_.empty()) return;
+    tookOverPath_ = std::move(switchingPaths_.front());
+    switchingPaths_.pop_front();
     tookOver_ = true;
   }
   OnEnd();
@@ -415,8 +420,8 @@ bool GstMediaDevice::TakeOver() {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (!tookOver_) return false;
     tookOver_ = false;
-    path = std::move(switchingPath_);
-    switchingPath_.clear();
+    path = std::move(tookOverPath_);
+    tookOverPath_.clear();
   }
   fileName_ = path;
   open_ = true;
@@ -490,7 +495,8 @@ void GstMediaDevice::Close() noexcept {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queuedPath_.clear();
-    switchingPath_.clear();
+    switchingPaths_.clear();
+    tookOverPath_.clear();
     tookOver_ = false;
   }
   open_ = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -152,12 +153,15 @@ class GstMediaDevice : public MediaDevice {
   bool silent_ = false;         // the last file that opened played into nothing
   bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
 
-  // The hand-over, shared with the streaming threads: the file queued, the
-  // one set on the playbin whose stream has yet to start, and whether it has.
+  // The hand-over, shared with the streaming threads: the file queued, those
+  // set on the playbin whose streams have yet to start (a file read to its
+  // end before it starts, as a MIDI file's few bytes are, has the next one
+  // set behind it), and the last that started since TakeOver was asked.
   std::mutex queueMutex_;
   std::string queuedPath_;
   double queuedGain_ = 1.0;
-  std::string switchingPath_;
+  std::deque<std::string> switchingPaths_;
+  std::string tookOverPath_;
   bool tookOver_ = false;
 
   std::string fileName_;
