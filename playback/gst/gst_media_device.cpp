@@ -382,6 +382,7 @@ void GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   if (queuedPath_.empty()) return;
   gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
   if (uri) {
+    filesSet_.fetch_add(1);  // before playbin makes the file's elements
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
     switchingPaths_.push_back(queuedPath_);
@@ -399,6 +400,7 @@ void GstMediaDevice::OnStreamStart() {
     if (switchingPaths_.empty()) return;
     tookOverPath_ = std::move(switchingPaths_.front());
     switchingPaths_.pop_front();
+    ++fileStarted_;
     tookOver_ = true;
   }
   OnEnd();
@@ -414,15 +416,21 @@ bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   return true;
 }
 
+// The files before the one that took over have played: their synthesisers
+// go, as at a Close (playbin lets go of its own references when it reuses
+// their decoders' bin).
 bool GstMediaDevice::TakeOver() {
   std::string path;
+  std::uint64_t started = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (!tookOver_) return false;
     tookOver_ = false;
     path = std::move(tookOverPath_);
     tookOverPath_.clear();
+    started = fileStarted_;
   }
+  ReleaseSynthesisers(started);
   fileName_ = path;
   open_ = true;
   playing_ = true;
@@ -432,34 +440,46 @@ bool GstMediaDevice::TakeOver() {
   return true;
 }
 
-// Runs in a streaming thread whenever playbin makes an element. soundFont_ is
-// fixed after construction; synthesisers_ is shared with Close.
+// Runs in a streaming thread whenever playbin makes an element, for the last
+// file set on it. soundFont_ is fixed after construction; synthesisers_ is
+// shared with Close and TakeOver.
 void GstMediaDevice::OnElement(GstElement* element) {
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
   if (!soundFont_.empty()) g_object_set(element, "soundfont", soundFont_.c_str(), nullptr);
   std::lock_guard<std::mutex> lock(synthesisersMutex_);
-  synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
+  synthesisers_.push_back(Synthesiser{GST_ELEMENT(gst_object_ref(element)), filesSet_.load()});
 }
 
 // Each synthesiser loads its sound font (6 MB and more) and frees it when it
 // goes; glibc keeps what was freed in its heap, so that a shop playing MIDI
 // files among others would hold tens of megabytes more after some hundred
 // starts. The heap is given back to the system once they are gone.
-void GstMediaDevice::Release(const std::vector<GstElement*>& synthesisers) noexcept {
-  for (GstElement* element : synthesisers) gst_object_unref(element);
+void GstMediaDevice::Release(const std::vector<Synthesiser>& synthesisers) noexcept {
+  for (const Synthesiser& synthesiser : synthesisers) gst_object_unref(synthesiser.element);
   malloc_trim(0);
 }
 
 // The MIDI synthesiser, destroyed while a note still sounds, waits about
 // 100 ms for its sound font to be unloaded. The device keeps its own reference
 // to each synthesiser, so that this wait happens in a thread of its own after
-// Close, not in the middle of the next track's start.
-void GstMediaDevice::ReleaseSynthesisers() noexcept {
-  std::vector<GstElement*> released;
+// Close or a hand-over, not in the middle of the next track's start.
+void GstMediaDevice::ReleaseSynthesisers(std::uint64_t before) noexcept {
+  std::vector<Synthesiser> released;
   {
     std::lock_guard<std::mutex> lock(synthesisersMutex_);
-    released.swap(synthesisers_);
+    const auto kept = std::partition(synthesisers_.begin(), synthesisers_.end(),
+                                     [before](const Synthesiser& s) { return s.file < before; });
+    if (kept == synthesisers_.end()) {
+      released.swap(synthesisers_);
+    } else {
+      try {
+        released.assign(synthesisers_.begin(), kept);
+      } catch (...) {  // no memory for the list: they go at the Close
+        return;
+      }
+      synthesisers_.erase(synthesisers_.begin(), kept);
+    }
   }
   if (released.empty()) return;
   if (releaser_.joinable()) releaser_.join();
@@ -498,6 +518,8 @@ void GstMediaDevice::Close() noexcept {
     switchingPaths_.clear();
     tookOverPath_.clear();
     tookOver_ = false;
+    filesSet_ = 0;
+    fileStarted_ = 0;
   }
   open_ = false;
   playing_ = false;

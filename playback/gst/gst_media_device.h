@@ -5,7 +5,9 @@
 // is given up and the next file gets a fresh one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -131,8 +133,11 @@ class GstMediaDevice : public MediaDevice {
   void OnEnd();
   void OnAboutToFinish(_GstElement* playbin);
   void OnStreamStart();
-  void ReleaseSynthesisers() noexcept;
-  static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
+  // Lets go of the synthesisers made for the files before file number
+  // `before` (all of them by default).
+  void ReleaseSynthesisers(std::uint64_t before = std::numeric_limits<std::uint64_t>::max()) noexcept;
+  struct Synthesiser;
+  static void Release(const std::vector<Synthesiser>& synthesisers) noexcept;
 
   Sink sink_;
   std::unique_ptr<Playbin> playbin_;
@@ -145,10 +150,16 @@ class GstMediaDevice : public MediaDevice {
   WarningHandler warningHandler_;
   std::mutex endMutex_;  // held while the end handler runs
   std::function<void()> endHandler_;
-  // The MIDI synthesisers playbin made since the last Close, and the thread
-  // that lets go of those of the file before.
+  // The MIDI synthesisers playbin made since the last Close, each with the
+  // number of the file it was made for (0: the file opened; then one more for
+  // each file set for the hand-over), and the thread that lets go of those
+  // of the files before.
+  struct Synthesiser {
+    _GstElement* element;  // our own reference
+    std::uint64_t file;
+  };
   std::mutex synthesisersMutex_;
-  std::vector<_GstElement*> synthesisers_;
+  std::vector<Synthesiser> synthesisers_;
   std::thread releaser_;
   bool silent_ = false;         // the last file that opened played into nothing
   bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
@@ -163,6 +174,10 @@ class GstMediaDevice : public MediaDevice {
   std::deque<std::string> switchingPaths_;
   std::string tookOverPath_;
   bool tookOver_ = false;
+  // The number of the last file set on the playbin (read by the streaming
+  // thread that makes its elements), and of the last whose stream started.
+  std::atomic<std::uint64_t> filesSet_{0};
+  std::uint64_t fileStarted_ = 0;
 
   std::string fileName_;
   bool open_ = false;
