@@ -48,9 +48,10 @@ class MidiSoak : public ::testing::Test {
     const char* scripts = std::getenv("TANDEMIA_TEST_SCRIPTS");
     ASSERT_TRUE(scripts) << "TANDEMIA_TEST_SCRIPTS is not set (ctest sets it to tests/support)";
     std::string log;
-    const int status = integration::RunShell(
-        "bash '" + std::string(scripts) + "/make_media.sh' '" + folder_.Path() + "' 1 one && bash '" + scripts +
-                                 "/make_media.sh' '" + folder_.Path() + "' 2 two", &log);
+    const int status = integration::RunShell("bash '" + std::string(scripts) + "/make_media.sh' '" +
+                                                 folder_.Path() + "' 1 one && bash '" + scripts +
+                                                 "/make_media.sh' '" + folder_.Path() + "' 2 two",
+                                             &log);
     if (status == 77) GTEST_SKIP() << log;
     ASSERT_EQ(status, 0) << log;
   }
@@ -183,8 +184,9 @@ TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiHandOvers) {
 
   std::cout << "threads while a WAV plays that took over: before any MIDI start " << beforeMidi.threads
             << ", after " << kHandOverWarmUpPairs << " MIDI files " << afterFirst.threads << ", after "
-            << kHandOverWarmUpPairs + kHandOverPairs << " " << after.threads << "\nVmRSS kB: "
-            << beforeMidi.residentKb << ", " << afterFirst.residentKb << ", " << after.residentKb << "\n";
+            << kHandOverWarmUpPairs + kHandOverPairs << " " << after.threads
+            << "\nVmRSS kB: " << beforeMidi.residentKb << ", " << afterFirst.residentKb << ", "
+            << after.residentKb << "\n";
   RecordProperty("ResidentKb", std::to_string(beforeMidi.residentKb) + " " +
                                    std::to_string(afterFirst.residentKb) + " " +
                                    std::to_string(after.residentKb));
