@@ -233,16 +233,29 @@ void Playbin::ReplaceLostClock() {
 
 namespace {
 
+// Whether `object` is an element made by the factory `name`.
+bool MadeBy(GstObject* object, const char* name) {
+  if (!object || !GST_IS_ELEMENT(object)) return false;
+  GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(object));
+  return factory && g_strcmp0(GST_OBJECT_NAME(factory), name) == 0;
+}
+
 // One line on stderr: the warning's text and the name of the element that
-// gave it.
+// gave it. Not playsink's "no volume control" (a stream error "not
+// implemented"): playbin's software volume is off on purpose (the gain is
+// the device's own volume element), and a sink without a volume of its own
+// (the fake sinks, or autoaudiosink's fallback) draws it at every start.
 void LogWarning(GstMessage* message) {
   GError* error = nullptr;
   gst_message_parse_warning(message, &error, nullptr);
+  GstObject* source = GST_MESSAGE_SRC(message);
+  const bool noVolume = g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_NOT_IMPLEMENTED) &&
+                        MadeBy(source, "playsink");
   std::string text = error && error->message ? error->message : "";
   g_clear_error(&error);
+  if (noVolume) return;
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
-  GstObject* source = GST_MESSAGE_SRC(message);
   std::fprintf(stderr, "tandemia: aviso de GStreamer (%s): %s\n", source ? GST_OBJECT_NAME(source) : "?",
                text.c_str());
 }

@@ -96,14 +96,23 @@ TEST_F(PlaybinBus, ALostClockIsReplacedWhilePlayingAndTheFilePlaysOnToItsEnd) {
   EXPECT_TRUE(PollUntil([&] { return ended_.load(); }, 3s)) << "the end never came";
 }
 
-// A warning goes to stderr, on one line, with the element that gave it.
+// A warning goes to stderr, on one line, with the element that gave it; not
+// playsink's "no volume control", which the device's own volume element
+// makes at every start into a sink without a volume.
 TEST_F(PlaybinBus, AWarningIsWrittenToStderrWithItsElement) {
+  GstElement* playsink = gst_bin_get_by_name(GST_BIN(playbin_->Element()), "playsink");
+  ASSERT_TRUE(playsink);
+  GError* noVolume =
+      g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_NOT_IMPLEMENTED, "No volume control found");
   GError* error =
       g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "a damaged frame\nwas skipped");
   ::testing::internal::CaptureStderr();
+  gst_element_post_message(playsink, gst_message_new_warning(GST_OBJECT(playsink), noVolume, nullptr));
   gst_element_post_message(sink_, gst_message_new_warning(GST_OBJECT(sink_), error, "debug text"));
   const std::string written = ::testing::internal::GetCapturedStderr();
+  g_error_free(noVolume);
   g_error_free(error);
+  gst_object_unref(playsink);
   EXPECT_EQ(written, "tandemia: aviso de GStreamer (test-sink): a damaged frame was skipped\n");
 }
 
