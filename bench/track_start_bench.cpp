@@ -225,7 +225,8 @@ void DeviceHandOvers(const std::string& mid, const std::string& wav, int starts,
   int started = 1;
   const auto tookOver = [&](const std::string& path) {
     if (!PollFor([&] { return device.TakeOver(); }, 5000))
-      throw std::runtime_error("device: file " + std::to_string(started) + ", " + path + ", did not take over");
+      throw std::runtime_error("device: file " + std::to_string(started) + ", " + path +
+                               ", did not take over");
     if (device.FileName() != path)
       throw std::runtime_error("device: file " + std::to_string(started) + " is " + device.FileName() +
                                ", not " + path);
