@@ -15,6 +15,16 @@
 //     For each of DIR/tone.wav, .mp3, .wma and .mid, RUNS looks of the kind
 //     the engine makes at a queued file (FileDecodes), after one warm-up:
 //       check FORMAT MEDIAN_MS MAX_MS
+//   bench_track_start midi device|bare handover|restart DIR STARTS
+//     STARTS starts of DIR/one.mid (1 s), each followed by DIR/two.wav (2 s):
+//     "handover" plays them in real time one into the other on one playing
+//     device (queued as the engine queues them) or one bare playbin (the
+//     next uri set at about-to-finish), never closed; "restart" opens each
+//     after a Close (bare: NULL, uri, PAUSED, PLAYING) and plays it to its
+//     end as fast as it decodes. VmRSS and the threads while the WAV after
+//     the first and after the last MIDI start plays (once it has ended, for
+//     "restart"), and the largest of each over the run:
+//       midi KIND WAY FIRST_KB LAST_KB FIRST_THREADS LAST_THREADS MOST_KB MOST_THREADS
 //
 // A device start is the scheduler's order: Close, FileName, Open, Rewind,
 // Length, Play. A bare start is what playbin needs to do the same: NULL, uri,
@@ -24,6 +34,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +47,7 @@
 #include "bench/median.h"
 #include "playback/gst/decodable.h"
 #include "playback/gst/gst_media_device.h"
+#include "playback/gst/sound_font.h"
 #include "tests/support/process_figures.h"
 
 namespace {
@@ -61,7 +73,9 @@ class BarePlaybin {
     gst_object_unref(playbin_);
   }
 
-  void Start(const std::string& path) {
+  // `drain`: take what waits on the bus once it plays, as the device's Mode()
+  // does at each tick; without, the end is left for WaitForEnd.
+  void Start(const std::string& path, bool drain = true) {
     gst_element_set_state(playbin_, GST_STATE_NULL);
     gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
     g_object_set(playbin_, "uri", uri, nullptr);
@@ -80,10 +94,18 @@ class BarePlaybin {
     gst_element_query_duration(playbin_, GST_FORMAT_TIME, &duration);
     length_ = static_cast<int>(duration / GST_MSECOND);
     gst_element_set_state(playbin_, GST_STATE_PLAYING);
-    // What the device's Mode() does at each tick: take what waits on the bus.
+    if (!drain) return;
     while (GstMessage* message = gst_bus_pop(bus_)) gst_message_unref(message);
   }
   int Length() const { return length_; }
+  // Until the file that plays has ended.
+  void WaitForEnd() {
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus_, 5 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) gst_message_unref(message);
+    if (!ended) throw std::runtime_error("bare playbin: no end within 5 s");
+  }
 
  private:
   GstElement* playbin_ = nullptr;
@@ -188,22 +210,201 @@ int RunMemory(const std::string& kind, const std::string& dir, int starts, std::
   return 0;
 }
 
+// The figures of the midi runs: a sample after each MIDI start.
+struct Figures {
+  long firstKb = 0, lastKb = 0, mostKb = 0;
+  int firstThreads = 0, lastThreads = 0, mostThreads = 0;
+  int samples = 0;
+  void Sample() {
+    const long kb = ResidentKb();
+    const int threads = ThreadCount();
+    if (samples++ == 0) {
+      firstKb = kb;
+      firstThreads = threads;
+    }
+    lastKb = kb;
+    lastThreads = threads;
+    mostKb = std::max(mostKb, kb);
+    mostThreads = std::max(mostThreads, threads);
+  }
+};
+
+template <typename Condition>
+bool PollFor(Condition condition, double limitMs) {
+  const double deadline = NowMs() + limitMs;
+  while (!condition()) {
+    if (NowMs() > deadline) return false;
+    g_usleep(10 * 1000);
+  }
+  return true;
+}
+
+// The engine's hand-over on the device: a MIDI file is read to its end as it
+// starts, so the WAV after it is queued before it starts, in the last half
+// second of the WAV before (whose end is read a second ahead).
+void DeviceHandOvers(const std::string& mid, const std::string& wav, int starts, Figures& figures) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  int started = 1;
+  const auto tookOver = [&](const std::string& path) {
+    if (!PollFor([&] { return device.TakeOver(); }, 5000))
+      throw std::runtime_error("device: file " + std::to_string(started) + ", " + path +
+                               ", did not take over");
+    if (device.FileName() != path)
+      throw std::runtime_error("device: file " + std::to_string(started) + " is " + device.FileName() +
+                               ", not " + path);
+    ++started;
+  };
+  device.SetFileName(mid);
+  device.Open();
+  device.QueueNext(wav, 1.0);
+  device.Play();
+  for (int i = 0; i < starts; ++i) {
+    if (i > 0) tookOver(mid);
+    tookOver(wav);
+    const bool last = i + 1 == starts;
+    if (!last) device.QueueNext(mid, 1.0);
+    const std::int32_t length = device.Length();
+    if (!PollFor([&] { return device.Position() >= length - 500; }, 5000))
+      throw std::runtime_error("device: the WAV does not play");
+    figures.Sample();
+    if (!last) device.QueueNext(wav, 1.0);
+  }
+  device.Close();
+}
+
+// The same on a bare playbin: MIDI and WAV in turn, each set at the
+// about-to-finish of the one before.
+struct BareChain {
+  std::string uris[2];  // MIDI, WAV
+  int files = 0;        // to play in all
+  std::atomic<int> set{1};
+  static void OnAboutToFinish(GstElement* playbin, gpointer data) {
+    auto* chain = static_cast<BareChain*>(data);
+    const int next = chain->set.load();
+    if (next >= chain->files) return;
+    g_object_set(playbin, "uri", chain->uris[next % 2].c_str(), nullptr);
+    chain->set = next + 1;
+  }
+};
+
+// The sound font the device gives the synthesiser, given here too.
+void OnBareElement(GstElement*, GstElement* element, gpointer font) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") == 0)
+    g_object_set(element, "soundfont", static_cast<const char*>(font), nullptr);
+}
+
+std::string Uri(const std::string& path) {
+  gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+  std::string text = uri ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+void BareHandOvers(const std::string& mid, const std::string& wav, int starts, Figures& figures) {
+  const std::string font = FindSoundFont();
+  BareChain chain;
+  chain.uris[0] = Uri(mid);
+  chain.uris[1] = Uri(wav);
+  chain.files = 2 * starts;
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  if (!playbin || !sink) throw std::runtime_error("playbin or fakesink missing");
+  g_object_set(sink, "sync", TRUE, nullptr);
+  g_object_set(playbin, "audio-sink", sink, "uri", chain.uris[0].c_str(), nullptr);
+  g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&BareChain::OnAboutToFinish), &chain);
+  if (!font.empty())
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(OnBareElement), const_cast<char*>(font.c_str()));
+  GstBus* bus = gst_element_get_bus(playbin);
+  gst_element_set_state(playbin, GST_STATE_PLAYING);
+  int started = 0;
+  std::string failure;
+  while (failure.empty()) {
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 5 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_STREAM_START | GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (!message) {
+      failure = "bare playbin: nothing for 5 s";
+      break;
+    }
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    gst_message_unref(message);
+    if (type == GST_MESSAGE_ERROR) failure = "bare playbin: error";
+    if (type != GST_MESSAGE_STREAM_START) break;
+    if (++started % 2 == 1) continue;  // a MIDI file
+    // Half a second before the WAV's end, as on the device.
+    if (!PollFor(
+            [&] {
+              gint64 position = 0;
+              return gst_element_query_position(playbin, GST_FORMAT_TIME, &position) &&
+                     position >= 1500 * GST_MSECOND;
+            },
+            5000))
+      failure = "bare playbin: the WAV does not play";
+    figures.Sample();
+  }
+  gst_element_set_state(playbin, GST_STATE_NULL);
+  gst_object_unref(bus);
+  gst_object_unref(playbin);
+  if (!failure.empty()) throw std::runtime_error(failure);
+  if (started != chain.files) throw std::runtime_error("bare playbin: not every file took over");
+}
+
+int RunMidi(const std::string& kind, const std::string& way, const std::string& dir, int starts) {
+  // The player runs with this setting (it starts itself again with it), which
+  // libgomp reads when the synthesiser's library is first loaded; the device
+  // sets it too.
+  setenv("OMP_NUM_THREADS", "1", 0);
+  const std::string mid = dir + "/one.mid", wav = dir + "/two.wav";
+  Figures figures;
+  if (way == "handover") {
+    if (kind == "device")
+      DeviceHandOvers(mid, wav, starts, figures);
+    else
+      BareHandOvers(mid, wav, starts, figures);
+  } else if (kind == "device") {
+    GstMediaDevice device(GstMediaDevice::Sink::FakeNoSync);
+    for (int i = 0; i < starts; ++i) {
+      for (const std::string& path : {mid, wav}) {
+        DeviceStart(device, path);
+        if (!PollFor([&] { return device.Mode() != MediaMode::Playing; }, 5000))
+          throw std::runtime_error("device: " + path + " never ended");
+      }
+      figures.Sample();
+    }
+    device.Close();
+  } else {
+    BarePlaybin bare(false);
+    for (int i = 0; i < starts; ++i) {
+      for (const std::string& path : {mid, wav}) {
+        bare.Start(path, false);
+        bare.WaitForEnd();
+      }
+      figures.Sample();
+    }
+  }
+  std::printf("midi %s %s %ld %ld %d %d %ld %d\n", kind.c_str(), way.c_str(), figures.firstKb, figures.lastKb,
+              figures.firstThreads, figures.lastThreads, figures.mostKb, figures.mostThreads);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(
-        stderr,
-        "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
-        "[FORMAT...]\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
+                 "[FORMAT...] | midi device|bare handover|restart DIR STARTS\n",
+                 argv[0]);
     return 2;
   }
   try {
     if (std::strcmp(argv[1], "start") == 0)
       return RunStarts(argv[2], std::atoi(argv[3]), argc > 4 && std::strcmp(argv[4], "sync") == 0);
     if (std::strcmp(argv[1], "check") == 0) return RunChecks(argv[2], std::atoi(argv[3]));
+    if (std::strcmp(argv[1], "midi") == 0 && argc > 5)
+      return RunMidi(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     if (std::strcmp(argv[1], "memory") == 0 && argc > 4)
       return RunMemory(argv[2], argv[3], std::atoi(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
   } catch (const std::exception& e) {

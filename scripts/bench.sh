@@ -91,6 +91,10 @@ else
   echo "RESULT|VmRSS growth over 1,000 starts|failed|-|< 2 MB|MISS|$(tail -n 1 "$out/memory.txt")" >>"$results"
 fi
 
+echo "== memory and threads over 50 .mid starts, handed over and after a Close, beside a bare playbin"
+bash bench/midi_starts.sh "$build/bench/bench_track_start" 50 "$out/midi_starts" 2>"$out/midi_starts.log" |
+  tee -a "$results" >/dev/null || failed "Memory and threads over 50 .mid starts" "<= +10 MB, <= +2 threads" "$out/midi_starts.log"
+
 echo "== start-up to the main window mapped (Xvfb, 10 interleaved runs each)"
 bash bench/startup.sh "$build/tandemia" "$build/bench/bare_window" "$build/bench/map_wait" 10 \
   2>"$out/startup.log" | tee -a "$results" >/dev/null ||

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -87,18 +88,19 @@ void PreferMpg123ForMp3() {
 struct GstMediaDevice::GainSwitch {
   GstElement* volume = nullptr;  // held by the playbin as its audio filter
   std::mutex mutex;
-  bool armed = false;  // a file queued for the hand-over has been set on the playbin
-  double gain = 1.0;   // its gain
+  // The gains of the files set on the playbin for the hand-over whose
+  // streams have yet to start, in order: a file read to its end before it
+  // starts (a MIDI file's few bytes) has the next one set behind it.
+  std::deque<double> gains;
 
   void Set(double factor) {
     std::lock_guard<std::mutex> lock(mutex);
-    armed = false;
+    gains.clear();
     g_object_set(volume, "volume", factor, nullptr);
   }
   void Arm(double factor) {
     std::lock_guard<std::mutex> lock(mutex);
-    armed = true;
-    gain = factor;
+    gains.push_back(factor);
   }
   // Runs in the streaming thread, before the new stream's first sample
   // reaches the element: the sample after this event is the new file's.
@@ -107,9 +109,9 @@ struct GstMediaDevice::GainSwitch {
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
     GainSwitch& self = **static_cast<std::shared_ptr<GainSwitch>*>(data);
     std::lock_guard<std::mutex> lock(self.mutex);
-    if (self.armed) {
-      self.armed = false;
-      g_object_set(self.volume, "volume", self.gain, nullptr);
+    if (!self.gains.empty()) {
+      g_object_set(self.volume, "volume", self.gains.front(), nullptr);
+      self.gains.pop_front();
     }
     return GST_PAD_PROBE_OK;
   }
@@ -335,21 +337,26 @@ bool GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   if (queuedPath_.empty()) return false;
   gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
   if (uri) {
+    filesSet_.fetch_add(1);  // before playbin makes the file's elements
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
-    switchingPath_ = queuedPath_;
+    switchingPaths_.push_back(queuedPath_);
     if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
   }
   queuedPath_.clear();
   return uri != nullptr;
 }
 
-// Runs in the thread that posts STREAM_START: the file set at about-to-finish
-// now plays. The end handler is told, for the caller to look.
+// Runs in the thread that posts STREAM_START: the first file set at
+// about-to-finish that had not started now plays. The end handler is told,
+// for the caller to look.
 void GstMediaDevice::OnStreamStart() {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    if (switchingPath_.empty()) return;
+    if (switchingPaths_.empty()) return;
+    tookOverPath_ = std::move(switchingPaths_.front());
+    switchingPaths_.pop_front();
+    ++fileStarted_;
     tookOver_ = true;
   }
   OnEnd();
@@ -409,15 +416,21 @@ struct GstMediaDevice::LengthLook {
   }
 };
 
+// The files before the one that took over have played: their synthesisers
+// go, as at a Close (playbin lets go of its own references when it reuses
+// their decoders' bin).
 bool GstMediaDevice::TakeOver() {
   std::string path;
+  std::uint64_t started = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (!tookOver_) return false;
     tookOver_ = false;
-    path = std::move(switchingPath_);
-    switchingPath_.clear();
+    path = std::move(tookOverPath_);
+    tookOverPath_.clear();
+    started = fileStarted_;
   }
+  ReleaseSynthesisers(started);
   fileName_ = path;
   open_ = true;
   playing_ = true;
@@ -460,34 +473,46 @@ bool GstMediaDevice::LengthKnown() {
   return true;
 }
 
-// Runs in a streaming thread whenever playbin makes an element. soundFont_ is
-// fixed after construction; synthesisers_ is shared with Close.
+// Runs in a streaming thread whenever playbin makes an element, for the last
+// file set on it. soundFont_ is fixed after construction; synthesisers_ is
+// shared with Close and TakeOver.
 void GstMediaDevice::OnElement(GstElement* element) {
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "fluiddec") != 0) return;
   if (!soundFont_.empty()) g_object_set(element, "soundfont", soundFont_.c_str(), nullptr);
   std::lock_guard<std::mutex> lock(synthesisersMutex_);
-  synthesisers_.push_back(GST_ELEMENT(gst_object_ref(element)));
+  synthesisers_.push_back(Synthesiser{GST_ELEMENT(gst_object_ref(element)), filesSet_.load()});
 }
 
 // Each synthesiser loads its sound font (6 MB and more) and frees it when it
 // goes; glibc keeps what was freed in its heap, so that a shop playing MIDI
 // files among others would hold tens of megabytes more after some hundred
 // starts. The heap is given back to the system once they are gone.
-void GstMediaDevice::Release(const std::vector<GstElement*>& synthesisers) noexcept {
-  for (GstElement* element : synthesisers) gst_object_unref(element);
+void GstMediaDevice::Release(const std::vector<Synthesiser>& synthesisers) noexcept {
+  for (const Synthesiser& synthesiser : synthesisers) gst_object_unref(synthesiser.element);
   malloc_trim(0);
 }
 
 // The MIDI synthesiser, destroyed while a note still sounds, waits about
 // 100 ms for its sound font to be unloaded. The device keeps its own reference
 // to each synthesiser, so that this wait happens in a thread of its own after
-// Close, not in the middle of the next track's start.
-void GstMediaDevice::ReleaseSynthesisers() noexcept {
-  std::vector<GstElement*> released;
+// Close or a hand-over, not in the middle of the next track's start.
+void GstMediaDevice::ReleaseSynthesisers(std::uint64_t before) noexcept {
+  std::vector<Synthesiser> released;
   {
     std::lock_guard<std::mutex> lock(synthesisersMutex_);
-    released.swap(synthesisers_);
+    const auto kept = std::partition(synthesisers_.begin(), synthesisers_.end(),
+                                     [before](const Synthesiser& s) { return s.file < before; });
+    if (kept == synthesisers_.end()) {
+      released.swap(synthesisers_);
+    } else {
+      try {
+        released.assign(synthesisers_.begin(), kept);
+      } catch (...) {  // no memory for the list: they go at the Close
+        return;
+      }
+      synthesisers_.erase(synthesisers_.begin(), kept);
+    }
   }
   if (released.empty()) return;
   if (releaser_.joinable()) releaser_.join();
@@ -523,8 +548,11 @@ void GstMediaDevice::Close() noexcept {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queuedPath_.clear();
-    switchingPath_.clear();
+    switchingPaths_.clear();
+    tookOverPath_.clear();
     tookOver_ = false;
+    filesSet_ = 0;
+    fileStarted_ = 0;
   }
   if (lengthLook_) lengthLook_->LeaveBehind();
   lengthLook_.reset();

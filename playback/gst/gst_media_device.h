@@ -6,8 +6,11 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,8 +140,11 @@ class GstMediaDevice : public MediaDevice {
   bool OnAboutToFinish(_GstElement* playbin);
   bool PlayedOutBeforeFailedNext();
   void OnStreamStart();
-  void ReleaseSynthesisers() noexcept;
-  static void Release(const std::vector<_GstElement*>& synthesisers) noexcept;
+  // Lets go of the synthesisers made for the files before file number
+  // `before` (all of them by default).
+  void ReleaseSynthesisers(std::uint64_t before = std::numeric_limits<std::uint64_t>::max()) noexcept;
+  struct Synthesiser;
+  static void Release(const std::vector<Synthesiser>& synthesisers) noexcept;
 
   Sink sink_;
   std::unique_ptr<Playbin> playbin_;
@@ -151,21 +157,34 @@ class GstMediaDevice : public MediaDevice {
   WarningHandler warningHandler_;
   std::mutex endMutex_;  // held while the end handler runs
   std::function<void()> endHandler_;
-  // The MIDI synthesisers playbin made since the last Close, and the thread
-  // that lets go of those of the file before.
+  // The MIDI synthesisers playbin made since the last Close, each with the
+  // number of the file it was made for (0: the file opened; then one more for
+  // each file set for the hand-over), and the thread that lets go of those
+  // of the files before.
+  struct Synthesiser {
+    _GstElement* element;  // our own reference
+    std::uint64_t file;
+  };
   std::mutex synthesisersMutex_;
-  std::vector<_GstElement*> synthesisers_;
+  std::vector<Synthesiser> synthesisers_;
   std::thread releaser_;
   bool silent_ = false;         // the last file that opened played into nothing
   bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
 
-  // The hand-over, shared with the streaming threads: the file queued, the
-  // one set on the playbin whose stream has yet to start, and whether it has.
+  // The hand-over, shared with the streaming threads: the file queued, those
+  // set on the playbin whose streams have yet to start (a file read to its
+  // end before it starts, as a MIDI file's few bytes are, has the next one
+  // set behind it), and the last that started since TakeOver was asked.
   std::mutex queueMutex_;
   std::string queuedPath_;
   double queuedGain_ = 1.0;
-  std::string switchingPath_;
+  std::deque<std::string> switchingPaths_;
+  std::string tookOverPath_;
   bool tookOver_ = false;
+  // The number of the last file set on the playbin (read by the streaming
+  // thread that makes its elements), and of the last whose stream started.
+  std::atomic<std::uint64_t> filesSet_{0};
+  std::uint64_t fileStarted_ = 0;
 
   // The length of the file that took over, looked for on a thread of its own.
   struct LengthLook;

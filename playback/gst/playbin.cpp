@@ -3,6 +3,8 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "playback/core/media_device.h"
@@ -26,9 +28,16 @@ int Playbin::LeftStuck() { return leftStuck.load(); }
 struct PlaybinSignals {
   static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
     static_cast<Playbin*>(self)->OnMessage(message);
-    // Nothing is queued on the bus: everything the device needs is read
-    // here. A dropped message is the handler's to unref, and it holds its
-    // source element.
+    // Nothing is queued on the bus: no main loop watches it and nobody pops
+    // it, so a message left there would be kept for the playbin's life (a
+    // few at every start: state changes, tags, stream status, durations).
+    // What the device needs is read here: the end, errors, prerolls, stream
+    // starts, a lost clock and warnings. The rest asks nothing of a player
+    // of local files: there is no buffering to wait for (filesrc never
+    // buffers), no latency to spread (only live sources have one), the tags
+    // are read from the file by the engine, and the sinks and the decoders
+    // deal with their own quality-of-service reports. A dropped message is
+    // the handler's to unref, and it holds its source element.
     gst_message_unref(message);
     return GST_BUS_DROP;
   }
@@ -143,6 +152,14 @@ void Playbin::Loop() {
   }
 }
 
+void Playbin::Post(std::function<void()> job) {
+  std::lock_guard<std::mutex> lock(jobsMutex_);
+  if (quitting_) return;
+  jobs_.push_back(std::move(job));
+  ++queued_;  // counted, so that Run's tickets still follow the queue
+  jobsChanged_.notify_all();
+}
+
 bool Playbin::Run(std::function<void()> job, Clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(jobsMutex_);
   jobs_.push_back(std::move(job));
@@ -207,8 +224,49 @@ void Playbin::SetPlaying(bool playing) {
   playing_ = playing;
 }
 
+void Playbin::ReplaceLostClock() {
+  {
+    std::lock_guard<std::mutex> lock(busMutex_);
+    if (!playing_ || ended_ || failed_) return;
+  }
+  if (gst_element_set_state(playbin_, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE)
+    gst_element_set_state(playbin_, GST_STATE_PLAYING);
+}
+
+namespace {
+
+// Whether `object` is an element made by the factory `name`.
+bool MadeBy(GstObject* object, const char* name) {
+  if (!object || !GST_IS_ELEMENT(object)) return false;
+  GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(object));
+  return factory && g_strcmp0(GST_OBJECT_NAME(factory), name) == 0;
+}
+
+// One line on stderr: the warning's text and the name of the element that
+// gave it. Not playsink's "no volume control" (a stream error "not
+// implemented"): playbin's software volume is off on purpose (the gain is
+// the device's own volume element), and a sink without a volume of its own
+// (the fake sinks, or autoaudiosink's fallback) draws it at every start.
+void LogWarning(GstMessage* message) {
+  GError* error = nullptr;
+  gst_message_parse_warning(message, &error, nullptr);
+  GstObject* source = GST_MESSAGE_SRC(message);
+  const bool noVolume = g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_NOT_IMPLEMENTED) &&
+                        MadeBy(source, "playsink");
+  std::string text = error && error->message ? error->message : "";
+  g_clear_error(&error);
+  if (noVolume) return;
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "tandemia: aviso de GStreamer (%s): %s\n", source ? GST_OBJECT_NAME(source) : "?",
+               text.c_str());
+}
+
+}  // namespace
+
 void Playbin::OnMessage(GstMessage* message) {
   bool ending = false;
+  bool clockLost = false;
   {
     std::lock_guard<std::mutex> lock(busMutex_);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -244,9 +302,19 @@ void Playbin::OnMessage(GstMessage* message) {
         ++prerolls_;
         busChanged_.notify_all();
         break;
+      case GST_MESSAGE_CLOCK_LOST: clockLost = playing_; break;
       default: break;
     }
     endCalled_ = endCalled_ || ending;
+  }
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) LogWarning(message);
+  // Not here: a state change waits on the streaming threads, this one among
+  // them. ReplaceLostClock looks at playing_ again when it runs.
+  if (clockLost) {
+    try {
+      Post([this] { ReplaceLostClock(); });
+    } catch (...) {  // no memory for the job: the clock stays lost
+    }
   }
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STREAM_START) {
     std::lock_guard<std::mutex> lock(hooksMutex_);

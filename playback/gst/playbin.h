@@ -9,7 +9,10 @@
 // returns, while the device goes on with a fresh one.
 //
 // The bus is read by a handler in the thread that posts, so the end of the
-// stream and an error are known the moment they happen.
+// stream and an error are known the moment they happen. A clock lost while
+// playing (an audio sink that provided it went away) is replaced as
+// GStreamer's own player does, by PAUSED and PLAYING again, in the playbin's
+// thread; a warning is written to stderr.
 #pragma once
 
 #include <atomic>
@@ -109,7 +112,14 @@ class Playbin {
   friend struct PlaybinSignals;  // GStreamer's callbacks, in playbin.cpp
 
   void Loop();
+  // Queues `job` for the thread without waiting for it; nothing once the
+  // playbin is being let go of.
+  void Post(std::function<void()> job);
   void OnMessage(_GstMessage* message);
+  // A job: PAUSED and PLAYING again, so that the pipeline selects a new
+  // clock, while the stream is meant to play and has neither ended nor
+  // failed.
+  void ReplaceLostClock();
   void OnElementSetup(_GstElement* element);
   void OnAboutToFinish();
 

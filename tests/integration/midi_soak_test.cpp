@@ -1,6 +1,7 @@
 // MIDI and WAV starts in turn, many of them, on one GStreamer device: the
 // threads and the resident memory come back to what they were, whatever the
-// number of MIDI starts.
+// number of MIDI starts, whether each file is opened after a Close or takes
+// over from the one before on the same playbin.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "playback/gst/gst_media_device.h"
+#include "tests/device/media_files.h"
 #include "tests/integration/integration_rig.h"
 #include "tests/support/process_figures.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using integration::TempFolder;
+using media_test::PollUntil;
 
 // MIDI and WAV pairs played to their ends, as fast as they decode, then
 // pairs closed while they still sound, in real time.
@@ -32,6 +35,11 @@ constexpr int kWarmUpPairs = 10;
 constexpr long kGrowthBoundKb = 2 * 1024;
 // GLib keeps two idle threads of its own for the next streams.
 constexpr int kThreadNoise = 2;
+// MIDI and WAV pairs handed over one to the other in real time, never
+// closed: a few to settle, then those measured. Each synthesiser kept would
+// hold its sound font (about 8 MB) and a thread.
+constexpr int kHandOverWarmUpPairs = 2;
+constexpr int kHandOverPairs = 10;
 
 class MidiSoak : public ::testing::Test {
  protected:
@@ -40,8 +48,10 @@ class MidiSoak : public ::testing::Test {
     const char* scripts = std::getenv("TANDEMIA_TEST_SCRIPTS");
     ASSERT_TRUE(scripts) << "TANDEMIA_TEST_SCRIPTS is not set (ctest sets it to tests/support)";
     std::string log;
-    const int status = integration::RunShell(
-        "bash '" + std::string(scripts) + "/make_media.sh' '" + folder_.Path() + "' 1 one", &log);
+    const int status = integration::RunShell("bash '" + std::string(scripts) + "/make_media.sh' '" +
+                                                 folder_.Path() + "' 1 one && bash '" + scripts +
+                                                 "/make_media.sh' '" + folder_.Path() + "' 2 two",
+                                             &log);
     if (status == 77) GTEST_SKIP() << log;
     ASSERT_EQ(status, 0) << log;
   }
@@ -78,6 +88,34 @@ class MidiSoak : public ::testing::Test {
     device.Stop();
     device.Close();
     return sample;
+  }
+
+  // Polls until the queued file `name` has taken over.
+  bool TakenOver(GstMediaDevice& device, const char* name) {
+    return PollUntil([&] { return device.TakeOver(); }, 5s) && device.FileName() == folder_ / name;
+  }
+
+  // 1 s MIDI files handed over to 2 s WAV files and back, as the engine
+  // does it: the next file queued while one plays. playbin asks for the
+  // next file once it has read the one that plays: a MIDI file's few bytes
+  // at once, so that the file after it is queued before it starts, in the
+  // last half second of the WAV, which is read up to a second ahead.
+  // Starts with a MIDI file playing and the WAV queued; returns with a WAV
+  // playing, the next MIDI file queued, and `sample` taken half a second
+  // before that WAV's end.
+  void HandOverPairs(GstMediaDevice& device, int pairs, Sample* sample) {
+    for (int i = 0;; ++i) {
+      ASSERT_TRUE(TakenOver(device, "two.wav")) << "WAV file " << i << " did not take over";
+      ASSERT_TRUE(device.QueueNext(folder_ / "one.mid", 1.0));
+      const std::int32_t length = device.Length();
+      ASSERT_TRUE(PollUntil([&] { return device.Position() >= length - 500; }, 5s));
+      if (i + 1 == pairs) {
+        *sample = Sample{ThreadCount(), ResidentKb()};
+        return;
+      }
+      ASSERT_TRUE(device.QueueNext(folder_ / "two.wav", 1.0));
+      ASSERT_TRUE(TakenOver(device, "one.mid")) << "MIDI file " << i + 1 << " did not take over";
+    }
   }
 
   TempFolder folder_;
@@ -121,6 +159,40 @@ TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiStarts) {
   EXPECT_LE(after.threads, beforeMidi.threads + kThreadNoise) << "the MIDI starts left threads behind";
   EXPECT_LT(after.residentKb - afterFirst.residentKb, kGrowthBoundKb)
       << "resident memory grows with the number of MIDI starts";
+}
+
+// One file after another on the same playbin, never closed in between: the
+// synthesiser of each MIDI file goes once the file after it has taken over.
+TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiHandOvers) {
+  GstMediaDevice device(GstMediaDevice::Sink::FakeSync);
+  ASSERT_TRUE(Start(device, "one.wav", true));
+  const Sample beforeMidi = WhileAWavPlays(device);
+
+  device.Close();
+  device.SetFileName(folder_ / "one.mid");
+  device.Open();
+  ASSERT_TRUE(device.QueueNext(folder_ / "two.wav", 1.0));
+  device.Play();
+  Sample afterFirst{}, after{};
+  HandOverPairs(device, kHandOverWarmUpPairs, &afterFirst);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(device.QueueNext(folder_ / "two.wav", 1.0));
+  ASSERT_TRUE(TakenOver(device, "one.mid"));
+  HandOverPairs(device, kHandOverPairs, &after);
+  if (HasFatalFailure()) return;
+  device.Close();
+
+  std::cout << "threads while a WAV plays that took over: before any MIDI start " << beforeMidi.threads
+            << ", after " << kHandOverWarmUpPairs << " MIDI files " << afterFirst.threads << ", after "
+            << kHandOverWarmUpPairs + kHandOverPairs << " " << after.threads
+            << "\nVmRSS kB: " << beforeMidi.residentKb << ", " << afterFirst.residentKb << ", "
+            << after.residentKb << "\n";
+  RecordProperty("ResidentKb", std::to_string(beforeMidi.residentKb) + " " +
+                                   std::to_string(afterFirst.residentKb) + " " +
+                                   std::to_string(after.residentKb));
+  EXPECT_LE(after.threads, afterFirst.threads + kThreadNoise) << "the MIDI hand-overs left threads behind";
+  EXPECT_LT(after.residentKb - afterFirst.residentKb, kGrowthBoundKb)
+      << "resident memory grows with the number of MIDI hand-overs";
 }
 
 }  // namespace
