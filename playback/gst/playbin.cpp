@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "playback/core/media_device.h"
+#include "playback/gst/openmp_teams.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int Playbin::LeftStuck() { return leftStuck.load(); }
 // Called by GStreamer in the thread that posts or makes an element.
 struct PlaybinSignals {
   static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
+    LeadOpenMpTeamsAloneOnEnter(message);
     static_cast<Playbin*>(self)->OnMessage(message);
     // Nothing is queued on the bus: everything the device needs is read
     // here. A dropped message is the handler's to unref, and it holds its
@@ -117,6 +119,8 @@ void Playbin::LetGo(std::unique_ptr<Playbin> playbin, Clock::time_point deadline
 }
 
 void Playbin::Loop() {
+  // The state changes made here can start a synthesiser too.
+  LeadOpenMpTeamsAlone();
   for (;;) {
     std::function<void()> job;
     {
