@@ -7,7 +7,8 @@
 # the screen. A scale that fits (1.5) is used as it is, without a word. The
 # smaller scale takes a second start, which is the same program under its own
 # name and completes the launcher's start-up notification: it gets the
-# DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN that the first start was given.
+# DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN that the first start was given;
+# the help page's opener gets the user's own scale.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -38,8 +39,10 @@ click_scaled() {
   e2e_click_at "$1" $(awk -v x="${at[0]}" -v y="${at[1]}" -v s="$3" 'BEGIN { printf "%d %d", x * s, y * s }')
 }
 
+e2e_fake_browser
 e2e_start_x
 e2e_start_audio
+cp "$E2E_SOURCE_DIR/resources/manual.html" "$E2E_RUN/manual.html"
 
 for run in "2 1.70 850 765 told" "1.5 1.5 750 675 silent"; do
   read -r asked used width height word <<<"$run"
@@ -57,6 +60,10 @@ for run in "2 1.70 850 765 told" "1.5 1.5 750 675 silent"; do
     for variable in DESKTOP_STARTUP_ID=tandemia-prueba_TIME1234 XDG_ACTIVATION_TOKEN=prueba-1234; do
       grep -qx "$variable" <<<"$given" || e2e_fail "the second start was not given $variable"
     done
+    e2e_key "$main" F1
+    e2e_wait_opened 1 5 || e2e_fail "F1 opened nothing within 5 s"
+    opener=$(grep -E '^(QT_SCALE_FACTOR|TANDEMIA_SCALE_BEFORE_FIT)=' "$E2E_OPENED.env" | tr '\n' ' ')
+    [ "$opener" = "QT_SCALE_FACTOR=$asked " ] || e2e_fail "the opener got '$opener', not the user's QT_SCALE_FACTOR=$asked alone"
   fi
   sleep 1
   e2e_screenshot "scale-$asked" >/dev/null
