@@ -29,7 +29,8 @@ std::optional<std::string> Value(const char* name) {
 }  // namespace
 
 ScaleFit::ScaleFit(int argc, char** argv) : arguments_(argv, argv + argc) {
-  for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) notification_.emplace_back(name, Value(name));
+  for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"})
+    notification_.emplace_back(name, Value(name));
 }
 
 void ScaleFit::FitToTheScreen() const {
@@ -56,7 +57,8 @@ void ScaleFit::FitToTheScreen() const {
       environment.remove(QString::fromStdString(name));
   }
   std::vector<std::string> variables;
-  for (const QString& variable : environment.toStringList()) variables.push_back(variable.toLocal8Bit().toStdString());
+  for (const QString& variable : environment.toStringList())
+    variables.push_back(variable.toLocal8Bit().toStdString());
 
   // The program's own file, so that the process keeps its name; one started
   // through the loader (which the system then knows as the program) is

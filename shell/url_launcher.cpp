@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cstdio>
 #include <utility>
 
 #include "common/ui/error_report.h"
@@ -35,7 +36,11 @@ QStringList FindOpener() {
 
 bool OpenOnDesktop(const QUrl& url) {
   QStringList command = FindOpener();
-  if (command.isEmpty()) return false;
+  if (command.isEmpty()) {
+    std::fprintf(stderr, "tandemia: no hay ning\xC3\xBAn programa que abra %s\n",
+                 url.toEncoded().constData());
+    return false;
+  }
   QProcess opener;
   opener.setProgram(command.takeFirst());
   opener.setArguments(command << QString::fromLatin1(url.toEncoded()));
@@ -53,8 +58,7 @@ std::string OpenFailedText(const QUrl& url) {
 
 DesktopUrlLauncher::DesktopUrlLauncher(ErrorReporter& errors, Opener open)
     : errors_(errors),
-      open_(open ? std::move(open) : Opener(OpenOnDesktop)) {
-}
+      open_(open ? std::move(open) : Opener(OpenOnDesktop)) {}
 
 void DesktopUrlLauncher::Open(const QUrl& url) {
   // Told once the click that asked has been handled.

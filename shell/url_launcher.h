@@ -26,7 +26,8 @@ std::string OpenFailedText(const QUrl& url);
 // Hands `url` to the desktop's opener, found as Qt's QDesktopServices finds
 // it (xdg-open, else the user's browser), never through a shell. The opener
 // gets the user's own environment, without what the player set for itself
-// (users_environment.h). False when no program took it.
+// (users_environment.h). False when no program took it; when there is no
+// opener at all, stderr says so too.
 bool OpenOnDesktop(const QUrl& url);
 
 // Hands the address to OpenOnDesktop; when no program took it (no xdg-open,

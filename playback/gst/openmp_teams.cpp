@@ -14,7 +14,8 @@ using SetNumThreads = void (*)(int);
 // libgomp.
 SetNumThreads TeamSizeSetter() {
   static const SetNumThreads setter = []() -> SetNumThreads {
-    if (std::getenv("OMP_NUM_THREADS")) return nullptr;
+    // libgomp takes an empty value for none.
+    if (const char* user = std::getenv("OMP_NUM_THREADS"); user && *user) return nullptr;
     void* library = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_GLOBAL);
     if (!library) return nullptr;
     return reinterpret_cast<SetNumThreads>(::dlsym(library, "omp_set_num_threads"));
