@@ -4,10 +4,11 @@
 # thread count (/proc/PID/task) is read 0.5 s after the 1st start and after
 # the 50th (a start is a line of the play log), and its largest over the run.
 # Three ways of starting it:
-#  - as a shop does, OMP_NUM_THREADS not set (the program starts itself again
-#    with OMP_NUM_THREADS=1, so libgomp's teams are one thread);
-#  - the baseline without that setting: OMP_NUM_THREADS=15 (one per core,
-#    which is what libgomp takes when nothing is set);
+#  - as a shop does, OMP_NUM_THREADS not set (each streaming thread of the
+#    player leads its OpenMP teams alone, so libgomp's teams are one thread);
+#  - the baseline without that limit: OMP_NUM_THREADS=15 (one per core,
+#    which is what libgomp takes when nothing is set; a value the user sets
+#    stands);
 # Goal: after the 50th at most 2 more threads than after the 1st.
 #
 #   bash bench/midi_threads.sh TANDEMIA [STARTS]
@@ -47,7 +48,7 @@ run() {
   player=$!
   BENCH_PIDS+=("$player")
   bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
-  # The program replaced by its own re-execution keeps its pid.
+  # The player's own environment, as it was given.
   local seen
   seen=$(tr '\0' '\n' <"/proc/$player/environ" 2>/dev/null | sed -n 's/^OMP_NUM_THREADS=//p')
   sleep 7.5

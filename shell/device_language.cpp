@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-void AskForSpanishMessages() { setenv("LANGUAGE", "es", 1); }
+#include "shell/users_environment.h"
+
+void AskForSpanishMessages() { SetForThisProcessOnly("LANGUAGE", "es"); }
 
 std::string LetMessagesBeTranslated() {
   const char* now = std::setlocale(LC_MESSAGES, nullptr);

@@ -10,8 +10,10 @@
 
 #include <string>
 
-// LANGUAGE=es for gettext. Call it at the top of main, before any thread
-// runs: the environment is not safe to change beside one.
+// LANGUAGE=es for gettext, in this process only: the programs the player
+// opens get the user's own value (users_environment.h). Call it at the top of
+// main, before any thread runs: the environment is not safe to change beside
+// one.
 void AskForSpanishMessages();
 
 // Call it after the application object has set the locale from the

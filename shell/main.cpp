@@ -38,6 +38,7 @@
 #include "shell/player.h"
 #include "shell/process_start.h"
 #include "shell/running_copy.h"
+#include "shell/scale_fit.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -69,32 +70,6 @@ class FirstPaintWatch : public QObject {
   std::function<void()> then_;
 };
 
-// libfluidsynth loads a MIDI file's sound font in an OpenMP team, and libgomp
-// keeps a team of one thread per core for every streaming thread that ever
-// led one. libgomp reads OMP_NUM_THREADS once, as it is loaded with Qt's
-// libraries, before main and before the C library has even set up its
-// environment, so a setenv then is lost. Without the setting the program
-// starts itself again at once, with OMP_NUM_THREADS=1 added, from its
-// pre-initialiser, which runs before any library's; the desktop entries set
-// it, so a start from the menu costs nothing. A value the user has set is
-// left alone, and when the program cannot be started again it goes on as
-// it is.
-void LimitOpenMpTeams(int, char** argv, char** env) {
-  constexpr char Name[] = "OMP_NUM_THREADS=";
-  std::size_t count = 0;
-  for (; env && env[count]; ++count)
-    if (std::strncmp(env[count], Name, sizeof Name - 1) == 0) return;
-  if (!argv) return;
-  auto** changed = static_cast<char**>(__builtin_alloca((count + 2) * sizeof(char*)));
-  for (std::size_t i = 0; i < count; ++i) changed[i] = env[i];
-  static char setting[] = "OMP_NUM_THREADS=1";
-  changed[count] = setting;
-  changed[count + 1] = nullptr;
-  ::execve("/proc/self/exe", argv, changed);
-}
-__attribute__((section(".preinit_array"), used)) void (*const limitOpenMpTeams)(int, char**,
-                                                                                char**) = &LimitOpenMpTeams;
-
 // The engine's options: the pipelines the device gave up, and the levelling's
 // threads left in reads (`levelling`), count towards the cap of threads left
 // in calls that never returned; a queued file is handed over only once
@@ -104,40 +79,6 @@ DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling)
   options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
   options.decodable = FileDecodes;
   return options;
-}
-
-// The QT_SCALE_FACTOR the user had, kept while the program starts itself
-// again with a smaller one; "-" for none.
-constexpr const char* ScaleBeforeFit = "TANDEMIA_SCALE_BEFORE_FIT";
-
-// Qt reads QT_SCALE_FACTOR as the application object is made, so a scale at
-// which the windows would not fit on the screen (a factor of 2 on a 1366x768
-// screen) is found once it exists and before any window does: the program
-// says so on stderr and starts itself again at once with the largest scale
-// that fits. The start again sets the user's own value back, so that the
-// programs it opens (the browser) get it.
-void FitTheScaleToTheScreen(std::vector<char*>& startArguments) {
-  if (const char* before = std::getenv(ScaleBeforeFit)) {
-    if (std::strcmp(before, "-") == 0)
-      ::unsetenv("QT_SCALE_FACTOR");
-    else
-      ::setenv("QT_SCALE_FACTOR", before, 1);
-    ::unsetenv(ScaleBeforeFit);
-    return;
-  }
-  const ScaleChoice choice = ScaleToFit(QGuiApplication::primaryScreen());
-  if (choice.qtScale <= 0) return;
-  std::fputs(choice.told.c_str(), stderr);
-  const char* user = std::getenv("QT_SCALE_FACTOR");
-  ::setenv(ScaleBeforeFit, user ? user : "-", 1);
-  ::setenv("QT_SCALE_FACTOR", Hundredths(choice.qtScale).c_str(), 1);
-  ::execv("/proc/self/exe", startArguments.data());
-  // Not started again: it goes on as it is.
-  ::unsetenv(ScaleBeforeFit);
-  if (user)
-    ::setenv("QT_SCALE_FACTOR", user, 1);
-  else
-    ::unsetenv("QT_SCALE_FACTOR");
 }
 
 }  // namespace
@@ -179,10 +120,9 @@ int main(int argc, char** argv) {
   // The pictures and the font configuration are read while the application
   // object connects to the display.
   StartWarmUp();
-  // Qt takes its own options out of argv; a start again needs them all.
-  std::vector<char*> startArguments(argv, argv + argc + 1);
+  const ScaleFit scaleFit(argc, argv);
   QApplication app(argc, argv);
-  FitTheScaleToTheScreen(startArguments);
+  scaleFit.FitToTheScreen();
   // The application object has set the locale from the environment.
   LetMessagesBeTranslated();
   // The taskbar entry's name. Not the display name, which Qt would append to

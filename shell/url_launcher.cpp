@@ -1,10 +1,52 @@
 #include "shell/url_launcher.h"
 
-#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cstdio>
 #include <utility>
 
 #include "common/ui/error_report.h"
 #include "shell/error_box.h"
+#include "shell/users_environment.h"
+
+namespace {
+
+// The desktop's opener as Qt's QDesktopServices finds it: xdg-open, else the
+// browser the user names ($DEFAULT_BROWSER, $BROWSER), else a usual browser;
+// the command and its own arguments, empty when there is none.
+QStringList FindOpener() {
+  if (const QString found = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !found.isEmpty())
+    return {found};
+  for (const char* variable : {"DEFAULT_BROWSER", "BROWSER"}) {
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
+    if (command.isEmpty()) continue;
+    if (const QString found = QStandardPaths::findExecutable(command.first()); !found.isEmpty()) {
+      command.first() = found;
+      return command;
+    }
+  }
+  for (const char* browser : {"firefox", "chromium", "google-chrome"})
+    if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(browser)); !found.isEmpty())
+      return {found};
+  return {};
+}
+
+}  // namespace
+
+bool OpenOnDesktop(const QUrl& url) {
+  QStringList command = FindOpener();
+  if (command.isEmpty()) {
+    std::fprintf(stderr, "tandemia: no hay ning\xC3\xBAn programa que abra %s\n",
+                 url.toEncoded().constData());
+    return false;
+  }
+  QProcess opener;
+  opener.setProgram(command.takeFirst());
+  opener.setArguments(command << QString::fromLatin1(url.toEncoded()));
+  opener.setProcessEnvironment(UsersEnvironment());
+  return opener.startDetached();
+}
 
 std::string OpenFailedText(const QUrl& url) {
   // A local page by its path.
@@ -16,8 +58,7 @@ std::string OpenFailedText(const QUrl& url) {
 
 DesktopUrlLauncher::DesktopUrlLauncher(ErrorReporter& errors, Opener open)
     : errors_(errors),
-      open_(open ? std::move(open) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })) {
-}
+      open_(open ? std::move(open) : Opener(OpenOnDesktop)) {}
 
 void DesktopUrlLauncher::Open(const QUrl& url) {
   // Told once the click that asked has been handled.

@@ -23,12 +23,19 @@ class UrlLauncher {
 // address (a local page by its path) and why.
 std::string OpenFailedText(const QUrl& url);
 
-// Hands the address to QDesktopServices; when no program took it (no
-// xdg-open, no browser), the error box says which address and why.
+// Hands `url` to the desktop's opener, found as Qt's QDesktopServices finds
+// it (xdg-open, else the user's browser), never through a shell. The opener
+// gets the user's own environment, without what the player set for itself
+// (users_environment.h). False when no program took it; when there is no
+// opener at all, stderr says so too.
+bool OpenOnDesktop(const QUrl& url);
+
+// Hands the address to OpenOnDesktop; when no program took it (no xdg-open,
+// no browser), the error box says which address and why.
 class DesktopUrlLauncher : public UrlLauncher {
  public:
   using Opener = std::function<bool(const QUrl&)>;
-  // `open` stands in for QDesktopServices::openUrl in the tests.
+  // `open` stands in for OpenOnDesktop in the tests.
   explicit DesktopUrlLauncher(ErrorReporter& errors, Opener open = {});
   void Open(const QUrl& url) override;
   bool OpenFile(const QUrl& url) override;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "playback/gst/openmp_teams.h"
 #include "playback/gst/sound_font.h"
 
 namespace {
@@ -60,9 +61,12 @@ void low_task_pool_class_init(LowTaskPoolClass* klass) {
 
 void low_task_pool_init(LowTaskPool*) {}
 
-// Every task of the pipeline is given the pool before it starts.
+// Every task of the pipeline is given the pool before it starts, and each of
+// its threads leads OpenMP teams alone as it starts (a MIDI file's
+// synthesiser).
 GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer pool) {
   if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STREAM_STATUS) return GST_BUS_PASS;
+  LeadOpenMpTeamsAloneOnEnter(message);
   GstStreamStatusType type;
   GstElement* owner = nullptr;
   gst_message_parse_stream_status(message, &type, &owner);
@@ -99,6 +103,8 @@ MeterOutcome MeasureLoudness(const std::string& path, std::atomic<std::uint64_t>
   // Not only when gst_is_initialized() says it is not: another thread may be
   // in the middle of it (its registry not yet loaded), and gst_init waits for it.
   gst_init(nullptr, nullptr);
+  // The state changes made on this thread can start a synthesiser too.
+  LeadOpenMpTeamsAlone();
   MeterOutcome outcome;
   GError* error = nullptr;
   gchar* uri = gst_filename_to_uri(path.c_str(), &error);

@@ -22,6 +22,7 @@
 #include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
 #include "playback/gst/parse_pipeline.h"
+#include "playback/gst/openmp_teams.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"
@@ -40,15 +41,10 @@ std::int32_t ToMilliseconds(gint64 nanoseconds) {
 // with the bytes after it.
 std::string DisplayName(const std::string& path) { return PathToUtf8(path); }
 
-// Settings of the process that the MIDI synthesiser needs, made once, before
-// GStreamer first loads it.
-//
-// libfluidsynth loads a font's samples in an OpenMP team of one thread per
-// core, and libgomp keeps a team for each thread that ever led one: every
-// streaming thread that started a MIDI file kept its own (42 idle threads
-// after some minutes of MIDI files on a 15-core machine). One thread loads a
-// small font as fast, and more steadily on a busy machine. A value the user
-// has set is left alone.
+// Settings of the process that the MIDI synthesiser needs, made before
+// GStreamer first loads it: the device's thread leads OpenMP teams alone
+// (openmp_teams.h; the playbin's streaming threads do so as they start), and
+// the heap's threshold below, once.
 //
 // glibc's heap raises its threshold for blocks of their own to the size of
 // the largest block freed, so that after the first MIDI file the font's
@@ -56,11 +52,9 @@ std::string DisplayName(const std::string& path) { return PathToUtf8(path); }
 // given back: resident memory grew with every MIDI start. A fixed threshold
 // keeps such blocks apart, given back as soon as they are freed.
 void ConfigureProcessForMidi() {
+  LeadOpenMpTeamsAlone();
   static std::once_flag once;
-  std::call_once(once, [] {
-    setenv("OMP_NUM_THREADS", "1", 0);
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-  });
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
 }
 
 GstElement* MakeElement(const char* factory, const char* name) {

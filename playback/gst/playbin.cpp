@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "playback/core/media_device.h"
+#include "playback/gst/openmp_teams.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int Playbin::LeftStuck() { return leftStuck.load(); }
 // Called by GStreamer in the thread that posts or makes an element.
 struct PlaybinSignals {
   static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self) {
+    LeadOpenMpTeamsAloneOnEnter(message);
     static_cast<Playbin*>(self)->OnMessage(message);
     // Nothing is queued on the bus: no main loop watches it and nobody pops
     // it, so a message left there would be kept for the playbin's life (a
@@ -126,6 +128,8 @@ void Playbin::LetGo(std::unique_ptr<Playbin> playbin, Clock::time_point deadline
 }
 
 void Playbin::Loop() {
+  // The state changes made here can start a synthesiser too.
+  LeadOpenMpTeamsAlone();
   for (;;) {
     std::function<void()> job;
     {

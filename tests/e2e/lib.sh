@@ -291,12 +291,14 @@ _e2e_stop_buses() {
 
 # e2e_fake_browser: makes the desktop's opener (xdg-open, and $BROWSER) a
 # stand-in that only writes each address it is given, one a line, to
-# $E2E_OPENED. Call it before e2e_run_program.
+# $E2E_OPENED, and the environment it was given, one variable a line, to
+# $E2E_OPENED.env (the last call's, written before its address). Call it
+# before e2e_run_program.
 e2e_fake_browser() {
   E2E_OPENED=$E2E_TMP/opened.log
   : >"$E2E_OPENED"
   mkdir -p "$E2E_TMP/bin"
-  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" >"$E2E_TMP/bin/xdg-open"
+  printf '#!/bin/sh\nenv >"%s.env"\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" "$E2E_OPENED" >"$E2E_TMP/bin/xdg-open"
   chmod +x "$E2E_TMP/bin/xdg-open"
   E2E_PATH_PREFIX=$E2E_TMP/bin
 }

@@ -53,7 +53,7 @@ e2e_click_on "$info" info.Image1   # Ver Horarios
 told "the \"ENTRAR\" beside \"Ver Horarios\"" hours
 [ -n "$(e2e_windows "$info_name")" ] || e2e_fail "the information window closed after a failed link"
 
-grep -q "Unable to detect a launcher" "$E2E_TMP/program.err.log" ||
+grep -q "no hay ningún programa que abra" "$E2E_TMP/program.err.log" ||
   e2e_fail "the run did have a program to open pages: $(head -n 3 "$E2E_TMP/program.err.log")"
 e2e_close_main "$main"
 exit 0

@@ -4,7 +4,11 @@
 # bottom (the information button, AYUDA, the version) off the screen for
 # good. The player says so on stderr and uses the largest scale that fits
 # (1.70: 850x765), with the main window and the secondary windows wholly on
-# the screen. A scale that fits (1.5) is used as it is, without a word.
+# the screen. A scale that fits (1.5) is used as it is, without a word. The
+# smaller scale takes a second start, which is the same program under its own
+# name and completes the launcher's start-up notification: it gets the
+# DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN that the first start was given;
+# the help page's opener gets the user's own scale.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -35,16 +39,32 @@ click_scaled() {
   e2e_click_at "$1" $(awk -v x="${at[0]}" -v y="${at[1]}" -v s="$3" 'BEGIN { printf "%d %d", x * s, y * s }')
 }
 
+e2e_fake_browser
 e2e_start_x
 e2e_start_audio
+cp "$E2E_SOURCE_DIR/resources/manual.html" "$E2E_RUN/manual.html"
 
 for run in "2 1.70 850 765 told" "1.5 1.5 750 675 silent"; do
   read -r asked used width height word <<<"$run"
   e2e_log "QT_SCALE_FACTOR=$asked"
-  export QT_SCALE_FACTOR=$asked
+  export QT_SCALE_FACTOR=$asked DESKTOP_STARTUP_ID="tandemia-prueba_TIME1234" XDG_ACTIVATION_TOKEN=prueba-1234
   e2e_run_program
-  unset QT_SCALE_FACTOR
+  unset QT_SCALE_FACTOR DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
   main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear at scale $asked"
+  name=$(cat "/proc/$E2E_PID/comm")
+  [ "$name" = tandemia ] || e2e_fail "at scale $asked the system knows the player as '$name', not 'tandemia'"
+  if [ "$word" = told ]; then
+    # The environment the second start was given.
+    given=$(tr '\0' '\n' <"/proc/$E2E_PID/environ")
+    grep -qx "QT_SCALE_FACTOR=$used" <<<"$given" || e2e_fail "the second start was not given QT_SCALE_FACTOR=$used"
+    for variable in DESKTOP_STARTUP_ID=tandemia-prueba_TIME1234 XDG_ACTIVATION_TOKEN=prueba-1234; do
+      grep -qx "$variable" <<<"$given" || e2e_fail "the second start was not given $variable"
+    done
+    e2e_key "$main" F1
+    e2e_wait_opened 1 5 || e2e_fail "F1 opened nothing within 5 s"
+    opener=$(grep -E '^(QT_SCALE_FACTOR|TANDEMIA_SCALE_BEFORE_FIT)=' "$E2E_OPENED.env" | tr '\n' ' ')
+    [ "$opener" = "QT_SCALE_FACTOR=$asked " ] || e2e_fail "the opener got '$opener', not the user's QT_SCALE_FACTOR=$asked alone"
+  fi
   sleep 1
   e2e_screenshot "scale-$asked" >/dev/null
   read -r _ _ w h <<<"$(e2e_geometry "$main")"

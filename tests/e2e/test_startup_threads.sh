@@ -14,9 +14,7 @@ e2e_start_x
 
 report=$E2E_TMP/helgrind.log
 mkdir -p "$E2E_TMP/bin"
-# With the OpenMP setting made here, the player does not start itself again,
-# which would leave helgrind behind.
-printf '#!/bin/sh\nexec env OMP_NUM_THREADS=1 valgrind --tool=helgrind --log-file="%s" "%s" "$@"\n' "$report" "$E2E_PROGRAM" \
+printf '#!/bin/sh\nexec valgrind --tool=helgrind --log-file="%s" "%s" "$@"\n' "$report" "$E2E_PROGRAM" \
   >"$E2E_TMP/bin/tandemia-under-helgrind"
 chmod +x "$E2E_TMP/bin/tandemia-under-helgrind"
 E2E_PROGRAM=$E2E_TMP/bin/tandemia-under-helgrind
