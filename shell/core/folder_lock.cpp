@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -62,8 +64,21 @@ FolderLock::FolderLock(const std::string& folder) {
   fd_ = -1;
 }
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+FolderLock::~FolderLock() { LetGo(); }
+
+void FolderLock::LetGo() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    return;
+  }
+  // Our own thread taking the descriptor, never the folder, is waited for;
+  // a thread is made and run within this bound on any machine that runs.
+  constexpr int WaitMilliseconds = 500;
+  for (int i = 0; i < WaitMilliseconds && ::fcntl(fd, F_GETFD) != -1; ++i) ::usleep(1000);
 }
 
 std::string RunningCopySocketPath(const std::string& folder, const char* runtimeDir) {

@@ -23,11 +23,24 @@ class FolderLock {
   // a folder, a symbolic link), the folder itself is locked. The descriptor is
   // not inherited by programs the player starts.
   explicit FolderLock(const std::string& folder);
+  // Lets go as LetGo() does.
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
   State GetState() const { return state_; }
+
+  // Lets go of the lock without the calling thread ever waiting on the
+  // folder: a close on a network share asks its server (FUSE's flush, NFS's
+  // and CIFS's close), and one that does not answer holds the closing thread
+  // for good, not even SIGKILL freeing it. So the descriptor is closed on a
+  // thread of its own, which may be left behind; the lock holds until that
+  // close returns or the process ends. Returns once the descriptor has left
+  // the process's table (a close takes it out before it asks the folder
+  // anything), bounded, so that the process's end does not close it again on
+  // whichever thread ends last. Without a thread to be had, the descriptor is
+  // left to the process's end.
+  void LetGo();
 
  private:
   int fd_ = -1;
