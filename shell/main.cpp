@@ -228,12 +228,18 @@ int main(int argc, char** argv) {
   const std::string startFolder = std::filesystem::current_path(cwdError).string();
   FolderLock folderLock(startFolder);
   const std::string socketPath = RunningCopySocketPath(startFolder, std::getenv("XDG_RUNTIME_DIR"));
+  // Played anyway beside a copy that holds the folder and does not answer.
+  bool beside = false;
   if (folderLock.GetState() == FolderLock::State::TakenByOther) {
     // The copy that runs there shows its window again; the box only when it
-    // cannot be asked.
-    if (AskRunningCopyToShow(socketPath)) return 0;
-    errors.Report(AlreadyOpenHereText);
-    return 1;
+    // cannot be asked. One whose main thread has ended is not asked.
+    if (!folderLock.HolderEnded() && AskRunningCopyToShow(socketPath)) return 0;
+    if (socketPath.empty()) {
+      errors.Report(AlreadyOpenHereText);
+      return 1;
+    }
+    if (!AskToPlayBesideSilentCopy(startFolder, folderLock.HolderEnded())) return 1;
+    beside = true;
   }
 
   auto levellingStuck = std::make_shared<std::atomic<int>>(0);
@@ -274,6 +280,8 @@ int main(int argc, char** argv) {
   MainWindow& mainWindow = windows.Main();
   AboutWindow& aboutWindow = windows.About();
   mainWindow.SetPlayWhenLoaded(options.playWhenLoaded);
+  // Beside a copy that may still write, nothing is saved.
+  mainWindow.SetSavesNothing(beside && !folderLock.HolderEnded());
 
   // SIGTERM, SIGHUP, SIGINT and SIGQUIT: saved like a close, with nobody to ask
   // after a failure.
@@ -290,7 +298,8 @@ int main(int argc, char** argv) {
 
   // A second start in this folder brings the window back, from "_" too.
   const RunningCopyListener runningCopy(
-      folderLock.GetState() == FolderLock::State::Held ? socketPath : std::string(),
+      folderLock.GetState() == FolderLock::State::Held || (beside && folderLock.HolderEnded()) ? socketPath
+                                                                                                : std::string(),
       [&mainWindow] { mainWindow.ShowAgain(); });
 
   // The device is made once the main window has been painted, so that the

@@ -427,7 +427,7 @@ SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
 bool MainWindow::SaveHeldUp() const { return inFlight_ && !inFlight_->Ended(); }
 
 bool MainWindow::SaveQuietly() {
-  if (!player_.Lifecycle.Loaded()) return true;
+  if (!player_.Lifecycle.Loaded() || savesNothing_) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
   const SaveOutcome saved = Save(QuietSaveBound);
@@ -449,7 +449,7 @@ void MainWindow::SaveAndQuit() {
 bool MainWindow::SaveBeforeClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
-  if (!player_.Lifecycle.Loaded()) return true;
+  if (!player_.Lifecycle.Loaded() || savesNothing_) return true;
   if (saving_) return false;  // a second close while the first one saves
   saving_ = true;
   SaveOutcome saved = Save(CloseSaveBound);

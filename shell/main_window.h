@@ -50,6 +50,9 @@ class MainWindow : public QWidget {
   // --reproducir: REPRODUCIR is pressed by itself once the saved lists have
   // been loaded (which does nothing when the track list is empty).
   void SetPlayWhenLoaded(bool on) { playWhenLoaded_ = on; }
+  // Played beside another copy of the folder that may still write its
+  // files: no save writes anything (the lists and settings stay as they are).
+  void SetSavesNothing(bool on) { savesNothing_ = on; }
 
   Scheduler& Schedule() { return *scheduler_; }
 
@@ -206,6 +209,7 @@ class MainWindow : public QWidget {
   bool playWhenLoaded_ = false;
   bool toldLeftAlone_ = false;
   bool saving_ = false;          // the close's save runs
+  bool savesNothing_ = false;
   // The last save that did not end within its bound, while it may still run.
   std::shared_ptr<const SaveInFlight> inFlight_;
   int exitStatus_ = 0;           // what the program ends with after SaveAndQuit

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <sys/un.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -45,6 +47,46 @@ int OpenLockFile(const std::string& path) {
   return fd;
 }
 
+// The process that holds a flock on `fd`'s file, from the system's table of
+// locks (which asks the folder nothing); 0 when none is found.
+long LockHolder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return 0;
+  long holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:2a:5678 0 EOF"; a waiter's line
+    // has "->" after its number.
+    char kind[16];
+    long pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &devMajor, &devMinor, &inode) != 5)
+      continue;
+    if (std::string(kind) == "FLOCK" && devMajor == major(st.st_dev) && devMinor == minor(st.st_dev) &&
+        inode == st.st_ino)
+      holder = pid;
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+// Whether process `pid`'s main thread has ended: a zombie, or gone.
+bool MainThreadEnded(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  std::FILE* stat = std::fopen(path, "re");
+  if (!stat) return false;  // not ours to see, or just gone: not known
+  char text[512] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  const std::string line(text, n);
+  const std::size_t close = line.rfind(") ");
+  return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
 }  // namespace
 
 FolderLock::FolderLock(const std::string& folder) {
@@ -60,6 +102,10 @@ FolderLock::FolderLock(const std::string& folder) {
     return;
   }
   state_ = errno == EWOULDBLOCK ? State::TakenByOther : State::Unavailable;
+  if (state_ == State::TakenByOther) {
+    const long holder = LockHolder(fd_);
+    holderEnded_ = holder > 0 && MainThreadEnded(holder);
+  }
   ::close(fd_);
   fd_ = -1;
 }

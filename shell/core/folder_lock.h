@@ -29,6 +29,12 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   State GetState() const { return state_; }
+  // TakenByOther: the holder's main thread has ended (a copy killed while
+  // other threads of it wait on a share that does not answer keep the lock
+  // as a zombie). The player's main thread ends only with the whole process
+  // (exit, _exit or a signal), whose other threads the system then ends as
+  // they leave the calls they wait in: such a copy never writes again.
+  bool HolderEnded() const { return holderEnded_; }
 
   // Lets go of the lock without the calling thread ever waiting on the
   // folder: a close on a network share asks its server (FUSE's flush, NFS's
@@ -45,6 +51,7 @@ class FolderLock {
  private:
   int fd_ = -1;
   State state_ = State::Unavailable;
+  bool holderEnded_ = false;
 };
 
 // Where the copy that holds `folder` listens for a second start there (to show
