@@ -67,7 +67,8 @@ class SaveJob : public SaveInFlight {
 
 std::string SaveNoAnswerText(const std::string& directory) {
   return "La carpeta \"" + PathToUtf8(directory) +
-         "\" no responde: todav\xC3\xAD" "a no se han podido guardar las listas ni la configuraci\xC3\xB3n";
+         "\" no responde: todav\xC3\xAD"
+         "a no se han podido guardar las listas ni la configuraci\xC3\xB3n";
 }
 
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,

@@ -298,8 +298,9 @@ int main(int argc, char** argv) {
 
   // A second start in this folder brings the window back, from "_" too.
   const RunningCopyListener runningCopy(
-      folderLock.GetState() == FolderLock::State::Held || (beside && folderLock.HolderEnded()) ? socketPath
-                                                                                                : std::string(),
+      folderLock.GetState() == FolderLock::State::Held || (beside && folderLock.HolderEnded())
+          ? socketPath
+          : std::string(),
       [&mainWindow] { mainWindow.ShowAgain(); });
 
   // The device is made once the main window has been painted, so that the

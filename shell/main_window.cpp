@@ -418,8 +418,9 @@ bool MainWindow::LoadSavedState() {
 // Closing ------------------------------------------------------------------
 
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
-  SaveOutcome saved = SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks,
-                                          player_.Announcements, player_.Loaded, bound, &player_.Levels, inFlight_);
+  SaveOutcome saved =
+      SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+                          player_.Loaded, bound, &player_.Levels, inFlight_);
   inFlight_ = saved.still;
   return saved;
 }
@@ -457,11 +458,10 @@ bool MainWindow::SaveBeforeClose() {
     // "No" by default, as below. The question says what is known: not saved
     // yet; the save goes on and may still end, whichever the answer.
     const std::shared_ptr<const SaveInFlight> still = saved.still;
-    const Answer answer =
-        Ask(this, QStringLiteral("Tandemia"),
-            QString::fromStdString(WithFullStop(saved.text)) + QStringLiteral("\n\n") +
-                FromWindows1252(QuitUnsavedQuestion),
-            QMessageBox::Warning, DefaultAnswer::No, [still] { return still->Ended(); });
+    const Answer answer = Ask(this, QStringLiteral("Tandemia"),
+                              QString::fromStdString(WithFullStop(saved.text)) + QStringLiteral("\n\n") +
+                                  FromWindows1252(QuitUnsavedQuestion),
+                              QMessageBox::Warning, DefaultAnswer::No, [still] { return still->Ended(); });
     if (answer != Answer::Settled) {
       saving_ = false;
       return answer == Answer::Yes || player_.Lifecycle.Closing();

@@ -208,7 +208,7 @@ class MainWindow : public QWidget {
   std::vector<QPointer<QWidget>> minimised_;
   bool playWhenLoaded_ = false;
   bool toldLeftAlone_ = false;
-  bool saving_ = false;          // the close's save runs
+  bool saving_ = false;  // the close's save runs
   bool savesNothing_ = false;
   // The last save that did not end within its bound, while it may still run.
   std::shared_ptr<const SaveInFlight> inFlight_;

@@ -17,7 +17,9 @@ struct PostedReports::Gate {
   }
 };
 
-PostedReports::PostedReports(ErrorReporter& errors) : gate_(std::make_shared<Gate>()) { gate_->errors = &errors; }
+PostedReports::PostedReports(ErrorReporter& errors) : gate_(std::make_shared<Gate>()) {
+  gate_->errors = &errors;
+}
 
 PostedReports::~PostedReports() { Close(); }
 

@@ -52,7 +52,9 @@ std::string SilentCopyQuestion(const std::string& folder, bool ended) {
     text += ": se ha cerrado, pero sigue esperando a un archivo que no responde y ya no puede guardar nada.";
   else
     text += " en 3 segundos.";
-  text += "\n\n\xC2\xBF" "Desea reproducir de todos modos?";
+  text +=
+      "\n\n\xC2\xBF"
+      "Desea reproducir de todos modos?";
   if (!ended) text += " Esta copia no guardar\xC3\xA1 las listas ni la configuraci\xC3\xB3n.";
   return text;
 }

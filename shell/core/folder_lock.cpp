@@ -8,8 +8,10 @@
 
 #include <sys/un.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -84,7 +86,8 @@ bool MainThreadEnded(long pid) {
   std::fclose(stat);
   const std::string line(text, n);
   const std::size_t close = line.rfind(") ");
-  return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+  return close != std::string::npos && close + 2 < line.size() &&
+         (line[close + 2] == 'Z' || line[close + 2] == 'X');
 }
 
 }  // namespace
@@ -116,15 +119,23 @@ void FolderLock::LetGo() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
+  auto closed = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread([fd] { ::close(fd); }).detach();
+    std::thread([fd, closed] {
+      ::close(fd);
+      *closed = true;
+    }).detach();
   } catch (const std::system_error&) {
     return;
   }
-  // Our own thread taking the descriptor, never the folder, is waited for;
-  // a thread is made and run within this bound on any machine that runs.
-  constexpr int WaitMilliseconds = 500;
-  for (int i = 0; i < WaitMilliseconds && ::fcntl(fd, F_GETFD) != -1; ++i) ::usleep(1000);
+  // Our own thread taking the descriptor is waited for, never the folder: a
+  // thread is made and run within this bound on any machine that runs. Then
+  // a close that answers has let go of the lock within a moment more (a
+  // taker in this process sees it free); one held by the folder is left.
+  constexpr int TakenWithinMilliseconds = 500;
+  constexpr int ClosedWithinMilliseconds = 100;
+  for (int i = 0; i < TakenWithinMilliseconds && !*closed && ::fcntl(fd, F_GETFD) != -1; ++i) ::usleep(1000);
+  for (int i = 0; i < ClosedWithinMilliseconds && !*closed; ++i) ::usleep(1000);
 }
 
 std::string RunningCopySocketPath(const std::string& folder, const char* runtimeDir) {

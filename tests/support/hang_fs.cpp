@@ -311,7 +311,8 @@ class Share {
     auto it = rules_.find(path);
     if (it == rules_.end()) return false;
     const Rules& r = it->second;
-    return (op == Op::kOpen && r.open) || (op == Op::kFlush && r.flush) || (op == Op::kRead && (r.read || (r.limited && r.allowance == 0)));
+    return (op == Op::kOpen && r.open) || (op == Op::kFlush && r.flush) ||
+           (op == Op::kRead && (r.read || (r.limited && r.allowance == 0)));
   }
 
   size_t TakeLocked(Op op, const std::string& path, size_t size) {

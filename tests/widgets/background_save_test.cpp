@@ -103,7 +103,8 @@ TEST(BackgroundSave, ASaveInFlightEndsLaterAndTheNextOneWaitsForIt) {
                                                  LoadReport(), 300ms, nullptr, first.still);
   EXPECT_EQ(second.kind, SaveOutcome::Kind::NoAnswer) << "the second save did not wait for the first";
   ASSERT_TRUE(second.still);
-  EXPECT_FALSE(QFile::exists(local.filePath(ConfigFileName))) << "the second save wrote before the first ended";
+  EXPECT_FALSE(QFile::exists(local.filePath(ConfigFileName)))
+      << "the second save wrote before the first ended";
   EXPECT_FALSE(first.still->Ended());
   ASSERT_TRUE(share.Revive());
   // The share is read-only: the first ends as a failure with the system's
