@@ -10,6 +10,9 @@
 #    saving; Escape ("No") keeps the player, with no other box after it. A
 #    second "X" asks again, and "Sí" (Tab, Space) ends the main thread within
 #    2 s of the answer.
+# 3. The share answers while the question waits: the save goes on and ends
+#    (here as a failure: the share is read-only), the question goes by
+#    itself, and the failure's error box and the usual question follow.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -73,7 +76,7 @@ e2e_click_on "$main" main.SpeedButton1   # X
 box=$(e2e_wait_window "Tandemia" 14) || { e2e_screenshot no-box >/dev/null; e2e_fail "no box within 14 s of X"; }
 e2e_screenshot question >/dev/null
 e2e_key "$box" Escape   # "No"
-e2e_wait_gone "Tandemia" 3 || e2e_fail "the box did not go on Escape"
+e2e_wait_gone "Tandemia" 3 || e2e_fail "the box did not go on Escape, or another came after it"
 for ((i = 0; i < 15; i++)); do
   [ "$(boxes)" -eq 0 ] || { e2e_screenshot second-box >/dev/null; e2e_fail "another box came after \"No\": the first did not ask"; }
   sleep 0.2
@@ -89,4 +92,22 @@ xdotool key space       # Sí: quit without saving
 main_gone_within 2 "\"Sí\""
 reaped 0
 e2e_log "2: the box asked, \"No\" kept the player and \"Sí\" ended it"
+
+# ------------------------------------------------ 3. the save ends meanwhile
+start_on_share
+e2e_click_on "$main" main.SpeedButton1   # X
+box=$(e2e_wait_window "Tandemia" 14) || e2e_fail "no box within 14 s of X"
+e2e_share ctl revive >/dev/null || e2e_fail "the share did not revive"
+e2e_poll 30 eval '! e2e_windows Tandemia | grep -q -x "$box"' ||
+  { e2e_screenshot box-stays >/dev/null; e2e_fail "the question stayed after the save ended"; }
+error=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no error box for the save that failed once the share answered"
+e2e_key "$error" Return
+other_box() { e2e_windows "Tandemia" | grep -v -x "$error" | grep -q .; }
+e2e_poll 50 other_box || e2e_fail "no question after the save's error"
+question=$(e2e_windows "Tandemia" | grep -v -x "$error" | head -n 1)
+e2e_key "$question" Escape   # "No"
+sleep 1
+e2e_program_running || e2e_fail "the player ended after \"No\""
+e2e_stop_program
+e2e_log "3: the question went when the save ended, and its failure was told"
 exit 0
