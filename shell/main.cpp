@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
     }
     if (!AskToPlayBesideSilentCopy(startFolder, folderLock.HolderEnded())) return 1;
     beside = true;
+    folderLock.TakeWhenFree();
   }
 
   auto levellingStuck = std::make_shared<std::atomic<int>>(0);

@@ -108,9 +108,20 @@ FolderLock::FolderLock(const std::string& folder) {
   if (state_ == State::TakenByOther) {
     const long holder = LockHolder(fd_);
     holderEnded_ = holder > 0 && MainThreadEnded(holder);
+    return;  // kept for TakeWhenFree
   }
   ::close(fd_);
   fd_ = -1;
+}
+
+void FolderLock::TakeWhenFree() {
+  if (state_ != State::TakenByOther || fd_ < 0) return;
+  const int fd = fd_;
+  try {
+    // Woken when the holder lets go; left waiting to the process's end.
+    std::thread([fd] { (void)::flock(fd, LOCK_EX); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 FolderLock::~FolderLock() { LetGo(); }

@@ -36,6 +36,11 @@ class FolderLock {
   // they leave the calls they wait in: such a copy never writes again.
   bool HolderEnded() const { return holderEnded_; }
 
+  // TakenByOther, for a copy that runs anyway beside the holder: the lock is
+  // taken on a thread of its own as soon as the holder lets go, so that a
+  // later start finds the folder held, not free. GetState() stays as it was.
+  void TakeWhenFree();
+
   // Lets go of the lock without the calling thread ever waiting on the
   // folder: a close on a network share asks its server (FUSE's flush, NFS's
   // and CIFS's close), and one that does not answer holds the closing thread

@@ -5,7 +5,7 @@
 # does not wait for it: its box names the folder, says that copy does not
 # answer, and offers to play anyway; "No" (Enter) ends it with status 1,
 # "Sí" starts the player, which saves at its close (the old copy can never
-# write again).
+# write again), and takes the lock once the old copy has ended.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -69,6 +69,18 @@ e2e_poll 200 eval '[ "$(e2e_windows "$main_name" | wc -l)" -ge 2 ]' || {
 }
 sleep 1.5
 second=$(e2e_windows "$main_name" | grep -v -x "$main" | head -n 1)
+beside=$E2E_OTHER_PID
+# The share answers: the killed copy ends and lets go of the lock, which the
+# copy played anyway takes at once; a later start there is shown its window.
+e2e_share ctl revive || e2e_fail "the share did not revive"
+e2e_poll 100 _e2e_dead "$E2E_PID" || e2e_fail "the killed copy did not end once the share answered"
+wait "$E2E_PID" 2>/dev/null
+E2E_PID=
+e2e_run_other "$E2E_RUN" third
+e2e_poll 100 _e2e_dead "$E2E_OTHER_PID" || e2e_fail "a later start ran beside the copy played anyway"
+wait "$E2E_OTHER_PID"
+[ $? -eq 0 ] || e2e_fail "a later start was not shown the running copy: $(cat "$E2E_TMP/third.err.log")"
+E2E_OTHER_PID=$beside
 rm -f "$E2E_RUN/config.ini"
 e2e_click_on "$second" main.SpeedButton1   # X: it saves
 e2e_poll 100 _e2e_dead "$E2E_OTHER_PID" || e2e_fail "the copy played anyway did not end at X"
