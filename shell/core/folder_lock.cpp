@@ -144,7 +144,7 @@ void FolderLock::LetGo() {
   // a close that answers has let go of the lock within a moment more (a
   // taker in this process sees it free); one held by the folder is left.
   constexpr int TakenWithinMilliseconds = 500;
-  constexpr int ClosedWithinMilliseconds = 100;
+  constexpr int ClosedWithinMilliseconds = 20;
   for (int i = 0; i < TakenWithinMilliseconds && !*closed && ::fcntl(fd, F_GETFD) != -1; ++i) ::usleep(1000);
   for (int i = 0; i < ClosedWithinMilliseconds && !*closed; ++i) ::usleep(1000);
 }
