@@ -3,7 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -11,70 +12,90 @@
 
 namespace {
 
-struct SaveJob {
-  std::string directory;
-  ScheduleSettings settings;
-  PlayList tracks;
-  PlayList announcements;
-  LoadReport loaded;
-  std::optional<LevelSettings> levels;
-  std::atomic<bool> done{false};
-  SaveOutcome outcome;  // written by the saving thread before `done`
+class SaveJob : public SaveInFlight {
+ public:
+  SaveJob(std::string dir, const ScheduleSettings& s, const PlayList& t, const PlayList& a, LoadReport l,
+          std::shared_ptr<const SaveInFlight> after)
+      : directory_(std::move(dir)),
+        settings_(s),
+        tracks_(t.Rows()),
+        announcements_(a.Rows()),
+        loaded_(std::move(l)),
+        after_(std::move(after)) {}
 
-  SaveJob(std::string dir, const ScheduleSettings& s, const PlayList& t, const PlayList& a, LoadReport l)
-      : directory(std::move(dir)),
-        settings(s),
-        tracks(t.Rows()),
-        announcements(a.Rows()),
-        loaded(std::move(l)) {}
+  void SetLevels(const LevelSettings& levels) { levels_ = levels; }
 
-  void Save() const {
-    SaveState(directory, settings, tracks, announcements, loaded);
-    if (levels) SaveLevelSettings(directory, *levels);
+  bool Ended() const override { return done_; }
+  SaveOutcome Outcome() const override { return outcome_; }
+
+  // Waits for the save before, then saves; on the saving thread.
+  void Run() {
+    if (const auto* before = dynamic_cast<const SaveJob*>(after_.get())) before->WaitEnded();
+    after_.reset();
+    try {
+      SaveState(directory_, settings_, tracks_, announcements_, loaded_);
+      if (levels_) SaveLevelSettings(directory_, *levels_);
+    } catch (const std::exception& e) {
+      outcome_.kind = SaveOutcome::Kind::Failed;
+      outcome_.text = e.what();
+    }
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    ended_.notify_all();
   }
+
+ private:
+  void WaitEnded() const {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return done_.load(); });
+  }
+
+  std::string directory_;
+  ScheduleSettings settings_;
+  PlayList tracks_;
+  PlayList announcements_;
+  LoadReport loaded_;
+  std::optional<LevelSettings> levels_;
+  std::shared_ptr<const SaveInFlight> after_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable ended_;
+  std::atomic<bool> done_{false};
+  SaveOutcome outcome_;  // written by the saving thread before `done_`
 };
 
 }  // namespace
 
 std::string SaveNoAnswerText(const std::string& directory) {
   return "La carpeta \"" + PathToUtf8(directory) +
-         "\" no responde: no se han podido guardar las listas ni la configuraci\xC3\xB3n";
+         "\" no responde: todav\xC3\xAD"
+         "a no se han podido guardar las listas ni la configuraci\xC3\xB3n";
 }
 
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
-                                const LevelSettings* levels) {
-  auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded);
-  if (levels) job->levels = *levels;
+                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after) {
+  if (after && after->Ended()) after.reset();
+  auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
+  if (levels) job->SetLevels(*levels);
+  try {
+    std::thread([job] { job->Run(); }).detach();
+  } catch (const std::exception&) {
+    // No thread to be had: the save is made here, unless the one before is
+    // still in flight (this thread never waits on the folder).
+    if (after) return {SaveOutcome::Kind::NoAnswer, SaveNoAnswerText(directory), after};
+    job->Run();
+    return job->Outcome();
+  }
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, job] {
-    if (job->done) loop.quit();
+    if (job->Ended()) loop.quit();
   });
-  try {
-    std::thread([job] {
-      try {
-        job->Save();
-      } catch (const std::exception& e) {
-        job->outcome.kind = SaveOutcome::Kind::Failed;
-        job->outcome.text = e.what();
-      }
-      job->done = true;
-    }).detach();
-  } catch (const std::exception&) {
-    // No thread to be had: the save is made here.
-    try {
-      job->Save();
-      return {};
-    } catch (const std::exception& failure) {
-      return {SaveOutcome::Kind::Failed, failure.what()};
-    }
-  }
   QTimer::singleShot(bound, &loop, &QEventLoop::quit);
   poll.start();
-  if (!job->done) loop.exec();
-  if (!job->done) return {SaveOutcome::Kind::NoAnswer, SaveNoAnswerText(directory)};
-  return job->outcome;
+  if (!job->Ended()) loop.exec();
+  if (!job->Ended()) return {SaveOutcome::Kind::NoAnswer, SaveNoAnswerText(directory), job};
+  return job->Outcome();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "library/core/level_settings_file.h"
@@ -12,20 +13,38 @@
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
 
+class SaveInFlight;
+
 struct SaveOutcome {
   enum class Kind { Saved, Failed, NoAnswer } kind = Kind::Saved;
   std::string text;  // Failed: the error's own text; NoAnswer: what to tell the user
+  // NoAnswer: the save, which goes on by itself and may still end, saved or
+  // failed.
+  std::shared_ptr<const SaveInFlight> still;
 };
 
-// The text of a save that had not ended within its bound.
+// A save that had not ended within its bound. Asked from the GUI thread.
+class SaveInFlight {
+ public:
+  virtual ~SaveInFlight() = default;
+  virtual bool Ended() const = 0;
+  // Once Ended(): Saved or Failed, as a save that ended in time gives.
+  virtual SaveOutcome Outcome() const = 0;
+};
+
+// The text of a save that had not ended within its bound. It says no more
+// than is known: the save goes on and may still end.
 std::string SaveNoAnswerText(const std::string& directory);
 
 // Saves copies of the lists and the settings as SaveState does, then, when
 // given, the levelling settings (volumen.ini), on a thread of its own, and
 // returns once it has ended or `bound` has passed, whichever comes first; the
 // event loop runs meanwhile. A save that has not ended goes on by itself and
-// may still end later.
+// may still end later. A save given `after` (an earlier one still in flight)
+// writes only once that one has ended, so that two saves never write one
+// folder's files at once, and its bound counts the wait.
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
-                                const LevelSettings* levels = nullptr);
+                                const LevelSettings* levels = nullptr,
+                                std::shared_ptr<const SaveInFlight> after = nullptr);

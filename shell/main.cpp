@@ -36,6 +36,8 @@
 #include "shell/error_box.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
+#include "shell/posted_reports.h"
+#include "shell/process_end.h"
 #include "shell/process_start.h"
 #include "shell/running_copy.h"
 #include "shell/scale_fit.h"
@@ -149,8 +151,12 @@ int main(int argc, char** argv) {
   }
 
   FinishWarmUp();
+  // Ends the process once the objects below are gone.
+  ProcessEnd processEnd;
   ErrorBox errors;
   DesktopUrlLauncher launcher(errors);
+  // What other threads tell, for as long as the box is there.
+  PostedReports reports(errors);
 
   // Where the state files and the log live, held by this copy alone before any
   // of them is read: a second copy in the same folder says so and ends.
@@ -163,43 +169,39 @@ int main(int argc, char** argv) {
   }
   std::error_code cwdError;
   const std::string startFolder = std::filesystem::current_path(cwdError).string();
-  const FolderLock folderLock(startFolder);
+  FolderLock folderLock(startFolder);
   const std::string socketPath = RunningCopySocketPath(startFolder, std::getenv("XDG_RUNTIME_DIR"));
+  // Played anyway beside a copy that holds the folder and does not answer.
+  bool beside = false;
   if (folderLock.GetState() == FolderLock::State::TakenByOther) {
     // The copy that runs there shows its window again; the box only when it
-    // cannot be asked.
-    if (AskRunningCopyToShow(socketPath)) return 0;
-    errors.Report(AlreadyOpenHereText);
-    return 1;
+    // cannot be asked. One whose main thread has ended is not asked.
+    if (!folderLock.HolderEnded() && AskRunningCopyToShow(socketPath)) return 0;
+    if (socketPath.empty()) {
+      errors.Report(AlreadyOpenHereText);
+      return 1;
+    }
+    if (!AskToPlayBesideSilentCopy(startFolder, folderLock.HolderEnded())) return 1;
+    beside = true;
+    folderLock.TakeWhenFree();
   }
 
   auto levellingStuck = std::make_shared<std::atomic<int>>(0);
   // The sound library (its registry, playbin, the sink) is set up on the
   // engine's thread once the main window is on the screen, not before.
   auto engine = std::make_unique<DeviceEngine>(
-      [&errors] {
+      [warn = reports.Handler()] {
         auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);
         // Told once per outage of the sound output, through the error box, so
         // that a shop never plays silence believing it plays music. The warning
         // comes from the engine's thread, in the middle of a start.
-        made->SetWarningHandler([&errors](const std::string& text) {
-          QMetaObject::invokeMethod(
-              qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
-        });
+        made->SetWarningHandler(warn);
         return made;
       },
       EngineOptions(levellingStuck));
   DeviceEngine& deviceEngine = *engine;
   // A player without its sound library cannot do its work: say why and end.
-  deviceEngine.SetUnavailableHandler([&errors](const std::string& text) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [&errors, text] {
-          errors.Report(text);
-          QCoreApplication::exit(1);
-        },
-        Qt::QueuedConnection);
-  });
+  deviceEngine.SetUnavailableHandler(reports.Handler([] { QCoreApplication::exit(1); }));
   Player player(std::move(engine));
   // The lists' files are measured on a worker of low priority as their rows
   // come in; its threads stuck on a dead share and the engine's count
@@ -216,15 +218,14 @@ int main(int argc, char** argv) {
                                                   MeasureLoudness, std::move(options));
   }
   // Told once, through the error box; the log's writer thread only posts it.
-  player.Log.SetFailureHandler([&errors](const std::string& text) {
-    QMetaObject::invokeMethod(
-        qApp, [&errors, text] { errors.Report(text); }, Qt::QueuedConnection);
-  });
+  player.Log.SetFailureHandler(reports.Handler());
 
   const AppWindows windows(player, errors, launcher);
   MainWindow& mainWindow = windows.Main();
   AboutWindow& aboutWindow = windows.About();
   mainWindow.SetPlayWhenLoaded(options.playWhenLoaded);
+  // Beside a copy that may still write, nothing is saved.
+  mainWindow.SetSavesNothing(beside && !folderLock.HolderEnded());
 
   // SIGTERM, SIGHUP, SIGINT and SIGQUIT: saved like a close, with nobody to ask
   // after a failure.
@@ -241,7 +242,9 @@ int main(int argc, char** argv) {
 
   // A second start in this folder brings the window back, from "_" too.
   const RunningCopyListener runningCopy(
-      folderLock.GetState() == FolderLock::State::Held ? socketPath : std::string(),
+      folderLock.GetState() == FolderLock::State::Held || (beside && folderLock.HolderEnded())
+          ? socketPath
+          : std::string(),
       [&mainWindow] { mainWindow.ShowAgain(); });
 
   // The device is made once the main window has been painted, so that the
@@ -258,5 +261,13 @@ int main(int argc, char** argv) {
   QTimer::singleShot(500, &app, prepare);
 
   const int status = app.exec();
-  return status != 0 ? status : mainWindow.ExitStatus();
+  const int ending = status != 0 ? status : mainWindow.ExitStatus();
+  // A save the start folder still holds up: nothing waits on that folder any
+  // more, and nothing is torn down under the threads it holds.
+  if (mainWindow.SaveHeldUp()) {
+    reports.Close();
+    folderLock.LetGo();
+    EndTheProcessNow(ending);
+  }
+  return processEnd.EndWith(ending);
 }

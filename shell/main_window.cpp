@@ -44,11 +44,13 @@ namespace {
 QString FromWindows1252(const char* bytes) { return QString::fromStdString(Windows1252ToUtf8(bytes)); }
 
 enum class DefaultAnswer { Yes, No };
+enum class Answer { Yes, No, Settled };
 
 // Asks a yes/no question, answered by Enter with `byDefault` and by Escape
-// with "No"; true on "Sí".
-bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon,
-              DefaultAnswer byDefault) {
+// with "No". While it waits, `settled` (when given) is looked at every 50 ms:
+// once true, the box goes by itself with Answer::Settled.
+Answer Ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon,
+           DefaultAnswer byDefault, const std::function<bool()>& settled = {}) {
   QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
   // Only the main window waits for the answer: an open browser stays usable.
   box.setWindowModality(Qt::WindowModal);
@@ -59,8 +61,26 @@ bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessag
   box.setDefaultButton(byDefault == DefaultAnswer::Yes ? yes : no);
   box.setEscapeButton(no);
   const KeptAbove kept(&box);
+  bool wasSettled = false;
+  QTimer watch;
+  if (settled) {
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+      if (!settled()) return;
+      wasSettled = true;
+      box.done(QDialog::Rejected);
+    });
+    watch.start();
+  }
   box.exec();
-  return box.clickedButton() == yes;
+  if (wasSettled) return Answer::Settled;
+  return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+}
+
+// True on "Sí".
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text, QMessageBox::Icon icon,
+              DefaultAnswer byDefault) {
+  return Ask(owner, title, text, icon, byDefault) == Answer::Yes;
 }
 
 }  // namespace
@@ -426,12 +446,17 @@ bool MainWindow::LoadSavedState() {
 // Closing ------------------------------------------------------------------
 
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
-  return SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                             player_.Loaded, bound, &player_.Levels);
+  SaveOutcome saved =
+      SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
+                          player_.Loaded, bound, &player_.Levels, inFlight_);
+  inFlight_ = saved.still;
+  return saved;
 }
 
+bool MainWindow::SaveHeldUp() const { return inFlight_ && !inFlight_->Ended(); }
+
 bool MainWindow::SaveQuietly() {
-  if (!player_.Lifecycle.Loaded()) return true;
+  if (!player_.Lifecycle.Loaded() || savesNothing_) return true;
   // The end of the program waits for the save this long at most, whatever
   // holds the start folder up.
   const SaveOutcome saved = Save(QuietSaveBound);
@@ -453,10 +478,24 @@ void MainWindow::SaveAndQuit() {
 bool MainWindow::SaveBeforeClose() {
   // Before the one-time load the lists and settings are the defaults: saved,
   // they would take the place of the files the load has yet to read.
-  if (!player_.Lifecycle.Loaded()) return true;
+  if (!player_.Lifecycle.Loaded() || savesNothing_) return true;
   if (saving_) return false;  // a second close while the first one saves
   saving_ = true;
-  const SaveOutcome saved = Save(CloseSaveBound);
+  SaveOutcome saved = Save(CloseSaveBound);
+  if (saved.kind == SaveOutcome::Kind::NoAnswer) {
+    // "No" by default, as below. The question says what is known: not saved
+    // yet; the save goes on and may still end, whichever the answer.
+    const std::shared_ptr<const SaveInFlight> still = saved.still;
+    const Answer answer = Ask(this, QStringLiteral("Tandemia"),
+                              QString::fromStdString(WithFullStop(saved.text)) + QStringLiteral("\n\n") +
+                                  FromWindows1252(QuitUnsavedQuestion),
+                              QMessageBox::Warning, DefaultAnswer::No, [still] { return still->Ended(); });
+    if (answer != Answer::Settled) {
+      saving_ = false;
+      return answer == Answer::Yes || player_.Lifecycle.Closing();
+    }
+    saved = still->Outcome();
+  }
   saving_ = false;
   if (saved.kind == SaveOutcome::Kind::Saved) {
     // Files that could not be read at start-up were left as they were: said

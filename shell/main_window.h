@@ -16,6 +16,7 @@
 
 struct EngineEvent;
 struct SaveOutcome;
+class SaveInFlight;
 class EmissionReportMenu;
 class ErrorReporter;
 class NowPlaying;
@@ -55,6 +56,9 @@ class MainWindow : public QWidget {
   // PARAR meanwhile takes its place.
   void SetPlayWhenLoaded(bool on) { playWhenLoaded_ = on; }
   static constexpr std::chrono::milliseconds KeptLevelsBound{3000};
+  // Played beside another copy of the folder that may still write its
+  // files: no save writes anything (the lists and settings stay as they are).
+  void SetSavesNothing(bool on) { savesNothing_ = on; }
 
   Scheduler& Schedule() { return *scheduler_; }
 
@@ -66,6 +70,8 @@ class MainWindow : public QWidget {
   // on stderr and makes ExitStatus() 1.
   void SaveAndQuit();
   int ExitStatus() const { return exitStatus_; }
+  // A save that the start folder held up beyond its bound is still in flight.
+  bool SaveHeldUp() const;
 
   // The controls that the tests drive and look at.
   QLabel* Banner() const { return banner_; }
@@ -126,6 +132,11 @@ class MainWindow : public QWidget {
 
   // Runs the save of a close. On a failure the error is shown and the user is
   // asked whether to quit without saving; returns whether the window may close.
+  // A start folder that does not answer within the bound gets the question at
+  // once, saying that the lists are not saved yet: the save goes on, and one
+  // that ends while the question waits answers it (saved: the window closes;
+  // failed: its error and the question as for any failure). After "No" it
+  // goes on by itself and says nothing; the next save waits for it.
   // A close before the one-time load has run saves nothing and closes.
   bool SaveBeforeClose();
   // The save of the state files, waiting for it at most `bound`.
@@ -207,7 +218,10 @@ class MainWindow : public QWidget {
   bool playWhenLoaded_ = false;
   bool pressOwed_ = false;  // --reproducir's press waits for the kept measurements
   bool toldLeftAlone_ = false;
-  bool saving_ = false;          // the close's save runs
+  bool saving_ = false;  // the close's save runs
+  bool savesNothing_ = false;
+  // The last save that did not end within its bound, while it may still run.
+  std::shared_ptr<const SaveInFlight> inFlight_;
   int exitStatus_ = 0;           // what the program ends with after SaveAndQuit
   std::vector<QTimer*> asleep_;  // the timers SleepWhenIdle stopped
   // How long a close, and a save without questions (SIGTERM, the session's

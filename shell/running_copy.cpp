@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <cstdio>
 #include <utility>
 
 #include <sys/stat.h>
+#include "shell/kept_above.h"
+#include "text/core/windows1252.h"
 
 namespace {
 
@@ -40,6 +44,37 @@ bool AskRunningCopyToShow(const std::string& socketPath, int waitMilliseconds) {
     answer += socket.read(MaxRequest);
   }
   return answer == Answer;
+}
+
+std::string SilentCopyQuestion(const std::string& folder, bool ended) {
+  std::string text = "Tandemia ya est\xC3\xA1 abierto en la carpeta \"" + PathToUtf8(folder) +
+                     "\", pero esa copia no responde";
+  if (ended)
+    text += ": se ha cerrado, pero sigue esperando a un archivo que no responde y ya no puede guardar nada.";
+  else
+    text += " en 3 segundos.";
+  text +=
+      "\n\n\xC2\xBF"
+      "Desea reproducir de todos modos?";
+  if (!ended) text += " Esta copia no guardar\xC3\xA1 las listas ni la configuraci\xC3\xB3n.";
+  return text;
+}
+
+bool AskToPlayBesideSilentCopy(const std::string& folder, bool ended) {
+  // Also where a session's errors go, for whoever looks at why a start did
+  // not play.
+  std::fprintf(stderr, "tandemia: %s\n", SilentCopyQuestion(folder, ended).c_str());
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tandemia"),
+                  QString::fromStdString(SilentCopyQuestion(folder, ended)), QMessageBox::NoButton);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  QPushButton* yes = box.addButton(QStringLiteral("S\u00ed"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  const KeptAbove kept(&box);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 RunningCopyListener::RunningCopyListener(const std::string& socketPath, std::function<void()> show)

@@ -17,6 +17,16 @@ class QLocalServer;
 // nobody listens or the other copy is still starting.
 bool AskRunningCopyToShow(const std::string& socketPath, int waitMilliseconds = 3000);
 
+// The question of a start in `folder` whose lock another copy holds that does
+// not answer: its main thread has ended (`ended`: killed while other threads
+// of it wait on a share that does not answer), or it gave no answer within
+// the wait. UTF-8.
+std::string SilentCopyQuestion(const std::string& folder, bool ended);
+
+// Asks SilentCopyQuestion with "Sí" and "No" ("No" by default, and Escape);
+// true on "Sí": play anyway.
+bool AskToPlayBesideSilentCopy(const std::string& folder, bool ended);
+
 class RunningCopyListener : public QObject {
  public:
   // Listens at `socketPath` (nothing when empty), which only the holder of

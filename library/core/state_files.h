@@ -37,6 +37,12 @@ class ConversionError : public std::runtime_error {
 inline constexpr const char* QuitWithoutSavingQuestion =
     "No se han podido guardar las listas y la configuraci\xF3n. \xBF"
     "Desea salir sin guardar?";
+// When the save has not ended in time (a start folder that does not answer),
+// the UI shows what it knows after it and asks this: Yes closes the program
+// without waiting for the save.
+inline constexpr const char* QuitUnsavedQuestion =
+    "\xBF"
+    "Desea salir sin guardar?";
 
 // Whether a list file can hold `path` on one line that reads back as it was
 // written: a line feed or a carriage return would split the line or shift

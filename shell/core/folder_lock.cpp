@@ -3,12 +3,18 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <sys/un.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -43,6 +49,47 @@ int OpenLockFile(const std::string& path) {
   return fd;
 }
 
+// The process that holds a flock on `fd`'s file, from the system's table of
+// locks (which asks the folder nothing); 0 when none is found.
+long LockHolder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return 0;
+  long holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:2a:5678 0 EOF"; a waiter's line
+    // has "->" after its number.
+    char kind[16];
+    long pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &devMajor, &devMinor, &inode) != 5)
+      continue;
+    if (std::string(kind) == "FLOCK" && devMajor == major(st.st_dev) && devMinor == minor(st.st_dev) &&
+        inode == st.st_ino)
+      holder = pid;
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+// Whether process `pid`'s main thread has ended: a zombie, or gone.
+bool MainThreadEnded(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  std::FILE* stat = std::fopen(path, "re");
+  if (!stat) return false;  // not ours to see, or just gone: not known
+  char text[512] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  const std::string line(text, n);
+  const std::size_t close = line.rfind(") ");
+  return close != std::string::npos && close + 2 < line.size() &&
+         (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
 }  // namespace
 
 FolderLock::FolderLock(const std::string& folder) {
@@ -58,12 +105,48 @@ FolderLock::FolderLock(const std::string& folder) {
     return;
   }
   state_ = errno == EWOULDBLOCK ? State::TakenByOther : State::Unavailable;
+  if (state_ == State::TakenByOther) {
+    const long holder = LockHolder(fd_);
+    holderEnded_ = holder > 0 && MainThreadEnded(holder);
+    return;  // kept for TakeWhenFree
+  }
   ::close(fd_);
   fd_ = -1;
 }
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+void FolderLock::TakeWhenFree() {
+  if (state_ != State::TakenByOther || fd_ < 0) return;
+  const int fd = fd_;
+  try {
+    // Woken when the holder lets go; left waiting to the process's end.
+    std::thread([fd] { (void)::flock(fd, LOCK_EX); }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+FolderLock::~FolderLock() { LetGo(); }
+
+void FolderLock::LetGo() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  auto closed = std::make_shared<std::atomic<bool>>(false);
+  try {
+    std::thread([fd, closed] {
+      ::close(fd);
+      *closed = true;
+    }).detach();
+  } catch (const std::system_error&) {
+    return;
+  }
+  // Our own thread taking the descriptor is waited for, never the folder: a
+  // thread is made and run within this bound on any machine that runs. Then
+  // a close that answers has let go of the lock within a moment more (a
+  // taker in this process sees it free); one held by the folder is left.
+  constexpr int TakenWithinMilliseconds = 500;
+  constexpr int ClosedWithinMilliseconds = 20;
+  for (int i = 0; i < TakenWithinMilliseconds && !*closed && ::fcntl(fd, F_GETFD) != -1; ++i) ::usleep(1000);
+  for (int i = 0; i < ClosedWithinMilliseconds && !*closed; ++i) ::usleep(1000);
 }
 
 std::string RunningCopySocketPath(const std::string& folder, const char* runtimeDir) {

@@ -6,16 +6,20 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "tests/library/state_test_support.h"
 
@@ -103,6 +107,49 @@ TEST(FolderLock, AKilledHolderLeavesNoStaleLock) {
   kill(pid, SIGKILL);
   ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
   EXPECT_EQ(FolderLock(folder.Path()).GetState(), State::Held);
+}
+
+// A holder whose main thread has ended while another thread of it still
+// runs (as a copy killed while a thread waits on a share that does not
+// answer) keeps the lock; a second taker sees that its main thread is gone.
+TEST(FolderLock, ASecondTakerSeesWhetherTheHoldersMainThreadHasEnded) {
+  for (const bool mainThreadEnds : {false, true}) {
+    SCOPED_TRACE(mainThreadEnds ? "main thread ended" : "running");
+    Folder folder;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static FolderLock* lock = new FolderLock(folder.Path());
+      const char state = lock->GetState() == State::Held ? 'H' : 'x';
+      std::thread([] {
+        for (;;) pause();
+      }).detach();
+      (void)!write(ready[1], &state, 1);
+      if (mainThreadEnds) syscall(SYS_exit, 0);  // this thread alone, without unwinding
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(state, 'H');
+    if (mainThreadEnds) {
+      // Until the system shows the main thread as a zombie.
+      for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        if (text.find(") Z") != std::string::npos) break;
+        usleep(2000);
+      }
+    }
+    const FolderLock second(folder.Path());
+    EXPECT_EQ(second.GetState(), State::TakenByOther);
+    EXPECT_EQ(second.HolderEnded(), mainThreadEnds);
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+  }
 }
 
 TEST(FolderLock, AProgramThePlayerStartsDoesNotKeepTheLock) {

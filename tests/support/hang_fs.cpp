@@ -24,6 +24,9 @@
 //
 //   block-open NAME         every open of NAME waits
 //   block-read NAME         every read of NAME waits (so its first one does)
+//   block-flush NAME        every close of NAME waits, dead or alive (the
+//                           flush a share whose files are written asks its
+//                           server for at every close: NFS, CIFS, FUSE)
 //   block-after NAME BYTES  the next BYTES bytes read from NAME (any reader,
 //                           any offset) are served, later reads wait; a read
 //                           that crosses the limit returns the bytes before it
@@ -34,7 +37,8 @@
 //   unblock NAME            drops NAME's rules; what waited for them goes on,
 //                           unless the share is dead
 //   die                     every operation waits: lookup, getattr, readdir,
-//                           open, read, readlink, statfs; close does not (as
+//                           open, read, readlink, statfs; close does not
+//                           unless block-flush holds it (as
 //                           on NFS or CIFS, closing a file that was only read
 //                           asks the server nothing), so that a process that
 //                           holds a file of the share can still end
@@ -98,7 +102,7 @@ namespace {
 
 constexpr int kUnavailable = 77;
 
-enum class Op { kLookup, kGetattr, kReadlink, kOpendir, kReaddir, kOpen, kRead, kStatfs };
+enum class Op { kLookup, kGetattr, kReadlink, kOpendir, kReaddir, kOpen, kRead, kStatfs, kFlush };
 
 const char* OpName(Op op) {
   switch (op) {
@@ -110,6 +114,7 @@ const char* OpName(Op op) {
     case Op::kOpen: return "open";
     case Op::kRead: return "read";
     case Op::kStatfs: return "statfs";
+    case Op::kFlush: return "flush";
   }
   return "?";
 }
@@ -117,6 +122,7 @@ const char* OpName(Op op) {
 struct Rules {
   bool open = false;
   bool read = false;
+  bool flush = false;
   bool limited = false;
   uint64_t allowance = 0;  // bytes still served while limited
   int slow_ms = 0;         // every read answered this late
@@ -214,11 +220,12 @@ class Share {
     if (verb == "revive") {
       dead_ = false;
       rules_.clear();
-    } else if (verb == "block-open" || verb == "block-read" || verb == "unblock") {
+    } else if (verb == "block-open" || verb == "block-read" || verb == "block-flush" || verb == "unblock") {
       std::string name = Name(rest);
       if (name.empty()) return "error " + verb + " needs a NAME";
       if (verb == "block-open") rules_[name].open = true;
       if (verb == "block-read") rules_[name].read = true;
+      if (verb == "block-flush") rules_[name].flush = true;
       if (verb == "unblock") rules_.erase(name);
     } else if (verb == "block-after") {
       size_t last = rest.rfind(' ');
@@ -300,11 +307,12 @@ class Share {
   }
 
   bool BlockedLocked(Op op, const std::string& path) const {
-    if (dead_) return true;
+    if (dead_ && op != Op::kFlush) return true;
     auto it = rules_.find(path);
     if (it == rules_.end()) return false;
     const Rules& r = it->second;
-    return (op == Op::kOpen && r.open) || (op == Op::kRead && (r.read || (r.limited && r.allowance == 0)));
+    return (op == Op::kOpen && r.open) || (op == Op::kFlush && r.flush) ||
+           (op == Op::kRead && (r.read || (r.limited && r.allowance == 0)));
   }
 
   size_t TakeLocked(Op op, const std::string& path, size_t size) {
@@ -478,6 +486,12 @@ void Read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_i
   });
 }
 
+void Flush(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
+  std::string path;
+  if (!Known(req, ino, &path)) return;
+  share->Admit(Op::kFlush, path, 0, [req](size_t) { fuse_reply_err(req, 0); });
+}
+
 void Release(fuse_req_t req, fuse_ino_t, fuse_file_info* fi) {
   close(static_cast<int>(fi->fh));
   fuse_reply_err(req, 0);
@@ -610,6 +624,7 @@ int Serve(const std::string& source, const std::string& mountpoint, const std::s
   ops.releasedir = Releasedir;
   ops.open = Open;
   ops.read = Read;
+  ops.flush = Flush;
   ops.release = Release;
   ops.statfs = Statfs;
 

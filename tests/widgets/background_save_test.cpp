@@ -4,6 +4,7 @@
 #include "shell/background_save.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "support/hang_fs.h"
 
@@ -79,6 +81,44 @@ TEST(BackgroundSave, AFolderThatDoesNotAnswerHoldsTheCallerOnlyForTheBound) {
   EXPECT_EQ(saved.kind, SaveOutcome::Kind::NoAnswer);
   EXPECT_EQ(saved.text, SaveNoAnswerText(share.mount_point()));
   // The fixture's end lets the stuck save go.
+}
+
+// A save held up by a folder that does not answer goes on; the next save
+// writes only once it has ended, and both tell how they ended once they have.
+TEST(BackgroundSave, ASaveInFlightEndsLaterAndTheNextOneWaitsForIt) {
+  std::string why;
+  if (!HangFs::Available(&why)) GTEST_SKIP() << why;
+  QTemporaryDir source, local;
+  HangFs share(source.path().toStdString());
+  ASSERT_TRUE(share.ok()) << share.error();
+  ASSERT_TRUE(share.Die());
+  ScheduleSettings settings;
+  PlayList tracks, announcements;
+  AddRow(tracks, "/m/uno.mp3");
+  const SaveOutcome first =
+      SaveInTheBackground(share.mount_point(), settings, tracks, announcements, LoadReport(), 300ms);
+  ASSERT_EQ(first.kind, SaveOutcome::Kind::NoAnswer);
+  ASSERT_TRUE(first.still);
+  const SaveOutcome second = SaveInTheBackground(local.path().toStdString(), settings, tracks, announcements,
+                                                 LoadReport(), 300ms, nullptr, first.still);
+  EXPECT_EQ(second.kind, SaveOutcome::Kind::NoAnswer) << "the second save did not wait for the first";
+  ASSERT_TRUE(second.still);
+  EXPECT_FALSE(QFile::exists(local.filePath(ConfigFileName)))
+      << "the second save wrote before the first ended";
+  EXPECT_FALSE(first.still->Ended());
+  ASSERT_TRUE(share.Revive());
+  // The share is read-only: the first ends as a failure with the system's
+  // text, and the second then saves.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!second.still->Ended() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(first.still->Ended());
+  EXPECT_EQ(first.still->Outcome().kind, SaveOutcome::Kind::Failed);
+  ASSERT_TRUE(second.still->Ended());
+  EXPECT_EQ(second.still->Outcome().kind, SaveOutcome::Kind::Saved) << second.still->Outcome().text;
+  EXPECT_FALSE(Contents(local.filePath(ConfigFileName)).empty());
 }
 
 }  // namespace
