@@ -393,10 +393,11 @@ int RunMidi(const std::string& kind, const std::string& way, const std::string& 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
-                 "[FORMAT...] | midi device|bare handover|restart DIR STARTS\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s start DIR RUNS [nosync|sync] | check DIR RUNS | memory device|bare|fresh DIR STARTS "
+        "[FORMAT...] | midi device|bare handover|restart DIR STARTS\n",
+        argv[0]);
     return 2;
   }
   try {

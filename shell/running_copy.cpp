@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <sys/stat.h>
 #include "shell/kept_above.h"
 #include "text/core/windows1252.h"
+#include <sys/stat.h>
 
 namespace {
 

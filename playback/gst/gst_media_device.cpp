@@ -21,8 +21,8 @@
 
 #include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
-#include "playback/gst/parse_pipeline.h"
 #include "playback/gst/openmp_teams.h"
+#include "playback/gst/parse_pipeline.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"

@@ -5,8 +5,8 @@
 // is given up and the next file gets a fresh one.
 #pragma once
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
