@@ -40,6 +40,9 @@ constexpr int kThreadNoise = 2;
 // hold its sound font (about 8 MB) and a thread.
 constexpr int kHandOverWarmUpPairs = 2;
 constexpr int kHandOverPairs = 10;
+// Less than one synthesiser kept: the heap of a machine busy with other
+// work was seen 3.5 MB higher after the ten, with every synthesiser gone.
+constexpr long kHandOverGrowthBoundKb = 6 * 1024;
 
 class MidiSoak : public ::testing::Test {
  protected:
@@ -191,7 +194,7 @@ TEST_F(MidiSoak, ThreadsAndMemoryComeBackAfterAnyNumberOfMidiHandOvers) {
                                    std::to_string(afterFirst.residentKb) + " " +
                                    std::to_string(after.residentKb));
   EXPECT_LE(after.threads, afterFirst.threads + kThreadNoise) << "the MIDI hand-overs left threads behind";
-  EXPECT_LT(after.residentKb - afterFirst.residentKb, kGrowthBoundKb)
+  EXPECT_LT(after.residentKb - afterFirst.residentKb, kHandOverGrowthBoundKb)
       << "resident memory grows with the number of MIDI hand-overs";
 }
 
