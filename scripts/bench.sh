@@ -108,6 +108,10 @@ echo "== the silence between items, beside gst-play-1.0 and the gapless floor"
 bash bench/silence.sh "$build/tandemia" "$build/bench/gapless_floor" 2>"$out/silence.log" | tee -a "$results" >/dev/null ||
   failed "Silence between two items" "median <= floor + 5 ms" "$out/silence.log"
 
+echo "== the music after the sound server restarts and after it hangs (10 of each)"
+bash bench/server_return.sh "$build/tandemia" 10 2>"$out/server_return.log" | tee -a "$results" >/dev/null ||
+  failed "Music after the sound server's return" "<= 5 s" "$out/server_return.log"
+
 echo "== a jump's silence, and REPRODUCIR to sound"
 bash bench/jump.sh "$build/tandemia" "$build/bench/gapless_floor" 2>"$out/jump.log" | tee -a "$results" >/dev/null ||
   failed "Silence of a jump" "<= 150 ms" "$out/jump.log"
