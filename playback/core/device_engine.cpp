@@ -162,14 +162,22 @@ class Worker {
   // Whether a file of `fileSystem` may be tried now, within the cap of
   // threads left in reads.
   bool MayTry(const std::string& fileSystem, Clock::time_point now) {
+    return hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck, MayHang(fileSystem));
+  }
+  // A network or FUSE file system, whose reads may never return.
+  bool MayHang(const std::string& fileSystem) const {
     const auto remote = shared_.options.remoteMountPoints ? shared_.options.remoteMountPoints()
                                                           : RemoteMountPoints(ReadMountTable());
-    const bool mayHang = std::find(remote.begin(), remote.end(), fileSystem) != remote.end();
-    return hung_.MayTry(fileSystem, now, shared_.Stuck() < shared_.options.maxStuck, mayHang);
+    return std::find(remote.begin(), remote.end(), fileSystem) != remote.end();
+  }
+  // The first look at a share not yet known to answer, while another one
+  // does not: every wait on it is the short one. A local disc (a stick
+  // that wakes up slowly, a busy machine) always gets the whole deadline.
+  bool FirstLookAmongHung(const std::string& fileSystem) const {
+    return hung_.FirstLookAmongHung(fileSystem) && MayHang(fileSystem);
   }
   std::chrono::milliseconds LookDeadline(const std::string& fileSystem) const {
-    return hung_.FirstLookAmongHung(fileSystem) ? shared_.options.firstLookDeadline
-                                                : shared_.options.tagDeadline;
+    return FirstLookAmongHung(fileSystem) ? shared_.options.firstLookDeadline : shared_.options.tagDeadline;
   }
   std::string FileSystem(const std::string& path) const {
     const auto points =
@@ -190,7 +198,7 @@ class Worker {
   void FinishQueueLook();
   // Whether the file's first bytes are read within the file look's
   // deadline; the thread of a look that does not come back is left to it.
-  bool FileAnswers(const std::string& path);
+  bool FileAnswers(const std::string& path, std::chrono::milliseconds deadline);
   // The item that plays ends for its output: `kind` Ended or Stalled, with
   // `text`; no file system is marked.
   void EndForOutput(EngineEvent::Kind kind, std::string text);
@@ -293,6 +301,9 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     }
     fileSystem = realSystem;
   }
+  // Decided before the tag answers, which makes the share known to answer:
+  // a share whose files hang only past their tag holds the open up instead.
+  const bool shortWaits = FirstLookAmongHung(fileSystem);
   bool answered = resolved;
   if (answered && start.readTag) {
     auto reader = shared_.options.readTag;
@@ -311,6 +322,8 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   try {
     device->SetFileName(start.path);
     device->SetGain(start.gain);
+    device->SetOpenWait(shortWaits ? shared_.options.firstLookDeadline
+                                   : std::chrono::milliseconds(MediaOpenWaitMilliseconds));
     device->Open();
     hung_.MarkAnswered(fileSystem);
     if (start.seek)
@@ -331,7 +344,8 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     device->Close();
     // A sound server that hangs holds the open up as a file that hangs
     // does: the file is blamed only when it does not answer either.
-    if (FileAnswers(start.path)) {
+    if (FileAnswers(start.path, shortWaits ? shared_.options.firstLookDeadline
+                                           : shared_.options.fileLookDeadline)) {
       const std::optional<std::string> trouble =
           device->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
       Fail(start, trouble ? *trouble : e.what(), tag, "output");
@@ -368,7 +382,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   shared_.Post(std::move(event));
 }
 
-bool Worker::FileAnswers(const std::string& path) {
+bool Worker::FileAnswers(const std::string& path, std::chrono::milliseconds deadline) {
   // No look is spent beyond the cap (the file's own read may be what is
   // stuck): the output is asked instead, and one that takes sound leaves
   // the file to blame.
@@ -376,7 +390,7 @@ bool Worker::FileAnswers(const std::string& path) {
     return device_ && device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500)).has_value();
   auto read = std::make_shared<std::atomic<bool>>(false);
   const bool answered = tags_.Run([path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
-                                  Clock::now() + shared_.options.fileLookDeadline);
+                                  Clock::now() + deadline);
   return answered && read->load();
 }
 
@@ -540,7 +554,7 @@ void Worker::Poll() {
   // A sound server that hangs stops the position as a file that hangs does.
   // While the output is lost, and whenever the file still answers, the
   // output is to blame and no file system is marked.
-  if (silent_ || FileAnswers(path_)) {
+  if (silent_ || FileAnswers(path_, shared_.options.fileLookDeadline)) {
     const std::optional<std::string> trouble =
         device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
     EndForOutput(EngineEvent::Kind::Stalled, trouble ? *trouble : DeviceEngine::OutputStalledText);

@@ -38,9 +38,12 @@ class DeviceEngine : public MediaEngine {
 
   struct Options {
     std::chrono::milliseconds tagDeadline{5000};
-    // The tag read's deadline for the first look at a file system while
-    // another one does not answer: a dead server takes all its shares with
-    // it, and each would otherwise cost a whole deadline of silence.
+    // The deadline of every wait (the tag read, the open, the look after an
+    // open that timed out) at the first look at a network or FUSE file
+    // system while another one does not answer: a dead server takes all its
+    // shares with it, and each would otherwise cost a whole deadline of
+    // silence. A share that is only slow gets the whole deadlines at its
+    // retry.
     std::chrono::milliseconds firstLookDeadline{500};
     std::chrono::milliseconds stallAfter{5000};
     std::chrono::milliseconds retryShareEvery{std::chrono::seconds(60)};

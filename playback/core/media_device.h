@@ -97,6 +97,11 @@ class MediaDevice {
   // as Rewind.
   virtual void SetPosition(std::int32_t milliseconds) = 0;
 
+  // The longest the next Opens may take, instead of MediaOpenWaitMilliseconds
+  // (a file on a share not yet known to answer, tried while another share
+  // does not). Only stored. A device without one ignores it.
+  virtual void SetOpenWait(std::chrono::milliseconds wait) { (void)wait; }
+
   // The gain, as a factor of the amplitude (1: as it is), that the file the
   // next Open opens plays at. Only stored. A device without one ignores it.
   virtual void SetGain(double factor) { (void)factor; }

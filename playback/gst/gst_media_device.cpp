@@ -579,7 +579,7 @@ void GstMediaDevice::Open() {
 
   Playbin& playbin = Pipeline();
   if (gainSwitch_) gainSwitch_->Set(gain_);
-  const auto deadline = After(MediaOpenWaitMilliseconds);
+  const auto deadline = After(static_cast<int>(openWait_.count()));
   auto result = std::make_shared<Opening>();
   const bool ran = playbin.Run([&playbin, path = fileName_, deadline, midiEarly = !soundFont_.empty(),
                                 result] { OpenFile(playbin, path, deadline, midiEarly, *result); },
@@ -592,8 +592,9 @@ void GstMediaDevice::Open() {
       // Whatever holds the file up may hold the playbin's close up as well.
       GiveUpPipeline();
       output = false;
-      text = "El archivo no se ha podido abrir en " + std::to_string(MediaOpenWaitMilliseconds / 1000) +
-             " segundos";
+      const long seconds = std::max<long>(1, static_cast<long>((openWait_.count() + 999) / 1000));
+      text = "El archivo no se ha podido abrir en " + std::to_string(seconds) +
+             (seconds == 1 ? " segundo" : " segundos");
     } else if (!output && OutputMayBeLost()) {
       // A sound server that went away while the file prerolled leaves no
       // error of its own: its sink offers no formats, and the decoders

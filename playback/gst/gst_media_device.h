@@ -102,6 +102,7 @@ class GstMediaDevice : public MediaDevice {
   // The gain of a volume element in the playbin's audio filter chain, set
   // before the file prerolls.
   void SetGain(double factor) override;
+  void SetOpenWait(std::chrono::milliseconds wait) override { openWait_ = wait; }
   // The queued file is set on the playbin as its stream is about to end, and
   // takes over when its own stream starts; its gain is set as that start
   // passes the volume element, ahead of its first sample, so the file before
@@ -153,6 +154,7 @@ class GstMediaDevice : public MediaDevice {
   struct GainSwitch;
   std::shared_ptr<GainSwitch> gainSwitch_;
   double gain_ = 1.0;  // the next Open's
+  std::chrono::milliseconds openWait_{MediaOpenWaitMilliseconds};
   std::string soundFont_;
   WarningHandler warningHandler_;
   std::mutex endMutex_;  // held while the end handler runs

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -39,6 +40,7 @@ class HeldDevice : public MediaDevice {
     std::optional<std::string> outputTrouble;
     std::vector<std::string> opened;
     std::vector<std::string> queued;  // the paths given for a hand-over
+    std::vector<std::chrono::milliseconds> openWaits;  // SetOpenWait's, in order
     std::function<void()> endHandler;
 
     void Release() {
@@ -102,6 +104,10 @@ class HeldDevice : public MediaDevice {
   std::optional<std::string> OutputTrouble(std::chrono::steady_clock::time_point) override {
     std::lock_guard lock(script_->mutex);
     return script_->outputTrouble;
+  }
+  void SetOpenWait(std::chrono::milliseconds wait) override {
+    std::lock_guard lock(script_->mutex);
+    script_->openWaits.push_back(wait);
   }
   bool QueueNext(const std::string& path, double) override {
     std::lock_guard lock(script_->mutex);
@@ -357,6 +363,38 @@ TEST_F(DeviceEngineTest, NoRetryWhileTheCapOfStuckThreadsIsReached) {
   EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
   std::lock_guard lock(tags->mutex);
   EXPECT_EQ(tags->reads.size(), 1u);
+}
+
+// While one share does not answer, the first open on another share not yet
+// known to answer waits the short deadline (its files may hang only past
+// their tag); a local disc, and a share that has answered, get the whole one.
+TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDeadline) {
+  options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/nas2", "/local"}; };
+  options.remoteMountPoints = [] { return std::vector<std::string>{"/nas", "/nas2"}; };
+  options.firstLookDeadline = 300ms;
+  auto engine = Make();
+  {
+    std::lock_guard lock(tags->mutex);
+    tags->hold = true;
+  }
+  engine->Start(Request(1, "/nas/a.mp3"));
+  EXPECT_EQ(Next().text, DeviceEngine::ShareText("/nas"));
+  {
+    std::lock_guard lock(tags->mutex);
+    tags->hold = false;
+    tags->changed.notify_all();
+  }
+  const std::chrono::milliseconds whole(MediaOpenWaitMilliseconds);
+  for (const auto& [item, path, wait] : {std::tuple{2, "/nas2/b.mp3", options.firstLookDeadline},
+                                         std::tuple{3, "/local/c.mp3", whole},
+                                         std::tuple{4, "/nas2/d.mp3", whole}}) {
+    SCOPED_TRACE(path);
+    engine->Start(Request(item, path));
+    ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+    std::lock_guard lock(script->mutex);
+    ASSERT_FALSE(script->openWaits.empty());
+    EXPECT_EQ(script->openWaits.back(), wait);
+  }
 }
 
 TEST_F(DeviceEngineTest, AnOpenThatTimesOutMarksItsShare) {
