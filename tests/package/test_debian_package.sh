@@ -140,7 +140,11 @@ for size in 48 64 128 256; do
   got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/tandemia.png")
   [ "$got" = "${size}x${size}" ] || e2e_fail "the ${size}x${size} icon is $got"
 done
+# Without a warning also under LANG=C, where man renders in plain ASCII and
+# troff has no glyph for a character outside it.
 for page in usr/share/man/man1/tandemia.1.gz usr/share/man/es/man1/tandemia.1.gz; do
+  LC_ALL= LANG=C MANWIDTH=80 man --warnings -l "$root/$page" 2>"$E2E_TMP/man.log" >/dev/null
+  [ ! -s "$E2E_TMP/man.log" ] || e2e_fail "$page under LANG=C: $(cat "$E2E_TMP/man.log")"
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$page" 2>"$E2E_TMP/man.log" >"$E2E_TMP/man.txt"
   [ ! -s "$E2E_TMP/man.log" ] || e2e_fail "$page: $(cat "$E2E_TMP/man.log")"
   for word in config.ini lista_1.dat lista_2.dat manual.html XDG_DATA_DIRS TANDEMIA_VENDOR_SITE; do
