@@ -95,24 +95,24 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
     // The column of the plays an older version recorded only in the month
     // of an upgrade, where there are any.
     const bool older = r.HasOlderVersionPlays();
+    // Every field in one pass of arg(), so that a name holding "%2" stays as it is.
+    const auto count = [](int n) { return QString::number(n); };
     html += QStringLiteral(
                 "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
                 "<tr><th align=\"left\" width=\"%1%\">Locución</th><th width=\"13%\"><small>Completas</small></th>"
                 "<th width=\"13%\"><small>Interrumpidas</small></th>%2<th width=\"13%\"><small>Fallidas</small></th>"
                 "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
                 "emisión</small></th></tr>")
-                .arg(older ? 20 : 32)
-                .arg(older ? QStringLiteral("<th width=\"12%\"><small>Sin final (versión anterior)</small></th>") : QString());
+                .arg(count(older ? 20 : 32),
+                     older ? QStringLiteral("<th width=\"12%\"><small>Sin final (versión anterior)</small></th>")
+                           : QString());
     for (const AnnouncementEmissions& a : r.announcements)
       html += QStringLiteral(
                   "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>%4"
                   "<td align=\"right\">%5</td><td>%6</td><td>%7</td></tr>")
-                  .arg(Html(a.name))
-                  .arg(a.inFull)
-                  .arg(a.interrupted)
-                  .arg(older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString())
-                  .arg(a.failed)
-                  .arg(Unbroken(a.first), Unbroken(a.last));
+                  .arg(Html(a.name), count(a.inFull), count(a.interrupted),
+                       older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString(),
+                       count(a.failed), Unbroken(a.first), Unbroken(a.last));
     html += QStringLiteral("</table>");
   }
   html += QStringLiteral(
@@ -129,8 +129,7 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
                 .arg(static_cast<qulonglong>(r.unreadLines));
   for (const AnnouncementEmissions& a : r.announcements) {
     html += QStringLiteral("<h3>%1</h3><p>Archivo: %2<br/>Emisiones completas: %3</p>")
-                .arg(Html(a.name), Html(a.path))
-                .arg(a.inFull);
+                .arg(Html(a.name), Html(a.path), QString::number(a.inFull));
     html += PlaysTable(a.fullPlays);
     if (a.byOlderVersion == 0) continue;
     html += QStringLiteral("<p>Registradas sin final por una versión anterior: %1</p>").arg(a.byOlderVersion);
