@@ -34,7 +34,8 @@ QStringList FindBrowser() {
 
 bool OpenOnDesktop(const QUrl& url, OpenerFailed failed) {
   const QString address = QString::fromLatin1(url.toEncoded());
-  if (const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !xdgOpen.isEmpty()) {
+  if (const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+      !xdgOpen.isEmpty()) {
     StartWatchedOpener(xdgOpen, {address}, UsersEnvironment(), std::move(failed));
     return true;
   }

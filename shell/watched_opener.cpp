@@ -73,15 +73,17 @@ void StartWatchedOpener(const QString& program, const QStringList& arguments,
     if (errorFile >= 0) ::close(errorFile);
     opener->deleteLater();
   };
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, name, tell, done](QProcess::ProcessError error) {
-    if (error != QProcess::FailedToStart) return;  // the end is told by finished()
-    tell(QStringLiteral("no se pudo iniciar %1: %2").arg(name, opener->errorString()).toStdString());
-    done();
-  });
+  QObject::connect(
+      opener, &QProcess::errorOccurred, opener, [opener, name, tell, done](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the end is told by finished()
+        tell(QStringLiteral("no se pudo iniciar %1: %2").arg(name, opener->errorString()).toStdString());
+        done();
+      });
   QObject::connect(opener, &QProcess::finished, opener,
                    [errorFile, name, tell, done](int status, QProcess::ExitStatus exit) {
                      const bool crashed = exit == QProcess::CrashExit;
-                     if (crashed || status != 0) tell(OpenerEndedText(name, status, crashed, WrittenTo(errorFile)));
+                     if (crashed || status != 0)
+                       tell(OpenerEndedText(name, status, crashed, WrittenTo(errorFile)));
                      done();
                    });
   opener->start();

@@ -27,7 +27,8 @@ QString Path(const std::string& bytes) { return QFile::decodeName(QByteArray::fr
 // The plays that a version without end lines recorded: what they are, in
 // the PDF's legend and the CSV's last line, and the CSV's columns of them.
 constexpr const char* OlderVersionLegend =
-    "Registradas sin final por una versi\xC3\xB3n anterior: emisiones anotadas por una versi\xC3\xB3n anterior "
+    "Registradas sin final por una versi\xC3\xB3n anterior: emisiones anotadas por una versi\xC3\xB3n "
+    "anterior "
     "del programa, antes de que el registro guardara el final de cada emisi\xC3\xB3n; no son interrupciones, "
     "pero el registro no dice si se oyeron completas.";
 constexpr const char* OlderVersionColumn = "registradas sin final por una versi\xC3\xB3n anterior";
@@ -97,22 +98,26 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
     const bool older = r.HasOlderVersionPlays();
     // Every field in one pass of arg(), so that a name holding "%2" stays as it is.
     const auto count = [](int n) { return QString::number(n); };
-    html += QStringLiteral(
-                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-                "<tr><th align=\"left\" width=\"%1%\">Locución</th><th width=\"13%\"><small>Completas</small></th>"
-                "<th width=\"13%\"><small>Interrumpidas</small></th>%2<th width=\"13%\"><small>Fallidas</small></th>"
-                "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
-                "emisión</small></th></tr>")
-                .arg(count(older ? 20 : 32),
-                     older ? QStringLiteral("<th width=\"12%\"><small>Sin final (versión anterior)</small></th>")
-                           : QString());
+    html +=
+        QStringLiteral(
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+            "<tr><th align=\"left\" width=\"%1%\">Locución</th><th "
+            "width=\"13%\"><small>Completas</small></th>"
+            "<th width=\"13%\"><small>Interrumpidas</small></th>%2<th "
+            "width=\"13%\"><small>Fallidas</small></th>"
+            "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
+            "emisión</small></th></tr>")
+            .arg(count(older ? 20 : 32),
+                 older ? QStringLiteral("<th width=\"12%\"><small>Sin final (versión anterior)</small></th>")
+                       : QString());
     for (const AnnouncementEmissions& a : r.announcements)
-      html += QStringLiteral(
-                  "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>%4"
-                  "<td align=\"right\">%5</td><td>%6</td><td>%7</td></tr>")
-                  .arg(Html(a.name), count(a.inFull), count(a.interrupted),
-                       older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString(),
-                       count(a.failed), Unbroken(a.first), Unbroken(a.last));
+      html +=
+          QStringLiteral(
+              "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>%4"
+              "<td align=\"right\">%5</td><td>%6</td><td>%7</td></tr>")
+              .arg(Html(a.name), count(a.inFull), count(a.interrupted),
+                   older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString(),
+                   count(a.failed), Unbroken(a.first), Unbroken(a.last));
     html += QStringLiteral("</table>");
   }
   html += QStringLiteral(
@@ -155,8 +160,8 @@ QByteArray EmissionReportCsv(const EmissionReport& report) {
     csv += CsvField(a.name) + ";" + CsvField(a.path) + ";" + std::to_string(a.inFull) + ";" +
            std::to_string(a.interrupted) + ";" + std::to_string(a.withoutEnd) + ";" +
            std::to_string(a.failed) + ";" + DateOf(a.first) + ";" + TimeOf(a.first) + ";" + DateOf(a.last) +
-           ";" + TimeOf(a.last) + ";" + CsvField(joined(a.fullPlays)) + ";" + std::to_string(a.byOlderVersion) +
-           ";" + CsvField(joined(a.olderVersionPlays)) + "\r\n";
+           ";" + TimeOf(a.last) + ";" + CsvField(joined(a.fullPlays)) + ";" +
+           std::to_string(a.byOlderVersion) + ";" + CsvField(joined(a.olderVersionPlays)) + "\r\n";
   }
   if (report.HasOlderVersionPlays()) csv += CsvField(OlderVersionLegend) + "\r\n";
   return QByteArray::fromStdString(csv);

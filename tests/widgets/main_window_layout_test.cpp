@@ -1,13 +1,13 @@
 // The main window's controls: places, sizes, texts, looks and which control
 // lies on top where they overlap.
-#include <algorithm>
-#include <cstdlib>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <build_settings.h>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -115,7 +115,8 @@ TEST_F(MainWindowLayoutTest, TheCaptionButtonsShowAMarkThatIsSeen) {
       int run = 0;
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
-        const bool strong = std::abs(c.red() - b.colour.red()) < 60 && std::abs(c.green() - b.colour.green()) < 60 &&
+        const bool strong = std::abs(c.red() - b.colour.red()) < 60 &&
+                            std::abs(c.green() - b.colour.green()) < 60 &&
                             std::abs(c.blue() - b.colour.blue()) < 60;
         if (strong) ++run;
       }

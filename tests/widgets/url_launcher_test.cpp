@@ -104,9 +104,11 @@ TEST(DesktopUrlLauncher, AnOpenerThatFailsIsToldWithItsWords) {
       } else {
         EXPECT_EQ(errors.texts[0].rfind(head, 0), 0u) << errors.texts[0];
         EXPECT_TRUE(errors.texts[0].size() > c.told.size() &&
-                    errors.texts[0].compare(errors.texts[0].size() - c.told.size(), c.told.size(), c.told) == 0)
+                    errors.texts[0].compare(errors.texts[0].size() - c.told.size(), c.told.size(), c.told) ==
+                        0)
             << errors.texts[0];
-        EXPECT_LT(errors.texts[0].size(), 4096u + head.size() + c.told.size()) << "the output kept is bounded";
+        EXPECT_LT(errors.texts[0].size(), 4096u + head.size() + c.told.size())
+            << "the output kept is bounded";
       }
     }
   }
