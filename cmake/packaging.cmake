@@ -5,13 +5,48 @@
 set(TANDEMIA_MAINTAINER "Tandemia <paquetes@tandemia.example>"
     CACHE STRING "The Debian package's maintainer, Name <address>")
 set(TANDEMIA_APPSTREAM_ID "example.tandemia.Tandemia")
-set(TANDEMIA_RELEASE_DATE "2026-12-21")
-set(TANDEMIA_RELEASE_DATE_RFC2822 "Mon, 21 Dec 2026 12:00:00 +0000")
+
+# The package's version and its date are the top entry of the changelog
+# (resources/debian/changelog.in), which a release adds: the program's
+# version (the window's "v 2.50", project() above) and the release's number
+# after it, 2.50.1, 2.50.2, ..., so that dpkg orders the builds and a
+# repository offers the newer one.
+file(STRINGS resources/debian/changelog.in tandemia_changelog)
+list(GET tandemia_changelog 0 tandemia_top)
+if(NOT tandemia_top MATCHES "^tandemia \\(([0-9][0-9.]*)\\) ")
+  message(FATAL_ERROR "resources/debian/changelog.in does not begin with \"tandemia (VERSION) \": ${tandemia_top}")
+endif()
+set(TANDEMIA_PACKAGE_VERSION ${CMAKE_MATCH_1})
+string(REPLACE "." "\\." tandemia_program_version "${PROJECT_VERSION}")
+if(NOT TANDEMIA_PACKAGE_VERSION MATCHES "^${tandemia_program_version}\\.[1-9][0-9]*$")
+  message(FATAL_ERROR "the changelog's top version ${TANDEMIA_PACKAGE_VERSION} is not the program's ${PROJECT_VERSION} followed by the release's number (${PROJECT_VERSION}.1, ${PROJECT_VERSION}.2, ...)")
+endif()
+# The date of the top entry: its first " -- Name <address>  Day, dd Mon yyyy ..." line.
+list(FILTER tandemia_changelog INCLUDE REGEX "^ -- ")
+list(GET tandemia_changelog 0 tandemia_signature)
+if(NOT tandemia_signature MATCHES "  (..., ([0-9][0-9]) (...) ([0-9][0-9][0-9][0-9]) .*)$")
+  message(FATAL_ERROR "the changelog's top entry has no date: ${tandemia_signature}")
+endif()
+set(TANDEMIA_RELEASE_DATE_RFC2822 "${CMAKE_MATCH_1}")
+set(tandemia_day ${CMAKE_MATCH_2})
+set(tandemia_year ${CMAKE_MATCH_4})
+set(tandemia_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND tandemia_months "${CMAKE_MATCH_3}" tandemia_month)
+if(tandemia_month LESS 0)
+  message(FATAL_ERROR "the changelog's top entry has no month: ${tandemia_signature}")
+endif()
+math(EXPR tandemia_month "${tandemia_month} + 1" OUTPUT_FORMAT DECIMAL)
+if(tandemia_month LESS 10)
+  set(tandemia_month 0${tandemia_month})
+endif()
+set(TANDEMIA_RELEASE_DATE "${tandemia_year}-${tandemia_month}-${tandemia_day}")
 
 set(tandemia_staged ${CMAKE_BINARY_DIR}/staged)
 configure_file(resources/tandemia.metainfo.xml.in
                ${tandemia_staged}/${TANDEMIA_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(resources/debian/copyright.in ${tandemia_staged}/copyright @ONLY)
+# Read here: a new entry configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS resources/debian/changelog.in)
 
 # Manual pages and the changelog are installed compressed, without a time stamp.
 set(tandemia_gzipped)
@@ -46,6 +81,7 @@ install(FILES ${tandemia_staged}/copyright ${tandemia_staged}/changelog.gz
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tandemia)
+set(CPACK_PACKAGE_VERSION ${TANDEMIA_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tandemia")
 set(CPACK_PACKAGE_CONTACT "${TANDEMIA_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,8 +2,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
@@ -59,6 +61,14 @@ bool EmissionReportMenu::AskMonth(ReportMonth& month) {
   dialog.setOkButtonText(QStringLiteral("Aceptar"));
   dialog.setCancelButtonText(QStringLiteral("Cancelar"));
   dialog.setObjectName(QStringLiteral("EmissionReportMonth"));
+  // Wide enough for a window manager's title bar to show the title whole
+  // beside its icon and its three buttons (24 px each; the dialog's margins
+  // come on top). The dialog's layout sets its minimum size from its
+  // controls', so the width is the month box's.
+  QFont titleFont = dialog.font();
+  titleFont.setBold(true);
+  if (auto* months = dialog.findChild<QComboBox*>())
+    months->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 4 * 24);
   if (dialog.exec() != QDialog::Accepted) return false;
   const qsizetype chosen = names.indexOf(dialog.textValue());
   if (chosen < 0) return false;

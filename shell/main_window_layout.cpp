@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
 #include <QTimer>
@@ -118,6 +119,20 @@ QToolButton* MakeCaptionButton(QWidget* parent, const ControlPlace& place, const
   return button;
 }
 
+// The "_" of a caption button drawn as the bar a bold bitmap face gives it,
+// 9 pixels by 2 in `colour`: a vector face draws its underscore one faint
+// pixel thick. The bar lies at the foot of a 9 x 12 picture, which the
+// button centres, so that it sits in the lower half as a minimise mark does.
+// The button keeps "_" as its text.
+void ShowUnderscoreAsBar(QToolButton* button, const QColor& colour) {
+  QPixmap mark(9, 12);
+  mark.fill(Qt::transparent);
+  QPainter(&mark).fillRect(0, 10, 9, 2, colour);
+  button->setIcon(QIcon(mark));
+  button->setIconSize(mark.size());
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 // A picture button. `twoLooks`: the picture holds the enabled look in its left
 // half and the disabled look in its right half. Without the picture the button
 // shows `fallback` as its caption.
@@ -206,6 +221,7 @@ void MainWindow::BuildControls() {
 
   minimiseButton_ = MakeCaptionButton(this, MainWindowPlace("SpeedButton2"), "_", QColor(0, 255, 255));
   minimiseButton_->setFont(SansFont(13, true));
+  ShowUnderscoreAsBar(minimiseButton_, QColor(0, 255, 255));
 
   announcementListLabel_ = MakeLabel(this, MainWindowPlace("Label3"), QStringLiteral("Listado de locuciones"),
                                      Qt::white, SansFont(11));

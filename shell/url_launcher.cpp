@@ -12,12 +12,10 @@
 
 namespace {
 
-// The desktop's opener as Qt's QDesktopServices finds it: xdg-open, else the
-// browser the user names ($DEFAULT_BROWSER, $BROWSER), else a usual browser;
-// the command and its own arguments, empty when there is none.
-QStringList FindOpener() {
-  if (const QString found = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !found.isEmpty())
-    return {found};
+// The browser the user names ($DEFAULT_BROWSER, $BROWSER), else a usual
+// browser, as Qt's QDesktopServices finds it where there is no xdg-open; the
+// command and its own arguments, empty when there is none.
+QStringList FindBrowser() {
   for (const char* variable : {"DEFAULT_BROWSER", "BROWSER"}) {
     QStringList command = QProcess::splitCommand(qEnvironmentVariable(variable));
     if (command.isEmpty()) continue;
@@ -34,8 +32,14 @@ QStringList FindOpener() {
 
 }  // namespace
 
-bool OpenOnDesktop(const QUrl& url) {
-  QStringList command = FindOpener();
+bool OpenOnDesktop(const QUrl& url, OpenerFailed failed) {
+  const QString address = QString::fromLatin1(url.toEncoded());
+  if (const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+      !xdgOpen.isEmpty()) {
+    StartWatchedOpener(xdgOpen, {address}, UsersEnvironment(), std::move(failed));
+    return true;
+  }
+  QStringList command = FindBrowser();
   if (command.isEmpty()) {
     std::fprintf(stderr, "tandemia: no hay ning\xC3\xBAn programa que abra %s\n",
                  url.toEncoded().constData());
@@ -43,17 +47,21 @@ bool OpenOnDesktop(const QUrl& url) {
   }
   QProcess opener;
   opener.setProgram(command.takeFirst());
-  opener.setArguments(command << QString::fromLatin1(url.toEncoded()));
+  opener.setArguments(command << address);
   opener.setProcessEnvironment(UsersEnvironment());
   return opener.startDetached();
 }
 
 std::string OpenFailedText(const QUrl& url) {
+  return OpenerFailedText(url,
+                          "no hay en el sistema ning\xC3\xBAn programa que lo abra (xdg-open, del paquete "
+                          "xdg-utils, y un navegador)");
+}
+
+std::string OpenerFailedText(const QUrl& url, const std::string& why) {
   // A local page by its path.
   const std::string what = (url.isLocalFile() ? url.toLocalFile() : url.toDisplayString()).toStdString();
-  return "No se ha podido abrir \"" + what +
-         "\": no hay en el sistema ning\xC3\xBAn programa que lo abra (xdg-open, del paquete xdg-utils, y un "
-         "navegador)";
+  return "No se ha podido abrir \"" + what + "\": " + why;
 }
 
 DesktopUrlLauncher::DesktopUrlLauncher(ErrorReporter& errors, Opener open)
@@ -62,7 +70,12 @@ DesktopUrlLauncher::DesktopUrlLauncher(ErrorReporter& errors, Opener open)
 
 void DesktopUrlLauncher::Open(const QUrl& url) {
   // Told once the click that asked has been handled.
-  if (!open_(url)) ReportLater(errors_, OpenFailedText(url));
+  if (!OpenFile(url)) ReportLater(errors_, OpenFailedText(url));
 }
 
-bool DesktopUrlLauncher::OpenFile(const QUrl& url) { return open_(url); }
+bool DesktopUrlLauncher::OpenFile(const QUrl& url) {
+  // Told from the event loop, after the handler that saw the opener end.
+  return open_(url, [&errors = errors_, url](const std::string& why) {
+    ReportLater(errors, OpenerFailedText(url, why));
+  });
+}

@@ -105,6 +105,8 @@ Records ReadRecords(const std::string& text) {
 struct LogLine {
   std::string when;  // "dd/mm/aaaa hh:mm:ss"
   std::string list, path, title, result, end;
+  // Written by a version that had no end columns (and wrote no end lines).
+  bool olderForm = false;
 };
 
 // A line of the log, or nothing for the header and foreign lines.
@@ -118,7 +120,10 @@ std::optional<LogLine> ToLogLine(std::vector<std::string>& fields) {
   line.path = fields[3];
   line.title = fields[4];
   line.result = fields[6];
-  if (fields.size() >= 9) line.end = fields[8];
+  if (fields.size() >= 9)
+    line.end = fields[8];
+  else
+    line.olderForm = true;
   return line;
 }
 
@@ -195,6 +200,11 @@ std::string AnnouncementName(const std::string& path, const std::string& title) 
   return name.empty() ? path : name;
 }
 
+bool EmissionReport::HasOlderVersionPlays() const {
+  return std::any_of(announcements.begin(), announcements.end(),
+                     [](const AnnouncementEmissions& a) { return a.byOlderVersion > 0; });
+}
+
 EmissionReport CountEmissions(const ReportMonth& month, const std::string& monthLog,
                               const std::string& nextMonthLog) {
   EmissionReport report;
@@ -267,6 +277,7 @@ EmissionReport CountEmissions(const ReportMonth& month, const std::string& month
     const bool failed = StartsWith(line->result, play_log_words::OpenFailed);
     if (!played && !silent && !failed) continue;  // Stop or a jump naming nothing, an old end
     closeWithoutEnd();
+    const bool olderPlay = played && line->olderForm;
     if (announcement) {
       AnnouncementEmissions& e = entryOf(*line);
       if (played) {
@@ -275,8 +286,13 @@ EmissionReport CountEmissions(const ReportMonth& month, const std::string& month
       } else {
         ++e.failed;
       }
+      if (olderPlay) {
+        ++e.byOlderVersion;
+        e.olderVersionPlays.push_back(line->when);
+      }
     }
-    if (!failed) open = Open{announcement, played, line->list, line->path, line->when};
+    // A start of the older form has no end line to wait for.
+    if (!failed && !line->olderForm) open = Open{announcement, played, line->list, line->path, line->when};
   }
   if (open && !nextMonthLog.empty()) {
     // Its end may have gone to the next month's file: the first line there

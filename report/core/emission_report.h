@@ -8,6 +8,11 @@
 // proves it in full. It failed when it could not be opened or played into no
 // sound output. The end line of the month's last play may be at the head of
 // the next month's file, which is read for it when there is one.
+//
+// A version before the end lines wrote seven columns and no end line at all:
+// a start of that form is counted apart, as a play recorded without its end
+// by an older version, and never as interrupted (the month of an upgrade
+// holds both forms).
 #pragma once
 
 #include <cstddef>
@@ -39,11 +44,15 @@ struct AnnouncementEmissions {
   int interrupted = 0;  // withoutEnd included
   int withoutEnd = 0;   // no end line: not proven in full
   int failed = 0;
+  // Starts that sounded, written by a version that kept no end lines.
+  int byOlderVersion = 0;
   // "dd/mm/aaaa hh:mm:ss" of the first and the last start that sounded;
   // empty when none did.
   std::string first, last;
   // Every start heard in full, in the log's order.
   std::vector<std::string> fullPlays;
+  // Every start recorded by an older version, in the log's order.
+  std::vector<std::string> olderVersionPlays;
 };
 
 struct EmissionReport {
@@ -52,6 +61,9 @@ struct EmissionReport {
   std::vector<AnnouncementEmissions> announcements;
   // Lines that are not the log's (a line cut by a crash, a foreign line).
   std::size_t unreadLines = 0;
+
+  // Whether any announcement has plays recorded by an older version.
+  bool HasOlderVersionPlays() const;
 };
 
 // The name an announcement is shown by: `title`, or else the file name of

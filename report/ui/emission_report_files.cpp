@@ -24,6 +24,16 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 QString Html(const std::string& text) { return Utf8(text).toHtmlEscaped(); }
 QString Path(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
+// The plays that a version without end lines recorded: what they are, in
+// the PDF's legend and the CSV's last line, and the CSV's columns of them.
+constexpr const char* OlderVersionLegend =
+    "Registradas sin final por una versi\xC3\xB3n anterior: emisiones anotadas por una versi\xC3\xB3n "
+    "anterior "
+    "del programa, antes de que el registro guardara el final de cada emisi\xC3\xB3n; no son interrupciones, "
+    "pero el registro no dice si se oyeron completas.";
+constexpr const char* OlderVersionColumn = "registradas sin final por una versi\xC3\xB3n anterior";
+constexpr const char* OlderVersionPlaysColumn = "emisiones registradas por una versi\xC3\xB3n anterior";
+
 constexpr const char* WriteFailurePrefix = "No se puede guardar el informe de emisiones: ";
 
 // "05/03/2025 10:33:40" -> the date and the time, as two fields.
@@ -37,6 +47,20 @@ std::string TimeOf(const std::string& when) {
 QString Unbroken(const std::string& when) {
   if (when.empty()) return QStringLiteral("-");
   return Html(when).replace(QLatin1Char(' '), QStringLiteral("<br/>"));
+}
+
+// The dates and times of `plays`, four to a row; nothing for none.
+QString PlaysTable(const std::vector<std::string>& plays) {
+  if (plays.empty()) return {};
+  constexpr std::size_t PerRow = 4;
+  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
+  for (std::size_t i = 0; i < plays.size(); i += PerRow) {
+    html += QStringLiteral("<tr>");
+    for (std::size_t j = i; j < i + PerRow; ++j)
+      html += QStringLiteral("<td>%1</td>").arg(j < plays.size() ? Html(plays[j]) : QString());
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</table>");
 }
 
 void Save(const std::string& path, const QByteArray& bytes) {
@@ -69,21 +93,31 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
   if (r.announcements.empty()) {
     html += QStringLiteral("<p>En este mes no se ha emitido ninguna locución.</p>");
   } else {
-    html += QStringLiteral(
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-        "<tr><th align=\"left\" width=\"32%\">Locución</th><th width=\"13%\"><small>Completas</small></th>"
-        "<th width=\"13%\"><small>Interrumpidas</small></th><th width=\"13%\"><small>Fallidas</small></th>"
-        "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
-        "emisión</small></th></tr>");
+    // The column of the plays an older version recorded only in the month
+    // of an upgrade, where there are any.
+    const bool older = r.HasOlderVersionPlays();
+    // Every field in one pass of arg(), so that a name holding "%2" stays as it is.
+    const auto count = [](int n) { return QString::number(n); };
+    html +=
+        QStringLiteral(
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+            "<tr><th align=\"left\" width=\"%1%\">Locución</th><th "
+            "width=\"13%\"><small>Completas</small></th>"
+            "<th width=\"13%\"><small>Interrumpidas</small></th>%2<th "
+            "width=\"13%\"><small>Fallidas</small></th>"
+            "<th width=\"14%\"><small>Primera emisión</small></th><th width=\"15%\"><small>Última "
+            "emisión</small></th></tr>")
+            .arg(count(older ? 20 : 32),
+                 older ? QStringLiteral("<th width=\"12%\"><small>Sin final (versión anterior)</small></th>")
+                       : QString());
     for (const AnnouncementEmissions& a : r.announcements)
-      html += QStringLiteral(
-                  "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>"
-                  "<td align=\"right\">%4</td><td>%5</td><td>%6</td></tr>")
-                  .arg(Html(a.name))
-                  .arg(a.inFull)
-                  .arg(a.interrupted)
-                  .arg(a.failed)
-                  .arg(Unbroken(a.first), Unbroken(a.last));
+      html +=
+          QStringLiteral(
+              "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>%4"
+              "<td align=\"right\">%5</td><td>%6</td><td>%7</td></tr>")
+              .arg(Html(a.name), count(a.inFull), count(a.interrupted),
+                   older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString(),
+                   count(a.failed), Unbroken(a.first), Unbroken(a.last));
     html += QStringLiteral("</table>");
   }
   html += QStringLiteral(
@@ -93,23 +127,18 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
       "programa terminó de golpe o se cortó la corriente), que no prueban una emisión completa. Fallidas: no "
       "se "
       "pudieron abrir o sonaron sin salida de sonido.</small></p>");
+  if (r.HasOlderVersionPlays())
+    html += QStringLiteral("<p><small>%1</small></p>").arg(Utf8(OlderVersionLegend).toHtmlEscaped());
   if (r.unreadLines > 0)
     html += QStringLiteral("<p><small>Líneas del registro que no se han podido leer: %1.</small></p>")
                 .arg(static_cast<qulonglong>(r.unreadLines));
   for (const AnnouncementEmissions& a : r.announcements) {
     html += QStringLiteral("<h3>%1</h3><p>Archivo: %2<br/>Emisiones completas: %3</p>")
-                .arg(Html(a.name), Html(a.path))
-                .arg(a.inFull);
-    if (a.fullPlays.empty()) continue;
-    constexpr int PerRow = 4;
-    html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
-    for (std::size_t i = 0; i < a.fullPlays.size(); i += PerRow) {
-      html += QStringLiteral("<tr>");
-      for (std::size_t j = i; j < i + PerRow; ++j)
-        html += QStringLiteral("<td>%1</td>").arg(j < a.fullPlays.size() ? Html(a.fullPlays[j]) : QString());
-      html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
+                .arg(Html(a.name), Html(a.path), QString::number(a.inFull));
+    html += PlaysTable(a.fullPlays);
+    if (a.byOlderVersion == 0) continue;
+    html += QStringLiteral("<p>Registradas sin final por una versión anterior: %1</p>").arg(a.byOlderVersion);
+    html += PlaysTable(a.olderVersionPlays);
   }
   html += QStringLiteral("</body></html>");
   return html;
@@ -120,15 +149,21 @@ QByteArray EmissionReportCsv(const EmissionReport& report) {
   csv +=
       "locuci\xC3\xB3n;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera "
       "hora;"
-      "\xC3\xBAltima fecha;\xC3\xBAltima hora;emisiones completas\r\n";
+      "\xC3\xBAltima fecha;\xC3\xBAltima hora;emisiones completas;" +
+      CsvField(OlderVersionColumn) + ";" + CsvField(OlderVersionPlaysColumn) + "\r\n";
+  const auto joined = [](const std::vector<std::string>& plays) {
+    std::string text;
+    for (const std::string& when : plays) text += (text.empty() ? "" : ", ") + when;
+    return text;
+  };
   for (const AnnouncementEmissions& a : report.announcements) {
-    std::string plays;
-    for (const std::string& when : a.fullPlays) plays += (plays.empty() ? "" : ", ") + when;
     csv += CsvField(a.name) + ";" + CsvField(a.path) + ";" + std::to_string(a.inFull) + ";" +
            std::to_string(a.interrupted) + ";" + std::to_string(a.withoutEnd) + ";" +
            std::to_string(a.failed) + ";" + DateOf(a.first) + ";" + TimeOf(a.first) + ";" + DateOf(a.last) +
-           ";" + TimeOf(a.last) + ";" + CsvField(plays) + "\r\n";
+           ";" + TimeOf(a.last) + ";" + CsvField(joined(a.fullPlays)) + ";" +
+           std::to_string(a.byOlderVersion) + ";" + CsvField(joined(a.olderVersionPlays)) + "\r\n";
   }
+  if (report.HasOlderVersionPlays()) csv += CsvField(OlderVersionLegend) + "\r\n";
   return QByteArray::fromStdString(csv);
 }
 

@@ -289,16 +289,21 @@ _e2e_stop_buses() {
   E2E_BUS_PIDS=()
 }
 
-# e2e_fake_browser: makes the desktop's opener (xdg-open, and $BROWSER) a
-# stand-in that only writes each address it is given, one a line, to
-# $E2E_OPENED, and the environment it was given, one variable a line, to
-# $E2E_OPENED.env (the last call's, written before its address). Call it
+# e2e_fake_browser [STATUS WORDS]: makes the desktop's opener (xdg-open, and
+# $BROWSER) a stand-in that only writes each address it is given, one a line,
+# to $E2E_OPENED, and the environment it was given, one variable a line, to
+# $E2E_OPENED.env (the last call's, written before its address); with STATUS,
+# it then writes WORDS on its stderr and ends with STATUS, as an xdg-open that
+# finds no way to open the address does ("no method available", 3). Call it
 # before e2e_run_program.
 e2e_fake_browser() {
   E2E_OPENED=$E2E_TMP/opened.log
   : >"$E2E_OPENED"
   mkdir -p "$E2E_TMP/bin"
-  printf '#!/bin/sh\nenv >"%s.env"\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" "$E2E_OPENED" >"$E2E_TMP/bin/xdg-open"
+  {
+    printf '#!/bin/sh\nenv >"%s.env"\nprintf "%%s\\n" "$*" >>"%s"\n' "$E2E_OPENED" "$E2E_OPENED"
+    [ $# -eq 0 ] || printf 'printf "%%s\\n" %q >&2\nexit %d\n' "$2" "$1"
+  } >"$E2E_TMP/bin/xdg-open"
   chmod +x "$E2E_TMP/bin/xdg-open"
   E2E_PATH_PREFIX=$E2E_TMP/bin
 }

@@ -56,11 +56,49 @@ expect_text 'Emisiones completas: 2'
 expect_text '01/03/2025 09:03:00 31/03/2025 23:59:50'
 
 csv=$(tr -d '\r' <"$E2E_TMP/salida/marzo.csv" | tail -c +4)
-expected_csv="locución;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera hora;última fecha;última hora;emisiones completas
-horario;/l/horario.wav;1;0;0;0;01/03/2025;09:03:30;01/03/2025;09:03:30;01/03/2025 09:03:30
-Oferta de verano;/l/Oferta de verano.mp3;2;2;1;1;01/03/2025;09:03:00;31/03/2025;23:59:50;01/03/2025 09:03:00, 31/03/2025 23:59:50"
+csv_header="locución;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera hora;última fecha;última hora;emisiones completas;registradas sin final por una versión anterior;emisiones registradas por una versión anterior"
+expected_csv="$csv_header
+horario;/l/horario.wav;1;0;0;0;01/03/2025;09:03:30;01/03/2025;09:03:30;01/03/2025 09:03:30;0;
+Oferta de verano;/l/Oferta de verano.mp3;2;2;1;1;01/03/2025;09:03:00;31/03/2025;23:59:50;01/03/2025 09:03:00, 31/03/2025 23:59:50;0;"
 [ "$csv" = "$expected_csv" ] || e2e_fail "the CSV is
 $csv"
+grep -q 'versión anterior' "$E2E_TMP/marzo.txt" && e2e_fail "a month without older lines speaks of an older version"
+
+# The month of an upgrade: the older version wrote seven columns, no end
+# lines, under its own header; the new one goes on in the same file. The
+# older plays are counted apart, never as interrupted, with their legend.
+{
+  printf '\xef\xbb\xbffecha;hora;lista;archivo;t\xc3\xadtulo;artista;resultado\r\n'
+  printf '03/02/2025;09:00:00;%s;/l/a880.wav;;;emitido\r\n' "$L"
+  printf '03/02/2025;09:00:30;tema;/m/uno.mp3;Canci\xc3\xb3n;Grupo;emitido\r\n'
+  printf '04/02/2025;09:00:00;%s;/l/a880.wav;;;emitido\r\n' "$L"
+  printf '04/02/2025;09:00:10;%s;/l/a880.wav;;;parado\r\n' "$L"
+  printf '05/02/2025;09:00:00;%s;/l/a880.wav;;;emitido\r\n' "$L"
+  printf '10/02/2025;09:00:00;%s;/l/a880.wav;;;emitido;;\r\n' "$L"
+  printf '10/02/2025;09:00:30;%s;/l/a880.wav;;;fin;30;completo\r\n' "$L"
+  printf '11/02/2025;09:00:00;%s;/l/a880.wav;;;emitido;;\r\n' "$L"
+  printf '11/02/2025;09:00:30;%s;/l/a880.wav;;;fin;30;completo\r\n' "$L"
+  # A name that holds what a text template takes for its fields.
+  printf '12/02/2025;09:00:00;%s;/l/50%%2 menos.wav;;;emitido;;\r\n' "$L"
+  printf '12/02/2025;09:00:30;%s;/l/50%%2 menos.wav;;;fin;30;completo\r\n' "$L"
+} >"$E2E_RUN/registro-2025-02.csv"
+legend="Registradas sin final por una versión anterior: emisiones anotadas por una versión anterior del programa, antes de que el registro guardara el final de cada emisión; no son interrupciones, pero el registro no dice si se oyeron completas."
+(cd "$E2E_RUN" && "$E2E_PROGRAM" --informe 2025-02 --salida "$E2E_TMP/salida/febrero.pdf" >/dev/null 2>"$E2E_TMP/cli.err") ||
+  e2e_fail "--informe 2025-02 failed: $(cat "$E2E_TMP/cli.err")"
+cp -f "$E2E_TMP/salida/febrero.pdf" "$E2E_TMP/salida/febrero.csv" "$E2E_ARTIFACTS/"
+csv=$(tr -d '\r' <"$E2E_TMP/salida/febrero.csv" | tail -c +4)
+expected_csv="$csv_header
+50%2 menos;/l/50%2 menos.wav;1;0;0;0;12/02/2025;09:00:00;12/02/2025;09:00:00;12/02/2025 09:00:00;0;
+a880;/l/a880.wav;2;0;0;0;03/02/2025;09:00:00;11/02/2025;09:00:00;10/02/2025 09:00:00, 11/02/2025 09:00:00;3;03/02/2025 09:00:00, 04/02/2025 09:00:00, 05/02/2025 09:00:00
+\"$legend\""
+[ "$csv" = "$expected_csv" ] || e2e_fail "the upgrade month's CSV is
+$csv"
+text=$(pdftotext -layout "$E2E_TMP/salida/febrero.pdf" - | tr -s ' ' | tr '\n' ' ')
+for want in ' a880 2 0 3 0 03/02/2025 11/02/2025' ' 50%2 menos 1 0 0 0 12/02/2025 12/02/2025' \
+  'Archivo: /l/50%2 menos.wav Emisiones completas: 1' 'Registradas sin final por una versión anterior: 3' \
+  '03/02/2025 09:00:00 04/02/2025 09:00:00 05/02/2025 09:00:00' "${legend:0:60}"; do
+  grep -qF -- "$want" <<<"$text" || e2e_fail "the upgrade month's PDF has no '$want': $text"
+done
 
 # A month that is not AAAA-MM, and a month without its log.
 (cd "$E2E_RUN" && "$E2E_PROGRAM" --informe 2025-13 >/dev/null 2>"$E2E_TMP/bad.err")

@@ -2,7 +2,9 @@
 # A desktop with no program to open a page (no xdg-open, no browser): the
 # about window's banner, "AYUDA" and the information window's links each bring
 # the error box, which says what could not be opened and why, and the player
-# goes on.
+# goes on. Then an xdg-open that takes the page and fails ("no method
+# available", status 3): the box says so in xdg-open's own words, read as a
+# screen reader reads the box.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -55,5 +57,27 @@ told "the \"ENTRAR\" beside \"Ver Horarios\"" hours
 
 grep -q "no hay ningún programa que abra" "$E2E_TMP/program.err.log" ||
   e2e_fail "the run did have a program to open pages: $(head -n 3 "$E2E_TMP/program.err.log")"
+e2e_close_main "$main"
+
+E2E_PROGRAM=$real
+e2e_fake_browser 3 "no method available"
+e2e_start_accessibility
+e2e_run_program
+main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
+e2e_click_on "$main" main.SpeedButton11   # AYUDA
+e2e_wait_opened 1 5 || e2e_fail "\"AYUDA\" did not reach xdg-open"
+# The box breaks the path after each "/" with a zero-width space.
+/usr/bin/python3 "$E2E_LIB_DIR/atspi_tree.py" Tandemia Tandemia 10 "label=No se ha podido abrir \"/*" \
+  >"$E2E_TMP/box-tree.txt" 2>&1 &&
+  grep -q '^  label "No se ha podido abrir ".*manual.html": no method available (xdg-open terminó con el estado 3)"' \
+    "$E2E_TMP/box-tree.txt" || {
+  e2e_screenshot failed-opener-box >/dev/null
+  e2e_fail "the box for a failed xdg-open does not give its words: $(cat "$E2E_TMP/box-tree.txt")"
+}
+e2e_screenshot failed-opener >/dev/null
+box=$(e2e_wait_window "Tandemia" 5) || e2e_fail "no box for a failed xdg-open"
+e2e_key "$box" Return
+e2e_wait_gone "Tandemia" 5 || e2e_fail "the box for the failed xdg-open did not close on Enter"
 e2e_close_main "$main"
 exit 0

@@ -14,8 +14,17 @@ for tool in cpack dpkg-deb lintian appstreamcli desktop-file-validate identify; 
   command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (bash scripts/setup.sh --tests installs it)"
 done
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$PACKAGE_BUILD_DIR/CMakeCache.txt")
-[ -n "$version" ] || e2e_fail "no project version in $PACKAGE_BUILD_DIR/CMakeCache.txt"
+# The package's version is the changelog's top entry: the program's version
+# (the window's "v 2.50") and the release's number after it, greater than
+# every earlier release's and than the program's own, so that a repository
+# offers the upgrade.
+program_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$PACKAGE_BUILD_DIR/CMakeCache.txt")
+[ -n "$program_version" ] || e2e_fail "no project version in $PACKAGE_BUILD_DIR/CMakeCache.txt"
+version=$(sed -n '1s/^tandemia (\([^)]*\)).*/\1/p' "$E2E_SOURCE_DIR/resources/debian/changelog.in")
+[[ "$version" == "$program_version".[1-9]* ]] ||
+  e2e_fail "the changelog's top version '$version' is not $program_version followed by a release's number"
+dpkg --compare-versions "$version" gt "$program_version" ||
+  e2e_fail "the package's version $version is not greater than $program_version"
 deb_name=tandemia_${version}_$(dpkg --print-architecture).deb
 (cd "$PACKAGE_BUILD_DIR" && cpack -G DEB -B "$E2E_TMP/deb") >"$E2E_TMP/cpack.log" 2>&1 ||
   e2e_fail "cpack -G DEB failed: $(tail -n 10 "$E2E_TMP/cpack.log")"
@@ -57,6 +66,19 @@ expect_field() {  # NAME VALUE
 }
 expect_field Package tandemia
 expect_field Version "$version"
+# The packaged changelog: an entry for this version at its head, each entry
+# older than the one above it, and its date the metainfo's release date.
+changelog=$E2E_TMP/changelog
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tandemia/changelog.gz | gunzip >"$changelog" ||
+  e2e_fail "the package has no readable changelog.gz"
+[ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = "$version" ] ||
+  e2e_fail "the changelog's last entry is $(dpkg-parsechangelog -l "$changelog" -S Version), not $version"
+mapfile -t releases < <(dpkg-parsechangelog -l "$changelog" --all --format rfc822 | sed -n 's/^Version: //p')
+[ "${#releases[@]}" -ge 2 ] || e2e_fail "the changelog holds ${#releases[@]} entries, not one per release"
+for ((i = 1; i < ${#releases[@]}; i++)); do
+  dpkg --compare-versions "${releases[$((i - 1))]}" gt "${releases[$i]}" ||
+    e2e_fail "the changelog's entry ${releases[$((i - 1))]} is not newer than the ${releases[$i]} below it"
+done
 expect_field Architecture "$(dpkg --print-architecture)"
 expect_field Section sound
 expect_field Priority optional
@@ -99,8 +121,12 @@ grep -v '^N:' "$E2E_TMP/lintian.log" >&2
 # The extracted files: the metainfo, the desktop entry, the icon sizes.
 root=$E2E_TMP/root
 dpkg-deb -x "$deb" "$root" || e2e_fail "dpkg-deb -x failed"
+# Offline: the example addresses of a test build answer nowhere.
 appstreamcli validate --no-net "$root/$metainfo" >"$E2E_TMP/appstream.log" 2>&1 ||
   e2e_fail "appstreamcli validate --no-net failed: $(cat "$E2E_TMP/appstream.log")"
+release_date=$(date -u -d "$(dpkg-parsechangelog -l "$changelog" -S Date)" +%F)
+grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$root/$metainfo" ||
+  e2e_fail "the metainfo's release is not $version of $release_date: $(grep '<release ' "$root/$metainfo")"
 desktop-file-validate "$root/usr/share/applications/tandemia.desktop" >"$E2E_TMP/desktop.log" 2>&1 &&
   [ ! -s "$E2E_TMP/desktop.log" ] || e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
 # The autostart entry: valid, and a copy left in ~/.config/autostart after the
@@ -114,7 +140,11 @@ for size in 48 64 128 256; do
   got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/tandemia.png")
   [ "$got" = "${size}x${size}" ] || e2e_fail "the ${size}x${size} icon is $got"
 done
+# Without a warning also under LANG=C, where man renders in plain ASCII and
+# troff has no glyph for a character outside it.
 for page in usr/share/man/man1/tandemia.1.gz usr/share/man/es/man1/tandemia.1.gz; do
+  LC_ALL= LANG=C MANWIDTH=80 man --warnings -l "$root/$page" 2>"$E2E_TMP/man.log" >/dev/null
+  [ ! -s "$E2E_TMP/man.log" ] || e2e_fail "$page under LANG=C: $(cat "$E2E_TMP/man.log")"
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/$page" 2>"$E2E_TMP/man.log" >"$E2E_TMP/man.txt"
   [ ! -s "$E2E_TMP/man.log" ] || e2e_fail "$page: $(cat "$E2E_TMP/man.log")"
   for word in config.ini lista_1.dat lista_2.dat manual.html XDG_DATA_DIRS TANDEMIA_VENDOR_SITE; do

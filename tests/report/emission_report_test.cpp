@@ -53,7 +53,7 @@ const std::string March =
     "05/03/2025;13:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
     "05/03/2025;13:00:04;locución;/l/oferta.wav;;;sin salida de sonido: Conexión "
     "finalizada;4;interrumpido\r\n"
-    // An older line, without the end columns: proves nothing in full.
+    // A line of a version without the end columns: counted apart.
     "06/03/2025;14:00:00;locución;/l/oferta.wav;;;emitido\r\n"
     "06/03/2025;14:00:30;locución;/l/oferta.wav;;;parado\r\n"
     "garbage that is not the log's\r\n"
@@ -81,14 +81,66 @@ TEST(EmissionReport, CountsEveryWayAPlayEnds) {
 
   EXPECT_EQ(oferta.name, "oferta");
   EXPECT_EQ(oferta.inFull, 1);
-  EXPECT_EQ(oferta.interrupted, 4) << "stopped, killed, lost output, the old line";
-  EXPECT_EQ(oferta.withoutEnd, 2) << "killed, the old line";
+  EXPECT_EQ(oferta.interrupted, 3) << "stopped, killed, lost output";
+  EXPECT_EQ(oferta.withoutEnd, 1) << "killed";
+  EXPECT_EQ(oferta.byOlderVersion, 1) << "the line of the older form";
+  EXPECT_THAT(oferta.olderVersionPlays, ElementsAre("06/03/2025 14:00:00"));
   EXPECT_EQ(oferta.failed, 2) << "not found, no sound output";
   EXPECT_EQ(oferta.first, "01/03/2025 09:03:00");
   EXPECT_EQ(oferta.last, "06/03/2025 14:00:00");
   EXPECT_THAT(oferta.fullPlays, ElementsAre("01/03/2025 09:03:00"));
 
   EXPECT_EQ(report.unreadLines, 2u) << "the cut line and the foreign one";
+}
+
+// The month of an upgrade: the older version wrote seven columns and no end
+// lines, under its own header, and the new one goes on in the same file. The
+// older starts are counted apart and never as interrupted; a month of the
+// older form alone still names every play.
+TEST(EmissionReport, TheMonthOfAnUpgradeCountsTheOlderPlaysApart) {
+  const std::string olderHeader = "fecha;hora;lista;archivo;título;artista;resultado\r\n";
+  const std::string older = Bom + olderHeader +
+                            "01/03/2025;09:00:00;locución;/l/oferta.wav;;;emitido\r\n"
+                            "01/03/2025;09:00:30;tema;/m/uno.mp3;Canción;Grupo;emitido\r\n"
+                            "01/03/2025;09:02:00;locución;/l/oferta.wav;;;emitido\r\n"
+                            "01/03/2025;09:02:10;locución;/l/oferta.wav;;;parado\r\n"
+                            "02/03/2025;10:00:00;locución;/l/oferta.wav;;;no se pudo abrir: Recurso\r\n"
+                            "02/03/2025;10:00:01;locución;/l/oferta.wav;;;emitido\r\n";
+  const std::string newer =
+      // The first play of the new version follows the last of the older one.
+      "10/03/2025;09:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+      "10/03/2025;09:00:30;locución;/l/oferta.wav;;;fin;30;completo\r\n"
+      // Killed: the next start comes without its end.
+      "11/03/2025;09:00:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+      "11/03/2025;09:05:00;tema;/m/uno.mp3;Canción;Grupo;emitido;;\r\n";
+
+  const struct {
+    const char* what;
+    std::string log;
+    int inFull, interrupted, withoutEnd, byOlderVersion, failed;
+    const char* last;
+  } months[] = {
+      {"both forms", older + newer, 1, 1, 1, 3, 1, "11/03/2025 09:00:00"},
+      {"the older form alone", older, 0, 0, 0, 3, 1, "02/03/2025 10:00:01"},
+  };
+  for (const auto& m : months) {
+    const EmissionReport report = CountEmissions(ReportMonth{2025, 3}, m.log);
+    EXPECT_EQ(report.unreadLines, 0u) << m.what;
+    ASSERT_EQ(report.announcements.size(), 1u) << m.what;
+    const AnnouncementEmissions& oferta = report.announcements[0];
+    EXPECT_EQ(oferta.inFull, m.inFull) << m.what;
+    EXPECT_EQ(oferta.interrupted, m.interrupted) << m.what;
+    EXPECT_EQ(oferta.withoutEnd, m.withoutEnd) << m.what;
+    EXPECT_EQ(oferta.byOlderVersion, m.byOlderVersion) << m.what;
+    EXPECT_EQ(oferta.failed, m.failed) << m.what;
+    EXPECT_THAT(oferta.olderVersionPlays,
+                ElementsAre("01/03/2025 09:00:00", "01/03/2025 09:02:00", "02/03/2025 10:00:01"))
+        << m.what;
+    EXPECT_EQ(oferta.first, "01/03/2025 09:00:00") << m.what;
+    EXPECT_EQ(oferta.last, m.last) << m.what;
+    EXPECT_TRUE(report.HasOlderVersionPlays()) << m.what;
+  }
+  EXPECT_FALSE(CountEmissions(ReportMonth{2025, 3}, Bom + Header + newer).HasOlderVersionPlays());
 }
 
 TEST(EmissionReport, WithoutTheNextMonthTheLastPlayIsNotProven) {

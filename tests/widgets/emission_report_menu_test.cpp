@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -65,6 +66,11 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
 
   QStringList offered;
   bool menuSeen = false;
+  // The box's width beyond its title's: a window manager's title bar holds an
+  // icon and three buttons beside it (under openbox a box of 200 px showed
+  // "Inform… iones").
+  QString title;
+  int titleRoom = 0;
   // The menu: its one entry, chosen with the keys; then the month's box:
   // the newest month, taken with Enter.
   QTimer answer;
@@ -80,6 +86,10 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
     }
     if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
       offered = box->comboBoxItems();
+      title = box->windowTitle();
+      QFont bold = box->font();
+      bold.setBold(true);
+      titleRoom = box->width() - QFontMetrics(bold).horizontalAdvance(title);
       box->findChild<QComboBox*>()->setFocus();
       QTest::keyClick(box, Qt::Key_Return);
       answer.stop();
@@ -93,6 +103,8 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
   EXPECT_TRUE(menuSeen);
   ASSERT_EQ(offered.size(), 24);
   EXPECT_EQ(offered[0].toStdString(), ReportMonthName(ThisMonth()));
+  EXPECT_EQ(title, "Informe de emisiones");
+  EXPECT_GE(titleRoom, 4 * 24) << "a title bar cuts the title";
 
   const std::string pdf = DefaultReportPath(dir.path().toStdString(), ThisMonth());
   EXPECT_TRUE(errors.texts.empty()) << errors.texts[0];
@@ -104,7 +116,7 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
   std::getline(csv, header);
   std::getline(csv, row);
   EXPECT_EQ(row,
-            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 10:33:40\r");
+            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 10:33:40;0;\r");
 }
 
 TEST(EmissionReportMenuTest, TheErrorBoxSaysWhyNot) {

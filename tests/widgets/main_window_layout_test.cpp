@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <build_settings.h>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -87,6 +89,46 @@ TEST_F(MainWindowLayoutTest, TheWindowIsABorderlessFixedRedPanel) {
   EXPECT_EQ(form.palette().color(QPalette::Window), QColor(211, 44, 44));
   EXPECT_TRUE(form.autoFillBackground());
   EXPECT_FALSE(form.windowIcon().isNull());
+}
+
+// "_" and "X" are read at a glance: each caption is drawn in its colour as a
+// mark of at least two pixel rows, "_" a bar across the lower half of its
+// button as a minimise mark is, not a faint line of one row.
+TEST_F(MainWindowLayoutTest, TheCaptionButtonsShowAMarkThatIsSeen) {
+  form.show();
+  const struct {
+    const char* name;
+    QColor colour;
+    int minRows, minWidth;  // rows of the mark, and its widest row
+    bool lowerHalf;
+  } buttons[] = {
+      {"SpeedButton2", QColor(0, 255, 255), 2, 8, true},
+      {"SpeedButton1", QColor(Qt::red), 6, 6, false},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    auto* button = form.findChild<QToolButton*>(b.name);
+    ASSERT_NE(button, nullptr);
+    const QImage image = button->grab().toImage();
+    int rows = 0, widest = 0, top = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+      int run = 0;
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        const bool strong = std::abs(c.red() - b.colour.red()) < 60 &&
+                            std::abs(c.green() - b.colour.green()) < 60 &&
+                            std::abs(c.blue() - b.colour.blue()) < 60;
+        if (strong) ++run;
+      }
+      if (run == 0) continue;
+      ++rows;
+      widest = std::max(widest, run);
+      top = std::min(top, y);
+    }
+    EXPECT_GE(rows, b.minRows);
+    EXPECT_GE(widest, b.minWidth);
+    if (b.lowerHalf) EXPECT_GE(top, image.height() / 2);
+  }
 }
 
 TEST_F(MainWindowLayoutTest, PlayStartsEnabledAndStopDisabled) {
