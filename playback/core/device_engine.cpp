@@ -344,8 +344,8 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     device->Close();
     // A sound server that hangs holds the open up as a file that hangs
     // does: the file is blamed only when it does not answer either.
-    if (FileAnswers(start.path, shortWaits ? shared_.options.firstLookDeadline
-                                           : shared_.options.fileLookDeadline)) {
+    if (FileAnswers(start.path,
+                    shortWaits ? shared_.options.firstLookDeadline : shared_.options.fileLookDeadline)) {
       const std::optional<std::string> trouble =
           device->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
       Fail(start, trouble ? *trouble : e.what(), tag, "output");

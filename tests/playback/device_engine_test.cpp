@@ -39,7 +39,7 @@ class HeldDevice : public MediaDevice {
     // What the output says when asked; nothing: it takes sound.
     std::optional<std::string> outputTrouble;
     std::vector<std::string> opened;
-    std::vector<std::string> queued;  // the paths given for a hand-over
+    std::vector<std::string> queued;                   // the paths given for a hand-over
     std::vector<std::chrono::milliseconds> openWaits;  // SetOpenWait's, in order
     std::function<void()> endHandler;
 
@@ -385,9 +385,9 @@ TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDea
     tags->changed.notify_all();
   }
   const std::chrono::milliseconds whole(MediaOpenWaitMilliseconds);
-  for (const auto& [item, path, wait] : {std::tuple{2, "/nas2/b.mp3", options.firstLookDeadline},
-                                         std::tuple{3, "/local/c.mp3", whole},
-                                         std::tuple{4, "/nas2/d.mp3", whole}}) {
+  for (const auto& [item, path, wait] :
+       {std::tuple{2, "/nas2/b.mp3", options.firstLookDeadline}, std::tuple{3, "/local/c.mp3", whole},
+        std::tuple{4, "/nas2/d.mp3", whole}}) {
     SCOPED_TRACE(path);
     engine->Start(Request(item, path));
     ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);

@@ -127,7 +127,9 @@ TEST_F(MainWindowLayoutTest, TheCaptionButtonsShowAMarkThatIsSeen) {
     }
     EXPECT_GE(rows, b.minRows);
     EXPECT_GE(widest, b.minWidth);
-    if (b.lowerHalf) EXPECT_GE(top, image.height() / 2);
+    if (b.lowerHalf) {
+      EXPECT_GE(top, image.height() / 2);
+    }
   }
 }
 
