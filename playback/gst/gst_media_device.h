@@ -39,6 +39,14 @@ class GstMediaDevice : public MediaDevice {
   // Receives a warning for the shop owner (UTF-8); playback goes on.
   using WarningHandler = std::function<void(const std::string& text)>;
 
+  // The one format every file reaches the sink in, whatever it decodes to,
+  // so that a hand-over never sets the sink up anew (see MakeAudioFilter).
+  struct OutputFormat {
+    static constexpr const char* SampleFormat = "S16LE";
+    static constexpr int Rate = 44100;
+    static constexpr int Channels = 2;
+  };
+
   // The warning given, once per outage, when the system's sound output cannot
   // be reached and the files would play into nothing.
   static constexpr const char* NoSoundServerText =
