@@ -377,17 +377,20 @@ void GstMediaDevice::OnEnd() {
 // is set now, so that playbin follows it on the same output without a gap.
 bool GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   std::lock_guard<std::mutex> lock(queueMutex_);
-  if (queuedPath_.empty()) return false;
-  gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
-  if (uri) {
-    filesSet_.fetch_add(1);  // before playbin makes the file's elements
-    g_object_set(playbin, "uri", uri, nullptr);
-    g_free(uri);
-    switchingPaths_.push_back(queuedPath_);
-    if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
+  if (queued_.empty()) return false;
+  QueuedFile next = std::move(queued_.front());
+  queued_.pop_front();
+  gchar* uri = gst_filename_to_uri(next.path.c_str(), nullptr);
+  if (!uri) {
+    queued_.clear();  // those behind it were to follow it
+    return false;
   }
-  queuedPath_.clear();
-  return uri != nullptr;
+  filesSet_.fetch_add(1);  // before playbin makes the file's elements
+  g_object_set(playbin, "uri", uri, nullptr);
+  g_free(uri);
+  switchingPaths_.push_back(std::move(next.path));
+  if (gainSwitch_) gainSwitch_->Arm(next.gain);
+  return true;
 }
 
 // Runs in the thread that posts STREAM_START: the first file set at
@@ -397,10 +400,8 @@ void GstMediaDevice::OnStreamStart() {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (switchingPaths_.empty()) return;
-    tookOverPath_ = std::move(switchingPaths_.front());
+    tookOver_.push_back(TookOver{std::move(switchingPaths_.front()), ++fileStarted_});
     switchingPaths_.pop_front();
-    ++fileStarted_;
-    tookOver_ = true;
   }
   OnEnd();
 }
@@ -410,9 +411,23 @@ void GstMediaDevice::SetGain(double factor) { gain_ = VolumeFactor(factor); }
 bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   if (HoldsNulByte(path)) return false;
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queuedPath_ = path;
-  queuedGain_ = VolumeFactor(gain);
+  queued_.clear();
+  if (!path.empty()) queued_.push_back(QueuedFile{path, VolumeFactor(gain)});
   return true;
+}
+
+bool GstMediaDevice::QueueAlso(const std::string& path, double gain) {
+  if (path.empty() || HoldsNulByte(path)) return false;
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queued_.push_back(QueuedFile{path, VolumeFactor(gain)});
+  return true;
+}
+
+std::size_t GstMediaDevice::KeepQueued(std::size_t count) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  const std::size_t set = tookOver_.size() + switchingPaths_.size();
+  queued_.resize(std::min(queued_.size(), count > set ? count - set : 0));
+  return set + queued_.size();
 }
 
 // A look for a taken-over file's length: GStreamer's answer, or the file's
@@ -467,11 +482,10 @@ bool GstMediaDevice::TakeOver() {
   std::uint64_t started = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    if (!tookOver_) return false;
-    tookOver_ = false;
-    path = std::move(tookOverPath_);
-    tookOverPath_.clear();
-    started = fileStarted_;
+    if (tookOver_.empty()) return false;
+    path = std::move(tookOver_.front().path);
+    started = tookOver_.front().file;
+    tookOver_.pop_front();
   }
   ReleaseSynthesisers(started);
   fileName_ = path;
@@ -590,10 +604,9 @@ void GstMediaDevice::Close() noexcept {
   ReleaseSynthesisers();
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queuedPath_.clear();
+    queued_.clear();
     switchingPaths_.clear();
-    tookOverPath_.clear();
-    tookOver_ = false;
+    tookOver_.clear();
     filesSet_ = 0;
     fileStarted_ = 0;
   }
