@@ -13,7 +13,7 @@
 #    itself leaves between two files (decoder delay and padding, a change of
 #    format at the sink).
 #
-# Four sets:
+# Six sets:
 #  - whole seconds (tracks of 2 s, spots of 1 s), fractional lengths (1.2 to
 #    2.7 s) and random lengths (1.0 to 3.0 s, drawn anew at each run; the note
 #    gives them), each of twelve .wav, .mp3 and .wma files, the format changing
@@ -22,7 +22,11 @@
 #    items (.wav, .mp3 with a LAME header, .wma, .mp3 without one), so that each
 #    format follows itself both from a track to an announcement and back; its
 #    gaps are reported by kind: wav>wav, mp3>mp3, wma>wma, the untagged mp3s,
-#    a change of format, track>announcement, announcement>track.
+#    a change of format, track>announcement, announcement>track;
+#  - spots: .mp3 tracks with .wma announcements, every change one of format,
+#    reported as mp3>wma and wma>mp3;
+#  - short: 2 s .wav tracks with 1 s .wav announcements, which playbin has
+#    read to their end before their own streams start.
 # The .mp3 files are made with the lame program (a LAME/Info header with the
 # encoder's delay and padding, as most files in shops have) when it is
 # installed, and the untagged ones with GStreamer's lamemp3enc (no header).
@@ -98,6 +102,26 @@ for ((i = 0; i < 24; i++)); do
     from=${kinds_format[$((i - 1))]}
     tag=$([ "$from" = "$format" ] && echo "$from>$format" || echo mixed)
     kinds_tags+=("$tag+$([ $((i % 2)) = 1 ] && echo "track>announcement" || echo "announcement>track")")
+  fi
+done
+
+# Two sets of one pair each, twelve items, tracks and announcements in turn:
+# "spots", .mp3 music (LAME header) with .wma spots, so that every change is
+# one of format (mp3>wma, then wma>mp3); and "short", 2 s .wav tracks with
+# 1 s .wav spots, each spot's about-to-finish coming before its own stream.
+spots=() spots_lengths=() spots_tags=() short=() short_lengths=() short_tags=()
+for ((i = 0; i < items; i++)); do
+  format=$([ $((i % 2)) = 0 ] && echo mp3 || echo wma)
+  spots_lengths+=("${fractional[$i]}")
+  tone "$media/spot$i.$format" "${fractional[$i]}" "$(pitch_of "$i")" || exit 1
+  spots+=("$media/spot$i.$format")
+  seconds=$((i % 2 ? 1 : 2))
+  short_lengths+=("$seconds")
+  tone "$media/short$i.wav" "$seconds" "$(pitch_of "$i")" || exit 1
+  short+=("$media/short$i.wav")
+  if ((i > 0)); then
+    spots_tags+=("$([ "$format" = wma ] && echo "mp3>wma" || echo "wma>mp3")")
+    short_tags+=("$([ $((i % 2)) = 1 ] && echo "wav>wav1s" || echo "wav1s>wav")")
   fi
 done
 
@@ -196,4 +220,16 @@ if measure kinds "$(total "${kinds_lengths[@]}")" "${kinds[@]}"; then
   report "a change of format" kinds 0 mixed
   report "track > announcement" kinds 0 "track>announcement"
   report "announcement > track" kinds 0 "announcement>track"
+fi
+tags=$(IFS=,; echo "${spots_tags[*]}")
+if measure spots "$(total "${spots_lengths[@]}")" "${spots[@]}"; then
+  report ".mp3 music with .wma spots" spots "$items" "" "$mp3_note"
+  report ".mp3 > .wma" spots 0 "mp3>wma"
+  report ".wma > .mp3" spots 0 "wma>mp3"
+fi
+tags=$(IFS=,; echo "${short_tags[*]}")
+if measure short "$(total "${short_lengths[@]}")" "${short[@]}"; then
+  report "1 s .wav announcements between 2 s .wav tracks" short "$items"
+  report ".wav > 1 s .wav" short 0 "wav>wav1s"
+  report "1 s .wav > .wav" short 0 "wav1s>wav"
 fi

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "playback/core/bounded_call.h"
 #include "playback/core/file_check.h"
@@ -86,8 +89,9 @@ struct DeviceEngine::Shared {
   // The last command: a start (with its request) or a stop, numbered.
   std::uint64_t commands = 0;
   std::optional<EngineStart> wanted;
-  // The item to queue for the hand-over, when it changed since the worker looked.
-  std::optional<EngineStart> toQueue;
+  // The items to queue for the hand-over, in order, when they changed since
+  // the worker looked.
+  std::vector<EngineStart> toQueue;
   bool queueChanged = false;
   bool prepare = false;
   bool ending = false;
@@ -133,7 +137,7 @@ class Worker {
   void Start(const EngineStart& start, std::uint64_t command);
   void Stop();
   void Poll();
-  void Queue(const std::optional<EngineStart>& next);
+  void Queue(std::vector<EngineStart> wanted);
   bool Playing() const { return playing_; }
   void Release() {
     Stop();
@@ -186,14 +190,20 @@ class Worker {
     return point.empty() ? std::string("/") : point;
   }
 
-  // A look at the file to queue, made on a thread of its own so that the
-  // worker goes on playing meanwhile; the thread wakes the worker when done.
+  // A look at the files to queue, one after the other, made on a thread of
+  // its own so that the worker goes on playing meanwhile; the thread wakes
+  // the worker when done.
   struct QueueLook {
+    static constexpr std::size_t MaxFiles = 2;
+    struct File {
+      bool playable = false;  // it can be read and, when that is asked, decoded
+      TagBytes tag{};
+      Looked where;
+    };
     std::atomic<bool> done{false};
     std::atomic<bool> leftBehind{false};  // it missed its deadline and counts as stuck
-    bool playable = false;                // it can be read and, when that is asked, decoded
-    TagBytes tag{};
-    Looked where;
+    std::atomic<std::size_t> looked{0};   // the files looked at so far
+    File files[MaxFiles];
   };
   void FinishQueueLook();
   // Whether the file's first bytes are read within the file look's
@@ -207,7 +217,7 @@ class Worker {
 
   std::shared_ptr<DeviceEngine::Shared> self_;
   DeviceEngine::Shared& shared_;
-  std::optional<EngineStart> looking_;  // the item the look is for
+  std::vector<EngineStart> looking_;  // the items the look is for
   std::shared_ptr<QueueLook> look_;
   Clock::time_point lookBegan_{};
   std::unique_ptr<MediaDevice> device_;
@@ -217,9 +227,22 @@ class Worker {
   HungShares hung_{shared_.options.retryShareEvery};
 
   bool playing_ = false;
-  // What the device has been given to take over, with its tag.
-  std::optional<EngineStart> queued_;
-  TagBytes queuedTag_{};
+  // What the device has been given to take over, in order, with the tags.
+  struct Queued {
+    EngineStart start;
+    TagBytes tag{};
+  };
+  std::deque<Queued> queued_;
+  // The items started since the last Start (that one too), the latest last:
+  // a Queue that comes after one of them took over does not queue it again.
+  std::deque<PlayItemId> started_;
+  void NoteStarted(PlayItemId item) {
+    started_.push_back(item);
+    if (started_.size() > 4) started_.pop_front();
+  }
+  bool HasStarted(PlayItemId item) const {
+    return std::find(started_.begin(), started_.end(), item) != started_.end();
+  }
   std::optional<EngineEvent> pendingStart_;
   PlayItemId item_ = 0;
   std::string path_;
@@ -257,9 +280,10 @@ MediaDevice* Worker::Device() {
 
 void Worker::Stop() {
   playing_ = false;
-  queued_.reset();
+  queued_.clear();
+  started_.clear();
   pendingStart_.reset();
-  looking_.reset();
+  looking_.clear();
   look_.reset();
   item_ = 0;
   shared_.position = 0;
@@ -365,6 +389,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   }
   playing_ = true;
   item_ = start.item;
+  NoteStarted(start.item);
   path_ = start.path;
   fileSystem_ = fileSystem;
   lastPosition_ = start.seek ? start.fromMilliseconds : 0;
@@ -414,43 +439,68 @@ void Worker::EndForOutput(EngineEvent::Kind kind, std::string text) {
   event.text = std::move(text);
   event.cause = "output";
   playing_ = false;
-  queued_.reset();
+  queued_.clear();
   item_ = 0;
   shared_.position = 0;
   shared_.Post(std::move(event));
   device_->Close();
 }
 
-void Worker::Queue(const std::optional<EngineStart>& next) {
+void Worker::Queue(std::vector<EngineStart> wanted) {
   if (!device_ || !playing_) return;
-  queued_.reset();
-  looking_.reset();
+  looking_.clear();
   look_.reset();
-  device_->QueueNext("", 1.0);
-  if (!next || next->item == 0) return;
+  // One that has started already (it took over before this came) is not
+  // queued again.
+  while (!wanted.empty() && HasStarted(wanted.front().item)) wanted.erase(wanted.begin());
+  // Those the device holds already, in order, stay as they are.
+  std::size_t held = 0;
+  while (held < wanted.size() && held < queued_.size() && queued_[held].start.item == wanted[held].item)
+    ++held;
+  if (held == 0) device_->QueueNext("", 1.0);
+  const std::size_t kept = device_->KeepQueued(held);
+  while (queued_.size() > kept) queued_.pop_back();
+  // A file set to follow without a gap cannot be taken back: the items
+  // wanted would not follow the one that plays, and nothing is queued.
+  if (kept > held) return;
+  wanted.erase(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(queued_.size()));
+  if (wanted.size() > QueueLook::MaxFiles) wanted.resize(QueueLook::MaxFiles);
   // The next item would follow on the same output, which is none: it starts
   // anew, and so reaches an output that has come back meanwhile.
-  if (silent_) return;
+  if (wanted.empty() || silent_) return;
   // A share that does not answer, or one that may not be tried now, is left
-  // to the ordinary start, which says so.
-  const std::string nextSystem = FileSystem(next->path);
-  if (hung_.IsHung(nextSystem) || !MayTry(nextSystem, Clock::now())) return;
-  // Looked at before the streaming thread is given it (a named pipe or a file
-  // whose read blocks would hold the stream that plays), on a thread that may
-  // be left to a read that never returns. A file that exists but does not
-  // decode is not handed over either: its error would come while the item
-  // before still plays, and stop it.
+  // to the ordinary start, which says so; nothing is queued behind it.
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const std::string system = FileSystem(wanted[i].path);
+    if (hung_.IsHung(system) || !MayTry(system, Clock::now())) {
+      wanted.resize(i);
+      break;
+    }
+  }
+  if (wanted.empty()) return;
+  // Looked at before the streaming thread is given them (a named pipe or a
+  // file whose read blocks would hold the stream that plays), on a thread
+  // that may be left to a read that never returns. A file that exists but
+  // does not decode is not handed over either: its error would come while
+  // the item before still plays, and stop it. The files are looked at in
+  // order, within the one deadline; one that fails ends the look.
   auto look = std::make_shared<QueueLook>();
   auto reader = shared_.options.readTag;
   auto decodable = shared_.options.decodable;
   const auto decodeBy = Clock::now() + shared_.options.tagDeadline / 2;
   std::shared_ptr<DeviceEngine::Shared> shared = self_;
   try {
-    std::thread([look, reader, decodable, decodeBy, shared, path = next->path, readTag = next->readTag] {
-      look->where.Resolve(path);
-      look->playable =
-          FileReadable(path) && FirstBytesArrive(path) && (!decodable || decodable(path, decodeBy));
-      if (look->playable && readTag) look->tag = reader(path);
+    std::thread([look, reader, decodable, decodeBy, shared, wanted] {
+      for (std::size_t i = 0; i < wanted.size(); ++i) {
+        QueueLook::File& file = look->files[i];
+        const std::string& path = wanted[i].path;
+        file.where.Resolve(path);
+        file.playable =
+            FileReadable(path) && FirstBytesArrive(path) && (!decodable || decodable(path, decodeBy));
+        if (file.playable && wanted[i].readTag) file.tag = reader(path);
+        look->looked.store(i + 1, std::memory_order_release);
+        if (!file.playable) break;
+      }
       look->done.store(true, std::memory_order_release);
       if (look->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
       std::lock_guard lock(shared->mutex);
@@ -460,7 +510,7 @@ void Worker::Queue(const std::optional<EngineStart>& next) {
   } catch (...) {
     return;  // no thread to be had: nothing is queued
   }
-  looking_ = next;
+  looking_ = std::move(wanted);
   look_ = std::move(look);
   lookBegan_ = Clock::now();
 }
@@ -475,20 +525,26 @@ void Worker::FinishQueueLook() {
     if (look_->leftBehind.compare_exchange_strong(expected, true)) shared_.stuck->fetch_add(1);
     if (look_->done.load(std::memory_order_acquire) && look_->leftBehind.exchange(false))
       shared_.stuck->fetch_sub(1);  // it came back in between
-    const std::optional<std::string> resolved = look_->where.Resolved();
-    hung_.MarkHung(FileSystem(resolved ? *resolved : looking_->path), Clock::now());
+    const std::size_t at = std::min(look_->looked.load(std::memory_order_acquire), looking_.size() - 1);
+    const std::optional<std::string> resolved = look_->files[at].where.Resolved();
+    hung_.MarkHung(FileSystem(resolved ? *resolved : looking_[at].path), Clock::now());
     look_.reset();
-    looking_.reset();
+    looking_.clear();
     return;
   }
   const std::shared_ptr<QueueLook> look = std::move(look_);
-  const EngineStart next = *looking_;
-  looking_.reset();
-  const std::optional<std::string> resolved = look->where.Resolved();
-  if (!look->playable || hung_.IsHung(FileSystem(resolved ? *resolved : next.path))) return;
-  if (!device_->QueueNext(next.path, next.gain)) return;
-  queued_ = next;
-  queuedTag_ = look->tag;
+  const std::vector<EngineStart> wanted = std::move(looking_);
+  looking_.clear();
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const QueueLook::File& file = look->files[i];
+    const std::optional<std::string> resolved = file.where.Resolved();
+    if (!file.playable || hung_.IsHung(FileSystem(resolved ? *resolved : wanted[i].path))) return;
+    // Behind what the device holds; the first of all replaces what it had.
+    const bool queued = queued_.empty() ? device_->QueueNext(wanted[i].path, wanted[i].gain)
+                                        : device_->QueueAlso(wanted[i].path, wanted[i].gain);
+    if (!queued) return;
+    queued_.push_back(Queued{wanted[i], file.tag});
+  }
 }
 
 void Worker::Poll() {
@@ -496,15 +552,24 @@ void Worker::Poll() {
   FinishQueueLook();
   EngineEvent event;
   event.item = item_;
-  if (queued_ && device_->TakeOver()) {
+  if (!queued_.empty() && device_->TakeOver()) {
+    // The item that took over last ended before its length was found: its
+    // Started goes first, its length unknown (the device now tells the
+    // next file's).
+    if (pendingStart_) {
+      shared_.Post(std::move(*pendingStart_));
+      pendingStart_.reset();
+    }
     // The queued file plays on the same output: the item before ended there.
     event.kind = EngineEvent::Kind::Ended;
     event.handedOver = true;
     event.position = lastLength_;
     shared_.Post(std::move(event));
-    const EngineStart next = *queued_;
-    queued_.reset();
+    const EngineStart next = queued_.front().start;
+    const TagBytes tag = queued_.front().tag;
+    queued_.pop_front();
     item_ = next.item;
+    NoteStarted(next.item);
     path_ = next.path;
     fileSystem_ = FileSystem(next.path);
     lastPosition_ = 0;
@@ -516,7 +581,7 @@ void Worker::Poll() {
     pendingStart_ = EngineEvent{};
     pendingStart_->kind = EngineEvent::Kind::Started;
     pendingStart_->item = next.item;
-    pendingStart_->tag = queuedTag_;
+    pendingStart_->tag = tag;
     lastLength_ = 0;
     if (device_->LengthKnown()) PostPendingStart();
     return;
@@ -525,7 +590,7 @@ void Worker::Poll() {
   if (device_->Mode() != MediaMode::Playing) {
     PostPendingStart();
     playing_ = false;
-    queued_.reset();
+    queued_.clear();
     event.kind = EngineEvent::Kind::Ended;
     event.text = device_->PlayFailure();
     // Played to its end: its length, or where it got to when that is unknown.
@@ -574,7 +639,7 @@ void Worker::Poll() {
   shared_.Post(std::move(event));
   // A pause would wait on the stuck stream for its whole deadline: the file
   // is closed straight away.
-  queued_.reset();
+  queued_.clear();
   item_ = 0;
   shared_.position = 0;
   device_->Close();
@@ -600,7 +665,7 @@ void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
     if (self->commands != seen) {
       seen = self->commands;
       self->queueChanged = false;
-      self->toQueue.reset();
+      self->toQueue.clear();
       std::optional<EngineStart> wanted = self->wanted;
       lock.unlock();
       if (wanted)
@@ -614,7 +679,7 @@ void DeviceEngine::Shared::Run(const std::shared_ptr<Shared>& self) {
     self->prepare = false;
     const bool queue = self->queueChanged;
     self->queueChanged = false;
-    const std::optional<EngineStart> next = self->toQueue;
+    const std::vector<EngineStart> next = self->toQueue;
     lock.unlock();
     if (prepare) worker.Device();
     if (queue) worker.Queue(next);
@@ -675,9 +740,15 @@ void DeviceEngine::Start(const EngineStart& start) {
   shared_->wake.notify_all();
 }
 
-void DeviceEngine::Queue(const EngineStart& next) {
+void DeviceEngine::Queue(const EngineStart& next) { QueueTwo(next, EngineStart{}); }
+
+void DeviceEngine::QueueTwo(const EngineStart& next, const EngineStart& after) {
   std::lock_guard lock(shared_->mutex);
-  shared_->toQueue = next;
+  shared_->toQueue.clear();
+  if (next.item != 0) {
+    shared_->toQueue.push_back(next);
+    if (after.item != 0) shared_->toQueue.push_back(after);
+  }
   shared_->queueChanged = true;
   shared_->wake.notify_all();
 }

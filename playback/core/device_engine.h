@@ -106,6 +106,11 @@ class DeviceEngine : public MediaEngine {
   // device is given it; one on a share that does not answer, or one that does
   // not decode, is not queued.
   void Queue(const EngineStart& next) override;
+  // Both items are looked at, one after the other, within the one look's
+  // deadline; `after` is queued only behind a `next` that is. An item the
+  // device already holds (the `after` of the last QueueTwo, now `next`) stays
+  // queued as it is; one that has already started is not queued again.
+  void QueueTwo(const EngineStart& next, const EngineStart& after) override;
   std::int32_t Position() const override;
 
   // Threads left in calls that missed their deadline (tag reads).

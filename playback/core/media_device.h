@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -115,6 +116,22 @@ class MediaDevice {
     (void)gain;
     return false;
   }
+  // Queues `path` behind the files queued: it plays, as QueueNext's does,
+  // when the one before it reaches its end. For a short file, whose end comes
+  // before its own start is known. False when the device cannot.
+  virtual bool QueueAlso(const std::string& path, double gain) {
+    (void)path;
+    (void)gain;
+    return false;
+  }
+  // Keeps the first `count` files queued since the file that plays took over
+  // (or opened), in order, and takes the others back; one already set to
+  // follow without a gap cannot be taken back and stays. Returns how many
+  // stay queued.
+  virtual std::size_t KeepQueued(std::size_t count) {
+    (void)count;
+    return 0;
+  }
   // Whether the open file's sound goes to no output (none could be reached
   // when it opened): it plays, and nobody hears it. Never fails.
   virtual bool PlaysIntoNothing() const { return false; }
@@ -135,7 +152,8 @@ class MediaDevice {
     return std::nullopt;
   }
 
-  // Whether the queued file has taken over since the last call. When it has,
+  // Whether the queued file has taken over since the last call (one call for
+  // each file that took over, in order). When it has,
   // FileName and Position are the new file's, and it plays; its Length may
   // take reading the file (see LengthKnown). Returns within 100 ms.
   virtual bool TakeOver() { return false; }

@@ -89,6 +89,14 @@ class MediaEngine {
   // dropped without an event, and the end is an ordinary one. An engine
   // without hand-overs ignores it.
   virtual void Queue(const EngineStart& next) { (void)next; }
+  // As Queue, with `after` queued behind `next`: it takes over at the end of
+  // `next` as `next` does at the end of the item that plays. For a `next` so
+  // short that its end comes before its Started could be answered with a
+  // Queue of its own. An engine that queues one item queues `next` alone.
+  virtual void QueueTwo(const EngineStart& next, const EngineStart& after) {
+    (void)after;
+    Queue(next);
+  }
   // The position of the item that plays, in milliseconds, as last seen; 0
   // with none. Never waits.
   virtual std::int32_t Position() const = 0;

@@ -63,6 +63,7 @@ void Scheduler::LeaveItem() {
   phase_ = Phase::Idle;
   start_ = StartUnderWay{};
   queued_ = StartUnderWay{};
+  queuedAfter_ = StartUnderWay{};
   engine_.Stop();
 }
 
@@ -120,6 +121,7 @@ void Scheduler::OnEnded(const EngineEvent& event) {
   // The file stays open, as a device keeps a file that has played to its end.
   phase_ = Phase::Idle;
   queued_ = StartUnderWay{};
+  queuedAfter_ = StartUnderWay{};
   if (event.text.empty())
     RecordEnd(PlayEventResult::Finished, PlayEnd::InFull, event.position);
   else if (event.cause == "output")
@@ -128,37 +130,83 @@ void Scheduler::OnEnded(const EngineEvent& event) {
     RecordEnd(PlayEventResult::PlayFailed, PlayEnd::Interrupted, event.position, event.text);
 }
 
-std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const {
-  if (!state_.Playing || !settings_.ConfigLoaded || retryTicks_ > 0) return std::nullopt;
+std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const { return NextStart(state_); }
+
+std::optional<Scheduler::StartUnderWay> Scheduler::NextStart(const PlaybackState& state) const {
+  if (!state.Playing || !settings_.ConfigLoaded || retryTicks_ > 0) return std::nullopt;
   StartUnderWay next;
-  if (state_.InBreak == 0) {
-    if (tracks_.Empty() || state_.NextTrack >= tracks_.RowCount()) return std::nullopt;
-    const bool newPass = settings_.RandomOrder ? state_.CycleDone == 1 : state_.NextTrack == 0;
+  if (state.InBreak == 0) {
+    if (tracks_.Empty() || state.NextTrack >= tracks_.RowCount()) return std::nullopt;
+    const bool newPass = settings_.RandomOrder ? state.CycleDone == 1 : state.NextTrack == 0;
     if (newPass && failures_.WholePassFailed(tracks_.RowCount())) return std::nullopt;
     next.kind = StartKind::Track;
-    next.row = state_.NextTrack;
+    next.row = state.NextTrack;
     next.path = tracks_.Row(next.row).SubItems[0];
   } else {
-    if (announcements_.Empty() || state_.NextAnnouncement >= announcements_.RowCount()) return std::nullopt;
+    if (announcements_.Empty() || state.NextAnnouncement >= announcements_.RowCount()) return std::nullopt;
     next.kind = StartKind::Announcement;
-    next.row = state_.NextAnnouncement;
+    next.row = state.NextAnnouncement;
     next.path = announcements_.Row(next.row).SubItems[0];
   }
   return next;
 }
 
+std::optional<Scheduler::StartUnderWay> Scheduler::StartAfter(const StartUnderWay& next) const {
+  // After a track the next one is drawn at its start (at random, maybe):
+  // only an announcement's successor is known before.
+  if (next.kind != StartKind::Announcement) return std::nullopt;
+  PlaybackState after = state_;
+  // What OnStarted does to the state for an announcement of the break.
+  after.AnnouncementsInBreak += 1;
+  if (std::int32_t{after.AnnouncementsInBreak} >= AnnouncementsPerBreak()) {
+    after.InBreak = 0;
+    after.AnnouncementsInBreak = 0;
+    after.TracksSinceBreak = 0;
+  }
+  const std::uint32_t row = std::uint32_t{next.row} + 1;
+  after.NextAnnouncement = row < announcements_.RowCount() ? static_cast<std::uint16_t>(row) : 0;
+  return NextStart(after);
+}
+
+EngineStart Scheduler::QueueRequest(const StartUnderWay& queued) const {
+  EngineStart request;
+  request.item = queued.item;
+  request.path = queued.path;
+  request.readTag = queued.kind == StartKind::Track;
+  request.gain = queued.gain;
+  return request;
+}
+
 void Scheduler::QueueNext() {
+  const StartUnderWay held = queuedAfter_;
+  queuedAfter_ = StartUnderWay{};
   const std::optional<StartUnderWay> next = NextStart();
   // A path too long for the system fails at its ordinary start.
   if (!next || PathTooLong(next->path)) return;
+  const auto same = [](const StartUnderWay& a, const StartUnderWay& b) {
+    return a.kind == b.kind && a.row == b.row && a.path == b.path;
+  };
+  // The item queued behind the one that now plays keeps its number: the
+  // engine holds it already, and may have handed over to it by now.
   queued_ = *next;
-  queued_.item = ++lastItem_;
-  EngineStart request;
-  request.item = queued_.item;
-  request.path = queued_.path;
-  request.readTag = queued_.kind == StartKind::Track;
-  request.gain = GainOf(queued_.kind, queued_.path);
-  engine_.Queue(request);
+  if (held.item != 0 && same(held, *next)) {
+    queued_.item = held.item;
+    queued_.gain = held.gain;
+  } else {
+    queued_.item = ++lastItem_;
+    queued_.gain = GainOf(queued_.kind, queued_.path);
+  }
+  // An announcement may be so short that playback has read it to its end
+  // before its own start is told: the item after it is queued with it.
+  const std::optional<StartUnderWay> after = StartAfter(*next);
+  if (!after || PathTooLong(after->path)) {
+    engine_.Queue(QueueRequest(queued_));
+    return;
+  }
+  queuedAfter_ = *after;
+  queuedAfter_.item = ++lastItem_;
+  queuedAfter_.gain = GainOf(queuedAfter_.kind, queuedAfter_.path);
+  engine_.QueueTwo(QueueRequest(queued_), QueueRequest(queuedAfter_));
 }
 
 void Scheduler::OnHandedOver(const EngineEvent& event) {
@@ -171,6 +219,7 @@ void Scheduler::OnHandedOver(const EngineEvent& event) {
   if (!next || next->kind != queued.kind || next->row != queued.row || next->path != queued.path) {
     // Something changed since it was queued (a jump, a removal, N, M or the
     // random box): it is left, and the next start is an ordinary one.
+    queuedAfter_ = StartUnderWay{};
     engine_.Stop();
     return;
   }
@@ -207,6 +256,7 @@ void Scheduler::OnStalled(const EngineEvent& event) {
   phase_ = Phase::Idle;
   start_ = StartUnderWay{};
   queued_ = StartUnderWay{};
+  queuedAfter_ = StartUnderWay{};
   fileOpen_ = false;
   trackOpen_ = false;
   // An output that stopped taking the sound is the output's failure, not

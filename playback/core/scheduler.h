@@ -210,6 +210,8 @@ class Scheduler : public RemovalListener {
     // Without saved settings: the periodic tick that began it still has its
     // interruption check and its count to do.
     bool restOfTick = false;
+    // Queued: the gain it was queued at.
+    double gain = 1.0;
   };
   // Asks the engine for the start; the rules follow in OnStarted or OnFailed.
   void BeginStart(StartKind kind, const std::string& path, std::uint16_t row, std::int32_t fromMilliseconds);
@@ -217,7 +219,14 @@ class Scheduler : public RemovalListener {
   // when it would start nothing (a break without announcements, a pass in
   // which no track opened, the wait after one). With saved settings only.
   std::optional<StartUnderWay> NextStart() const;
-  // Hands the engine the next start, for it to take over without a gap.
+  // The same from `state` instead of the scheduler's own.
+  std::optional<StartUnderWay> NextStart(const PlaybackState& state) const;
+  // The start that would follow `next` (NextStart's) once it has started;
+  // none after a track, whose successor is drawn at its start.
+  std::optional<StartUnderWay> StartAfter(const StartUnderWay& next) const;
+  EngineStart QueueRequest(const StartUnderWay& queued) const;
+  // Hands the engine the next start, for it to take over without a gap,
+  // and after an announcement the start after it as well.
   void QueueNext();
   // The queued item has taken over: when it is still the start a tick would
   // make, the steps of that start are made and its rules follow at its
@@ -290,7 +299,8 @@ class Scheduler : public RemovalListener {
   enum class Phase { Idle, Starting, Playing };
   Phase phase_ = Phase::Idle;
   StartUnderWay start_;
-  StartUnderWay queued_;  // handed to the engine for the hand-over; item 0: none
+  StartUnderWay queued_;       // handed to the engine for the hand-over; item 0: none
+  StartUnderWay queuedAfter_;  // handed to the engine behind queued_; item 0: none
   PlayItemId lastItem_ = 0;
   // An item has started since Play, and neither Stop nor a failure has
   // closed it since: the jump has something to stop.

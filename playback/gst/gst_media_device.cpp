@@ -253,6 +253,54 @@ void OpenFile(Playbin& playbin, const std::string& path, Clock::time_point deadl
   result.outcome = Clock::now() < deadline ? Opening::Outcome::Done : Opening::Outcome::TimedOut;
 }
 
+// The audio filter of the playbin: the levelling's gain, then every stream
+// converted to the output's one format, so that the sink is set up once, for
+// the first file, and never again at a hand-over. A change of caps at the
+// sink in the middle of the stream (a .wma decodes to 32-bit float, a .wav
+// or an .mp3 to 16-bit) drains the sound server's stream and opens it anew,
+// some 150 to 200 ms of silence.
+//
+// The format is 16-bit, 44,100 Hz, stereo: what nearly every shop's .mp3
+// and .wav is (no conversion for them, bit for bit as decoded), PulseAudio's
+// default sample format and rate (its server then converts nothing either;
+// PipeWire resamples to its 48 kHz clock whatever it is given), and CD
+// quality for what decodes to float. A mono or 22,050 Hz file is converted
+// to it, at its own pitch and speed. The gain comes first, in the file's own
+// format, so that its STREAM_START reaches the volume element just before
+// the file's first sample, as without the conversion. `volume` is the gain's
+// element, in the bin (none when GStreamer has no volume element: the bin
+// then only converts); nullptr when the converters are not installed either.
+GstElement* MakeAudioFilter(GstElement*& volume) {
+  volume = gst_element_factory_make("volume", "tandemia-level");
+  GstElement* convert = gst_element_factory_make("audioconvert", "tandemia-convert");
+  GstElement* resample = gst_element_factory_make("audioresample", "tandemia-resample");
+  GstElement* format = gst_element_factory_make("capsfilter", "tandemia-format");
+  if (!convert || !resample || !format) {
+    for (GstElement* element : {convert, resample, format})
+      if (element) gst_object_unref(gst_object_ref_sink(element));
+    return volume;
+  }
+  GstCaps* caps = gst_caps_new_simple(
+      "audio/x-raw", "format", G_TYPE_STRING, GstMediaDevice::OutputFormat::SampleFormat, "layout",
+      G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, GstMediaDevice::OutputFormat::Rate, "channels",
+      G_TYPE_INT, GstMediaDevice::OutputFormat::Channels, nullptr);
+  g_object_set(format, "caps", caps, nullptr);
+  gst_caps_unref(caps);
+  GstElement* bin = gst_bin_new("tandemia-audio-filter");
+  GstElement* first = volume ? volume : convert;
+  if (volume) gst_bin_add(GST_BIN(bin), volume);
+  gst_bin_add_many(GST_BIN(bin), convert, resample, format, nullptr);
+  if (volume) gst_element_link(volume, convert);
+  gst_element_link_many(convert, resample, format, nullptr);
+  GstPad* sink = gst_element_get_static_pad(first, "sink");
+  GstPad* src = gst_element_get_static_pad(format, "src");
+  gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+  gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+  gst_object_unref(sink);
+  gst_object_unref(src);
+  return bin;
+}
+
 }  // namespace
 
 GstMediaDevice::GstMediaDevice(Sink sink) : sink_(sink) {
@@ -287,7 +335,8 @@ Playbin& GstMediaDevice::Pipeline() {
   hooks.onEnd = [this] { OnEnd(); };
   hooks.onAboutToFinish = [this](GstElement* playbin) { return OnAboutToFinish(playbin); };
   hooks.onStreamStart = [this] { OnStreamStart(); };
-  GstElement* volume = gst_element_factory_make("volume", "tandemia-level");
+  GstElement* volume = nullptr;
+  GstElement* filter = MakeAudioFilter(volume);
   std::shared_ptr<GainSwitch> gainSwitch;
   if (volume) {
     gainSwitch = std::make_shared<GainSwitch>();
@@ -298,7 +347,7 @@ Playbin& GstMediaDevice::Pipeline() {
                       [](gpointer data) { delete static_cast<std::shared_ptr<GainSwitch>*>(data); });
     gst_object_unref(pad);
   }
-  playbin_ = Playbin::Make(audioSink, volume, std::move(hooks));
+  playbin_ = Playbin::Make(audioSink, filter, std::move(hooks));
   std::lock_guard<std::mutex> lock(queueMutex_);  // the streaming threads read it
   gainSwitch_ = std::move(gainSwitch);
   return *playbin_;
@@ -328,17 +377,20 @@ void GstMediaDevice::OnEnd() {
 // is set now, so that playbin follows it on the same output without a gap.
 bool GstMediaDevice::OnAboutToFinish(GstElement* playbin) {
   std::lock_guard<std::mutex> lock(queueMutex_);
-  if (queuedPath_.empty()) return false;
-  gchar* uri = gst_filename_to_uri(queuedPath_.c_str(), nullptr);
-  if (uri) {
-    filesSet_.fetch_add(1);  // before playbin makes the file's elements
-    g_object_set(playbin, "uri", uri, nullptr);
-    g_free(uri);
-    switchingPaths_.push_back(queuedPath_);
-    if (gainSwitch_) gainSwitch_->Arm(queuedGain_);
+  if (queued_.empty()) return false;
+  QueuedFile next = std::move(queued_.front());
+  queued_.pop_front();
+  gchar* uri = gst_filename_to_uri(next.path.c_str(), nullptr);
+  if (!uri) {
+    queued_.clear();  // those behind it were to follow it
+    return false;
   }
-  queuedPath_.clear();
-  return uri != nullptr;
+  filesSet_.fetch_add(1);  // before playbin makes the file's elements
+  g_object_set(playbin, "uri", uri, nullptr);
+  g_free(uri);
+  switchingPaths_.push_back(std::move(next.path));
+  if (gainSwitch_) gainSwitch_->Arm(next.gain);
+  return true;
 }
 
 // Runs in the thread that posts STREAM_START: the first file set at
@@ -348,10 +400,8 @@ void GstMediaDevice::OnStreamStart() {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (switchingPaths_.empty()) return;
-    tookOverPath_ = std::move(switchingPaths_.front());
+    tookOver_.push_back(TookOver{std::move(switchingPaths_.front()), ++fileStarted_});
     switchingPaths_.pop_front();
-    ++fileStarted_;
-    tookOver_ = true;
   }
   OnEnd();
 }
@@ -361,9 +411,23 @@ void GstMediaDevice::SetGain(double factor) { gain_ = VolumeFactor(factor); }
 bool GstMediaDevice::QueueNext(const std::string& path, double gain) {
   if (HoldsNulByte(path)) return false;
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queuedPath_ = path;
-  queuedGain_ = VolumeFactor(gain);
+  queued_.clear();
+  if (!path.empty()) queued_.push_back(QueuedFile{path, VolumeFactor(gain)});
   return true;
+}
+
+bool GstMediaDevice::QueueAlso(const std::string& path, double gain) {
+  if (path.empty() || HoldsNulByte(path)) return false;
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queued_.push_back(QueuedFile{path, VolumeFactor(gain)});
+  return true;
+}
+
+std::size_t GstMediaDevice::KeepQueued(std::size_t count) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  const std::size_t set = tookOver_.size() + switchingPaths_.size();
+  queued_.resize(std::min(queued_.size(), count > set ? count - set : 0));
+  return set + queued_.size();
 }
 
 // A look for a taken-over file's length: GStreamer's answer, or the file's
@@ -418,11 +482,10 @@ bool GstMediaDevice::TakeOver() {
   std::uint64_t started = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    if (!tookOver_) return false;
-    tookOver_ = false;
-    path = std::move(tookOverPath_);
-    tookOverPath_.clear();
-    started = fileStarted_;
+    if (tookOver_.empty()) return false;
+    path = std::move(tookOver_.front().path);
+    started = tookOver_.front().file;
+    tookOver_.pop_front();
   }
   ReleaseSynthesisers(started);
   fileName_ = path;
@@ -541,10 +604,9 @@ void GstMediaDevice::Close() noexcept {
   ReleaseSynthesisers();
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queuedPath_.clear();
+    queued_.clear();
     switchingPaths_.clear();
-    tookOverPath_.clear();
-    tookOver_ = false;
+    tookOver_.clear();
     filesSet_ = 0;
     fileStarted_ = 0;
   }

@@ -39,6 +39,14 @@ class GstMediaDevice : public MediaDevice {
   // Receives a warning for the shop owner (UTF-8); playback goes on.
   using WarningHandler = std::function<void(const std::string& text)>;
 
+  // The one format every file reaches the sink in, whatever it decodes to,
+  // so that a hand-over never sets the sink up anew (see MakeAudioFilter).
+  struct OutputFormat {
+    static constexpr const char* SampleFormat = "S16LE";
+    static constexpr int Rate = 44100;
+    static constexpr int Channels = 2;
+  };
+
   // The warning given, once per outage, when the system's sound output cannot
   // be reached and the files would play into nothing.
   static constexpr const char* NoSoundServerText =
@@ -108,6 +116,8 @@ class GstMediaDevice : public MediaDevice {
   // passes the volume element, ahead of its first sample, so the file before
   // ends at its own gain.
   bool QueueNext(const std::string& path, double gain) override;
+  bool QueueAlso(const std::string& path, double gain) override;
+  std::size_t KeepQueued(std::size_t count) override;
   bool TakeOver() override;
   bool LengthKnown() override;
 
@@ -173,16 +183,23 @@ class GstMediaDevice : public MediaDevice {
   bool silent_ = false;         // the last file that opened played into nothing
   bool outputFailure_ = false;  // the last Open, or the file closed last, failed in the output
 
-  // The hand-over, shared with the streaming threads: the file queued, those
-  // set on the playbin whose streams have yet to start (a file read to its
-  // end before it starts, as a MIDI file's few bytes are, has the next one
-  // set behind it), and the last that started since TakeOver was asked.
+  // The hand-over, shared with the streaming threads: the files queued, in
+  // order, those set on the playbin whose streams have yet to start (a file
+  // read to its end before it starts, as a MIDI file's few bytes or a 1 s
+  // spot are, has the next one set behind it), and those that started since
+  // TakeOver was last asked, oldest first.
   std::mutex queueMutex_;
-  std::string queuedPath_;
-  double queuedGain_ = 1.0;
+  struct QueuedFile {
+    std::string path;
+    double gain = 1.0;
+  };
+  std::deque<QueuedFile> queued_;
   std::deque<std::string> switchingPaths_;
-  std::string tookOverPath_;
-  bool tookOver_ = false;
+  struct TookOver {
+    std::string path;
+    std::uint64_t file;  // its number, as fileStarted_ counts them
+  };
+  std::deque<TookOver> tookOver_;
   // The number of the last file set on the playbin (read by the streaming
   // thread that makes its elements), and of the last whose stream started.
   std::atomic<std::uint64_t> filesSet_{0};

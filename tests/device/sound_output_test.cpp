@@ -11,66 +11,20 @@
 #include <vector>
 
 #include "device/media_files.h"
+#include "device/sound_server.h"
 #include "playback/gst/gst_media_device.h"
 #include "playback/gst/sound_output.h"
 
 namespace {
 
+using media_test::AudioEnv;
 using media_test::MediaFiles;
+using media_test::RmsAmplitude;
 using media_test::RunShell;
 using media_test::ScriptsDir;
+using media_test::ThroughASoundServer;
 using media_test::WaitUntilNotPlaying;
 using namespace std::chrono_literals;
-
-// sox's "RMS amplitude" of a recording, or a negative value when sox cannot
-// read it.
-double RmsAmplitude(const std::string& wav) {
-  std::string report;
-  if (RunShell("sox '" + wav + "' -n stat 2>&1", &report) != 0) return -1;
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("RMS     amplitude:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
-  }
-  return -1;
-}
-
-std::string AudioEnv() { return "bash '" + ScriptsDir() + "/audio_env.sh'"; }
-
-class ThroughASoundServer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    REQUIRE_MEDIA_FILES();
-    for (const char* tool : {"pulseaudio", "parec", "pactl", "sox"}) {
-      if (RunShell(std::string("command -v ") + tool + " >/dev/null") != 0)
-        GTEST_SKIP() << tool << " is not installed";
-    }
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-  }
-  void TearDown() override { StopServer(); }
-
-  // A new server, in a folder of its own; the clients of this process find it.
-  void StartServer() {
-    std::string out;
-    ASSERT_EQ(RunShell(AudioEnv() + " start", &out), 0) << "the private sound server did not start";
-    serverDir_ = out.substr(0, out.find('\n'));
-    ASSERT_FALSE(serverDir_.empty());
-    env_.Set("PULSE_SERVER", "unix:" + serverDir_ + "/native");
-    env_.Set("PULSE_CLIENTCONFIG", serverDir_ + "/client.conf");
-    env_.Set("PULSE_SINK", "tandemia_test");
-  }
-  // Sends `signal` to the server (STOP freezes it, KILL ends it at once).
-  void SignalServer(const char* signal) {
-    ASSERT_FALSE(serverDir_.empty());
-    ASSERT_EQ(RunShell(std::string("kill -") + signal + " \"$(cat '" + serverDir_ + "/server.pid')\""), 0);
-  }
-  void StopServer() {
-    if (!serverDir_.empty()) RunShell(AudioEnv() + " stop '" + serverDir_ + "'");
-    serverDir_.clear();
-  }
-
-  std::string serverDir_;
-  ScopedEnvironment env_;
-};
 
 // The sound comes out: a tone and a MIDI note, each recorded from the sink's
 // monitor while it plays, are not silent, and no warning is given.

@@ -128,6 +128,11 @@ class RecordingDevice : public MediaDevice {
     std::lock_guard lock(mutex_);
     return started_;
   }
+  // How many of them were started anew (a Play), not handed over to.
+  std::size_t Plays() const {
+    std::lock_guard lock(mutex_);
+    return plays_;
+  }
 
   void SetTimeFormatMilliseconds() override { inner_.SetTimeFormatMilliseconds(); }
   void Close() noexcept override { inner_.Close(); }
@@ -140,6 +145,7 @@ class RecordingDevice : public MediaDevice {
     inner_.Play();
     std::lock_guard lock(mutex_);
     started_.push_back(inner_.FileName());
+    ++plays_;
   }
   MediaMode Mode() noexcept override { return inner_.Mode(); }
   void Stop() override { inner_.Stop(); }
@@ -152,6 +158,10 @@ class RecordingDevice : public MediaDevice {
   bool QueueNext(const std::string& path, double gain) override {
     return handsOver_ && inner_.QueueNext(path, gain);
   }
+  bool QueueAlso(const std::string& path, double gain) override {
+    return handsOver_ && inner_.QueueAlso(path, gain);
+  }
+  std::size_t KeepQueued(std::size_t count) override { return handsOver_ ? inner_.KeepQueued(count) : 0; }
   bool TakeOver() override {
     if (!handsOver_ || !inner_.TakeOver()) return false;
     std::lock_guard lock(mutex_);
@@ -167,6 +177,7 @@ class RecordingDevice : public MediaDevice {
   const bool handsOver_;
   mutable std::mutex mutex_;
   std::vector<std::string> started_;
+  std::size_t plays_ = 0;
 };
 
 // Polls Mode until the device no longer plays; false when it still plays

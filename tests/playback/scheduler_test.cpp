@@ -874,6 +874,61 @@ TEST(SchedulerHandOver, WhatComesBeforeTheSwitchGivesTheSameProgramme) {
   }
 }
 
+// An announcement is queued with the item after it: one so short that it
+// ends before its own Started has reached the scheduler (playback has read
+// it through at its start) still hands over, and the programme, its markers
+// and counters are those of ordinary starts.
+TEST(SchedulerHandOver, AShortAnnouncementIsQueuedWithTheItemAfterIt) {
+  for (int perBreak : {1, 2}) {
+    SCOPED_TRACE("M = " + std::to_string(perBreak));
+    SchedulerRig plain;
+    SchedulerRig handing;
+    handing.engine.handOvers = true;
+    for (SchedulerRig* rig : {&plain, &handing}) {
+      rig->AddTracks(3);
+      rig->AddAnnouncements(3);
+      rig->settings.TracksBetweenBreaks = 1;
+      rig->settings.AnnouncementsPerBreak = perBreak;
+      ASSERT_TRUE(rig->scheduler.Play());
+      rig->Step(false);  // t0 starts
+    }
+    // At the track's start the break's first announcement is queued, and
+    // the item after it behind it.
+    EXPECT_THAT(handing.engine.queuedPaths, ElementsAre("a0"));
+    EXPECT_THAT(handing.engine.queuedAfterPaths, ElementsAre(perBreak == 1 ? "t1" : "a1"));
+    // The items played, in order: those started, and those that took over.
+    const auto played = [](const SchedulerRig& rig) {
+      std::vector<std::string> paths;
+      for (const std::string& call : rig.engine.calls)
+        if (call.rfind("Start=", 0) == 0 || call.rfind("TakeOver=", 0) == 0)
+          paths.push_back(call.substr(call.find('=') + 1));
+      return paths;
+    };
+    // Each announcement ends at once, before the events of its start are
+    // delivered: the item after it takes over all the same.
+    constexpr std::size_t items = 9;
+    for (SchedulerRig* rig : {&plain, &handing}) {
+      for (int step = 0; step < 40 && played(*rig).size() < items; ++step) {
+        rig->engine.End();
+        if (rig->engine.current.path[0] == 'a') rig->engine.End();
+        rig->Call(nullptr);
+        if (!rig->engine.playing) rig->Step(false);
+      }
+    }
+    // The same items in the same order, all but the first handed over.
+    std::vector<std::string> expected = played(plain);
+    ASSERT_GE(expected.size(), items);
+    expected.resize(items);
+    std::vector<std::string> got = played(handing);
+    got.resize(std::min(got.size(), items));
+    EXPECT_THAT(got, ElementsAreArray(expected));
+    EXPECT_EQ(std::count_if(handing.engine.calls.begin(), handing.engine.calls.end(),
+                            [](const std::string& c) { return c.rfind("Start=", 0) == 0; }),
+              1)
+        << "an item after a short announcement started anew instead of taking over";
+  }
+}
+
 // A queued item whose file does not open is dropped at the switch: the end is
 // an ordinary one, and the next start reports the failure as it always has.
 TEST(SchedulerHandOver, AQueuedItemThatDoesNotOpenFallsBackToAnOrdinaryStart) {

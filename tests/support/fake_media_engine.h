@@ -36,9 +36,12 @@ class FakeMediaEngine : public MediaEngine {
   // Takes queued items over at the end of the one that plays, as a gapless
   // engine does; without it Queue is ignored.
   bool handOvers = false;
-  // What was queued last (item 0: nothing), and every Queue in order.
+  // What was queued last (item 0: nothing), and every Queue in order; what
+  // a QueueTwo queued behind it, and every such item in order.
   EngineStart queued;
   std::vector<std::string> queuedPaths;
+  EngineStart queuedAfter;
+  std::vector<std::string> queuedAfterPaths;
 
   bool HasHandler() const { return static_cast<bool>(handler_); }
 
@@ -59,12 +62,13 @@ class FakeMediaEngine : public MediaEngine {
     event.text = failure;
     event.cause = failure.empty() ? std::string() : cause;
     if (!failure.empty()) {
-      queued = EngineStart{};
+      queued = queuedAfter = EngineStart{};
       Owe(event);
       return;
     }
     const EngineStart next = queued;
-    queued = EngineStart{};
+    queued = queuedAfter;
+    queuedAfter = EngineStart{};
     if (next.item == 0 || openFailures.count(next.path) != 0) {
       Owe(event);
       return;
@@ -75,10 +79,23 @@ class FakeMediaEngine : public MediaEngine {
     Begin(next);
   }
 
+  // An item that has started already (it took over before the Queue came)
+  // is not queued again, as the device engine does.
   void Queue(const EngineStart& next) override {
     if (!handOvers) return;
-    queued = next;
+    queued = next.item == current.item ? EngineStart{} : next;
+    queuedAfter = EngineStart{};
     if (next.item != 0) queuedPaths.push_back(next.path);
+  }
+  void QueueTwo(const EngineStart& next, const EngineStart& after) override {
+    if (!handOvers) return;
+    Queue(next);
+    if (queued.item == 0) {
+      queued = after;
+      return;
+    }
+    queuedAfter = after;
+    if (after.item != 0) queuedAfterPaths.push_back(after.path);
   }
 
   // The item that plays stops moving: Stalled is owed.
@@ -103,14 +120,14 @@ class FakeMediaEngine : public MediaEngine {
 
   void Start(const EngineStart& start) override {
     calls.push_back("Start=" + start.path + (start.seek ? "@" + std::to_string(start.fromMilliseconds) : ""));
-    queued = EngineStart{};
+    queued = queuedAfter = EngineStart{};
     Begin(start);
   }
 
   void Stop() override {
     calls.push_back("Stop");
     playing = false;
-    queued = EngineStart{};
+    queued = queuedAfter = EngineStart{};
   }
 
   std::int32_t Position() const override {
