@@ -3,6 +3,7 @@
 // Each measure ends when every view concerned has painted its new rows.
 // Run under QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -215,6 +216,8 @@ int MemoryRun() {
   lists.announcementModel.WaitForFileChecks(60000);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   const long checked = ResidentKb();
+  malloc_trim(0);
+  std::printf("trimmed %ld kB\n", ResidentKb());
   const bool grey = lists.trackModel.RowFileMissing(MaxListRows - 1) &&
                     lists.announcementModel.RowFileMissing(MaxListRows - 1);
   const double rows = 2.0 * MaxListRows;

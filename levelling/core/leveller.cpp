@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,11 +150,18 @@ class Worker {
   std::vector<std::string> later_;  // files on shares that did not answer
   // The files with a kept record, looked at before anything is measured so
   // that a start soon after the program's gets their gains, and the others.
+  // The queues hold the one copy of each path; `queued_` names the paths of
+  // both (a deque's elements stay where they are while others come and go).
   std::deque<std::string> lookQueue_;
   std::deque<std::string> queue_;
-  std::unordered_set<std::string> queued_;
-  // The files of the lists, as they entered them this run: what the cache keeps.
-  std::unordered_set<std::string> asked_;
+  std::unordered_set<std::string_view> queued_;
+  // The files of the lists, as they entered them this run: what the cache
+  // keeps. Only their hashes, which is all the save needs to pick the records
+  // (two full lists would otherwise hold a third copy of every path); a
+  // record whose path shares a hash with one of them is kept too, which
+  // costs the cache a line and nothing else.
+  static std::uint64_t PathKey(std::string_view path) { return std::hash<std::string_view>()(path); }
+  std::unordered_set<std::uint64_t> asked_;
   Clock::time_point nextRetry_{};
   Clock::time_point saveDue_ = Clock::time_point::max();
 };
@@ -206,9 +214,9 @@ void Worker::Loop() {
     }
     const bool lookOnly = !lookQueue_.empty();
     std::deque<std::string>& from = lookOnly ? lookQueue_ : queue_;
+    queued_.erase(std::string_view(from.front()));
     std::string path = std::move(from.front());
     from.pop_front();
-    queued_.erase(path);
     shared_.queueEmpty = QueuesEmpty();
     shared_.busy = true;
     lock.unlock();
@@ -235,13 +243,14 @@ void Worker::Loop() {
 
 void Worker::Queue(std::string path, bool first) {
   if (path.empty()) return;
-  asked_.insert(path);
-  if (!queued_.insert(path).second) return;
+  asked_.insert(PathKey(path));
+  if (queued_.count(std::string_view(path)) != 0) return;
   std::deque<std::string>& into = cached_.count(path) != 0 ? lookQueue_ : queue_;
   if (first)
     into.push_front(std::move(path));
   else
     into.push_back(std::move(path));
+  queued_.insert(std::string_view(first ? into.front() : into.back()));
 }
 
 void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
@@ -399,14 +408,14 @@ void Worker::Save() {
   // `known` is written by this thread alone: read without the lock, which
   // the window's starts take.
   std::vector<LoudnessRecord> records;
-  records.reserve(asked_.size());
-  for (const std::string& path : asked_) {
-    const auto known = shared_.known.find(path);
-    if (known != shared_.known.end() && known->second.measured)
-      records.push_back({path, known->second.stamp, *known->second.measured});
-    else if (const auto cached = cached_.find(path); cached != cached_.end())
-      records.push_back(cached->second);  // not looked at yet (a share left for later)
-  }
+  records.reserve(shared_.known.size() + cached_.size());
+  for (const auto& [path, known] : shared_.known)
+    if (known.measured && asked_.count(PathKey(path)) != 0) records.push_back({path, known.stamp, *known.measured});
+  for (const auto& [path, cached] : cached_)  // not looked at yet (a share left for later)
+    if (asked_.count(PathKey(path)) != 0) {
+      const auto known = shared_.known.find(path);
+      if (known == shared_.known.end() || !known->second.measured) records.push_back(cached);
+    }
   if (!shared_.folder.empty()) {
     try {
       WriteLoudnessCache(shared_.folder, records);

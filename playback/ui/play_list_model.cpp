@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <algorithm>
+#include <functional>
 
 #include "text/core/cut_text.h"
 #include "text/core/windows1252.h"
@@ -112,8 +114,11 @@ void PlayListModel::RecheckRow(std::size_t row) {
   if (row < list_.RowCount()) AskAboutRows(row, 1);
 }
 
+std::uint64_t PlayListModel::PathKey(std::string_view path) { return std::hash<std::string_view>()(path); }
+
 bool PlayListModel::RowFileMissing(std::size_t row) const {
-  return !missing_.empty() && row < list_.RowCount() && missing_.count(list_.Row(row).SubItems[0]) != 0;
+  return !missing_.empty() && row < list_.RowCount() &&
+         std::binary_search(missing_.begin(), missing_.end(), PathKey(list_.Row(row).SubItems[0]));
 }
 
 void PlayListModel::AskAboutRows(std::size_t first, std::size_t count) {
@@ -125,12 +130,30 @@ void PlayListModel::AskAboutRows(std::size_t first, std::size_t count) {
 }
 
 void PlayListModel::ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch) {
+  // The batch's answers, sorted, are merged into the sorted keys: one pass
+  // over them a batch, however many rows.
+  std::vector<std::uint64_t> gone, found;
+  for (const FileCheckQueue::Result& r : batch) (r.readable ? found : gone).push_back(PathKey(r.path));
+  std::sort(gone.begin(), gone.end());
+  std::sort(found.begin(), found.end());
   bool changed = false;
-  for (const FileCheckQueue::Result& r : batch) {
-    if (!r.readable)
-      changed = missing_.insert(r.path).second || changed;
-    else if (!missing_.empty())
-      changed = missing_.erase(r.path) != 0 || changed;
+  if (!found.empty() && !missing_.empty()) {
+    std::vector<std::uint64_t> kept;
+    kept.reserve(missing_.size());
+    std::set_difference(missing_.begin(), missing_.end(), found.begin(), found.end(), std::back_inserter(kept));
+    changed = kept.size() != missing_.size();
+    missing_.swap(kept);
+  }
+  if (!gone.empty()) {
+    std::vector<std::uint64_t> added;
+    std::set_difference(gone.begin(), gone.end(), missing_.begin(), missing_.end(), std::back_inserter(added));
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    if (!added.empty()) {
+      changed = true;
+      const std::size_t middle = missing_.size();
+      missing_.insert(missing_.end(), added.begin(), added.end());
+      std::inplace_merge(missing_.begin(), missing_.begin() + static_cast<std::ptrdiff_t>(middle), missing_.end());
+    }
   }
   // One repaint of what is on screen, whatever the rows.
   if (changed && !list_.Empty())

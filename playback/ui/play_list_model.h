@@ -15,8 +15,9 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <memory>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "lists/core/play_list.h"
@@ -71,7 +72,11 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   PlayList& list_;
   QString titleHeading_;
   std::size_t appendFirst_ = 0, appendCount_ = 0;
-  // The paths, as the file system's bytes, found missing or unreadable.
-  std::unordered_set<std::string> missing_;
+  // The paths found missing or unreadable, as the hashes of their bytes,
+  // sorted: 8 bytes a row where a set of the paths took a copy of each (about
+  // 140 bytes). Two paths of one hash would share their grey; among 2^64
+  // values that is left to chance (about 1 in 10^9 for two full lists).
+  static std::uint64_t PathKey(std::string_view path);
+  std::vector<std::uint64_t> missing_;
   std::unique_ptr<FileCheckQueue> fileChecks_;
 };
