@@ -67,7 +67,12 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   // The path column's text.
   static QString PathText(const ListEntry& row);
   void AskAboutRows(std::size_t first, std::size_t count);
+  // Hands the checker the next slice of the appended rows not yet asked about.
+  void AskNextSlice();
   void ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch);
+  // Merges the sorted `keys` into missing_ (`add`) or takes them out of it;
+  // returns whether it changed.
+  bool MergeKeys(const std::vector<std::uint64_t>& keys, bool add);
 
   PlayList& list_;
   QString titleHeading_;
@@ -78,5 +83,13 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   // values that is left to chance (about 1 in 10^9 for two full lists).
   static std::uint64_t PathKey(std::string_view path);
   std::vector<std::uint64_t> missing_;
+  std::vector<std::uint64_t> merged_;  // where a merge is written; it keeps its room
+  // The appended rows are handed to the checker a slice at a time, the next
+  // as each answer comes, so the paths are never all copied at once (a full
+  // list's copy in one go held the window still, and its memory stayed with
+  // the process): rows from askFrom_ on are still to be asked about.
+  static constexpr std::size_t SliceRows = FileCheckQueue::BatchSize;
+  std::size_t askFrom_ = 0;
+  bool askedAll_ = true;  // as it was when a removal began
   std::unique_ptr<FileCheckQueue> fileChecks_;
 };
