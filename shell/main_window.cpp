@@ -390,11 +390,11 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
 void MainWindow::OnStripTick() {
   if (player_.Lifecycle.TakeLoad()) {
     const bool loaded = LoadConfigAndTrackList();
-    // A long track list: the announcements are read at the next turn of the
-    // event loop, so that two full lists are not read in one go while the
-    // window waits.
+    // A long track list: the announcements are read a moment later, after
+    // the events that came meanwhile (a zero timer would run before them), so
+    // that two full lists are not read in one go while the window waits.
     if (loaded && player_.Tracks.RowCount() > RowsLoadedInOneGo) {
-      QTimer::singleShot(0, this, [this] {
+      QTimer::singleShot(LoadStepGap, this, [this] {
         if (!player_.Lifecycle.Closing()) FinishLoad(true);
       });
       return;

@@ -168,6 +168,7 @@ class MainWindow : public QWidget {
   void FinishLoad(bool loaded);
   // Up to this many tracks, both steps run in one turn of the event loop.
   static constexpr std::size_t RowsLoadedInOneGo = 8192;
+  static constexpr std::chrono::milliseconds LoadStepGap{10};
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
   void RunTick(const std::function<void()>& tick);

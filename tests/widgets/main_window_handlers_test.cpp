@@ -453,7 +453,7 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   fake.player.Lifecycle.WindowsMade();
   form.OnStripTick();
   // A full track list: the rest of the load runs at the next turn of the loop.
-  for (int turn = 0; turn < 10 && errors.texts.empty(); ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !errors.texts.empty(); }, 5000));
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(
