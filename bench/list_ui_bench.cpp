@@ -197,7 +197,8 @@ BENCHMARK(BM_CargarTemasFullFolder)->Unit(benchmark::kMillisecond)->UseRealTime(
 // "memory": the resident memory that full lists cost. Prints VmRSS with the
 // two views shown and empty, after both state files are loaded and painted,
 // and once the files of every row have been looked at (none of the paths is
-// there, so every row is shown grey), with the cost of a row.
+// there, so every row is shown grey), with the cost of a row; and after
+// malloc_trim, what of it the rows still use.
 int MemoryRun() {
   Folder folder;
   std::ofstream(folder.Path() + "/" + ConfigFileName, std::ios::binary) << "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n";
@@ -216,14 +217,17 @@ int MemoryRun() {
   lists.announcementModel.WaitForFileChecks(60000);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   const long checked = ResidentKb();
+  // What of it is still in use, and what the C library only keeps.
   malloc_trim(0);
-  std::printf("trimmed %ld kB\n", ResidentKb());
+  const long trimmed = ResidentKb();
   const bool grey = lists.trackModel.RowFileMissing(MaxListRows - 1) &&
                     lists.announcementModel.RowFileMissing(MaxListRows - 1);
   const double rows = 2.0 * MaxListRows;
-  std::printf("empty %ld kB\nloaded and shown %ld kB (+%.0f B a row)\nfiles looked at %ld kB (+%.0f B a row)%s\n",
-              empty, shown, (shown - empty) * 1024.0 / rows, checked, (checked - empty) * 1024.0 / rows,
-              grey ? "" : " NOT ALL GREY");
+  std::printf(
+      "empty %ld kB\nloaded and shown %ld kB (+%.0f B a row)\nfiles looked at %ld kB (+%.0f B a row)%s\n"
+      "after malloc_trim %ld kB (+%.0f B a row)\n",
+      empty, shown, (shown - empty) * 1024.0 / rows, checked, (checked - empty) * 1024.0 / rows,
+      grey ? "" : " NOT ALL GREY", trimmed, (trimmed - empty) * 1024.0 / rows);
   return 0;
 }
 
