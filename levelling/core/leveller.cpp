@@ -143,8 +143,7 @@ class Worker {
 
  private:
   std::string FileSystem(const std::string& path) {
-    const auto points =
-        shared_.options.mountPoints ? shared_.options.mountPoints() : Mounts().points;
+    const auto points = shared_.options.mountPoints ? shared_.options.mountPoints() : Mounts().points;
     const std::string point = MountPointOf(path, points);
     return point.empty() ? std::string("/") : point;
   }

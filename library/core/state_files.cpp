@@ -163,7 +163,8 @@ void LoadList(const std::string& directory, const char* name, PlayList& list, st
   const std::size_t room = MaxListRows - std::min(MaxListRows, list.RowCount());
   std::vector<ListEntry> rows;
   // Two lines a row: the rows are placed once, never moved by a growth.
-  rows.reserve(std::min(room, static_cast<std::size_t>(std::count(data->begin(), data->end(), '\n')) / 2 + 1));
+  rows.reserve(
+      std::min(room, static_cast<std::size_t>(std::count(data->begin(), data->end(), '\n')) / 2 + 1));
   LineReader reader(*data);
   while (!reader.AtEnd()) {
     ListEntry row;

@@ -149,7 +149,8 @@ bool PlayListModel::MergeKeys(const std::vector<std::uint64_t>& keys, bool add) 
   if (add)
     std::set_union(missing_.begin(), missing_.end(), keys.begin(), keys.end(), std::back_inserter(merged_));
   else
-    std::set_difference(missing_.begin(), missing_.end(), keys.begin(), keys.end(), std::back_inserter(merged_));
+    std::set_difference(missing_.begin(), missing_.end(), keys.begin(), keys.end(),
+                        std::back_inserter(merged_));
   if (merged_.size() == missing_.size()) return false;
   missing_.swap(merged_);
   return true;
@@ -175,7 +176,8 @@ void PlayListModel::ApplyFileChecks(const std::vector<FileCheckQueue::Result>& b
 bool PlayListModel::WaitForFileChecks(int boundMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     const bool idle = fileChecks_->WaitUntilIdle(std::max(left, std::chrono::milliseconds(0)));
     // The answers are posted to this thread: apply them (which asks about
     // the next slice, if any).

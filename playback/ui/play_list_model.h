@@ -14,8 +14,8 @@
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
