@@ -112,6 +112,16 @@ bench_run_in() {
     QT_QPA_PLATFORM=xcb exec "$@"
 }
 
+# bench_full_list FILE KIND ROWS: a list file of ROWS rows as the player saves
+# them, one marker in seven, ~63-byte paths under /home/tienda/Musica/KIND
+# (which is not there, so every row is shown as missing its file); appended to
+# FILE.
+bench_full_list() {
+  awk -v kind="$2" -v n="$3" 'BEGIN { for (i = 0; i < n; i++)
+    printf "%s\r\n/home/tienda/Musica/%s/Artista %03d/Pista %05d - Cancion.mp3\r\n",
+      (i % 7 ? " " : "03:25"), kind, i % 500, i }' >>"$1"
+}
+
 # Process figures from /proc: CPU ticks (utime + stime) and VmRSS in kB.
 bench_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 bench_rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }

@@ -3,6 +3,7 @@
 // Each measure ends when every view concerned has painted its new rows.
 // Run under QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "lists/core/play_list.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "tests/support/process_figures.h"
 
 namespace {
 
@@ -192,11 +194,49 @@ void BM_CargarTemasFullFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_CargarTemasFullFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// "memory": the resident memory that full lists cost. Prints VmRSS with the
+// two views shown and empty, after both state files are loaded and painted,
+// and once the files of every row have been looked at (none of the paths is
+// there, so every row is shown grey), with the cost of a row; and after
+// malloc_trim, what of it the rows still use.
+int MemoryRun() {
+  Folder folder;
+  std::ofstream(folder.Path() + "/" + ConfigFileName, std::ios::binary) << "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n";
+  WriteList(folder.Path() + "/" + TrackListFileName, "Temas");
+  WriteList(folder.Path() + "/" + AnnouncementListFileName, "Locuciones");
+  TwoLists lists;
+  QCoreApplication::processEvents();
+  const long empty = ResidentKb();
+  ScheduleSettings settings;
+  std::vector<PaintCounter*> counters{lists.trackPaints.get(), lists.announcementPaints.get()};
+  std::vector<int> before{counters[0]->paints, counters[1]->paints};
+  LoadState(folder.Path(), settings, lists.tracks, lists.announcements);
+  if (!ProcessUntilPainted(counters, before)) return 1;
+  const long shown = ResidentKb();
+  lists.trackModel.WaitForFileChecks(60000);
+  lists.announcementModel.WaitForFileChecks(60000);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const long checked = ResidentKb();
+  // What of it is still in use, and what the C library only keeps.
+  malloc_trim(0);
+  const long trimmed = ResidentKb();
+  const bool grey = lists.trackModel.RowFileMissing(MaxListRows - 1) &&
+                    lists.announcementModel.RowFileMissing(MaxListRows - 1);
+  const double rows = 2.0 * MaxListRows;
+  std::printf(
+      "empty %ld kB\nloaded and shown %ld kB (+%.0f B a row)\nfiles looked at %ld kB (+%.0f B a row)%s\n"
+      "after malloc_trim %ld kB (+%.0f B a row)\n",
+      empty, shown, (shown - empty) * 1024.0 / rows, checked, (checked - empty) * 1024.0 / rows,
+      grey ? "" : " NOT ALL GREY", trimmed, (trimmed - empty) * 1024.0 / rows);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "memory") return MemoryRun();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

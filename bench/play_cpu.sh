@@ -71,12 +71,10 @@ bench_result "CPU while playing an .mp3, strip moving" "$pc % of a core" "gst-pl
 full=$(bench_home full)
 printf '1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n' >"$full/run/config.ini"
 for list in 1 2; do
-  {
-    [ "$list" = 1 ] && printf '\r\n%s\r\n' "$media/track.mp3"
-    awk -v kind="$list" -v n=$((list == 1 ? 65534 : 65535)) 'BEGIN { for (i = 0; i < n; i++)
-      printf "%s\r\n/home/tienda/Musica/%s/Artista %03d/Pista %05d - Cancion.mp3\r\n",
-        (i % 7 ? " " : "03:25"), (kind == 1 ? "Temas" : "Locuciones"), i % 500, i }'
-  } >"$full/run/lista_$list.dat"
+  : >"$full/run/lista_$list.dat"
+  [ "$list" = 1 ] && printf '\r\n%s\r\n' "$media/track.mp3" >"$full/run/lista_$list.dat"
+  bench_full_list "$full/run/lista_$list.dat" "$([ "$list" = 1 ] && echo Temas || echo Locuciones)" \
+    $((list == 1 ? 65534 : 65535))
 done
 start_player "$full" || exit 1
 sleep 7.5

@@ -100,6 +100,11 @@ bash bench/startup.sh "$build/tandemia" "$build/bench/bare_window" "$build/bench
   2>"$out/startup.log" | tee -a "$results" >/dev/null ||
   failed "Start-up to the main window mapped" "ratio <= 1.5" "$out/startup.log"
 
+echo "== two full lists at start: the window's answers while they load, and the memory stopped"
+FREEZE_OUT="$out/full_lists" bash bench/full_lists.sh "$build/tandemia" "$build/bench/bare_window" \
+  "$build/bench/freeze_probe" 2>"$out/full_lists.log" | tee -a "$results" >/dev/null ||
+  failed "Full lists at start" "<= 25 ms; <= 85 MB" "$out/full_lists.log"
+
 echo "== playing an .mp3 for 30 s, and memory with both lists full"
 bash bench/play_cpu.sh "$build/tandemia" 30 2>"$out/play_cpu.log" | tee -a "$results" >/dev/null ||
   failed "CPU and memory while playing" "<= +2 points; < 100 MB" "$out/play_cpu.log"

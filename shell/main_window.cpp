@@ -389,9 +389,17 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
 
 void MainWindow::OnStripTick() {
   if (player_.Lifecycle.TakeLoad()) {
-    const bool loaded = LoadSavedState();
-    if (loaded && playWhenLoaded_) PlayWhenLevelsKnown();
-    SleepWhenIdle();
+    const bool loaded = LoadConfigAndTrackList();
+    // A long track list: the announcements are read a moment later, after
+    // the events that came meanwhile (a zero timer would run before them), so
+    // that two full lists are not read in one go while the window waits.
+    if (loaded && player_.Tracks.RowCount() > RowsLoadedInOneGo) {
+      QTimer::singleShot(LoadStepGap, this, [this] {
+        if (!player_.Lifecycle.Closing()) FinishLoad(true);
+      });
+      return;
+    }
+    FinishLoad(loaded);
     if (!loaded) return;
   }
   strip_->DrawFrame(*nowPlaying_, scheduler_->Playing());
@@ -421,26 +429,37 @@ void MainWindow::PressPlayByItself() {
   if (pressOwed_) OnPlayClicked();
 }
 
-bool MainWindow::LoadSavedState() {
-  bool loaded = false;
+bool MainWindow::LoadConfigAndTrackList() {
   try {
-    player_.Loaded =
-        LoadState(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements);
-    const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
-    if (!hidden.empty()) ReportLater(errors_, hidden);
-    loaded = true;
+    player_.Loaded = LoadConfigAndTracks(player_.StartDirectory, player_.Settings, player_.Tracks);
+    return true;
   } catch (const ConversionError& e) {
     // The text quotes the line of config.ini, which holds Windows-1252 bytes.
     ReportLater(errors_, Windows1252ToUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportLater(errors_, e.what());
   }
+  return false;
+}
+
+void MainWindow::FinishLoad(bool loaded) {
+  if (loaded) {
+    try {
+      LoadAnnouncements(player_.StartDirectory, player_.Announcements, player_.Loaded);
+      const std::string hidden = HiddenRowsMessage(player_.Loaded, player_.Tracks, player_.Announcements);
+      if (!hidden.empty()) ReportLater(errors_, hidden);
+    } catch (const std::exception& e) {
+      ReportLater(errors_, e.what());
+      loaded = false;
+    }
+  }
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
   if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();
-  return loaded;
+  if (loaded && playWhenLoaded_) PlayWhenLevelsKnown();
+  SleepWhenIdle();
 }
 
 // Closing ------------------------------------------------------------------

@@ -159,10 +159,16 @@ class MainWindow : public QWidget {
   bool AskRemoval();
   void RemoveSelected(PlayList& list, PlayListView* view);
   void Report(const std::exception& error);
-  // The one-time load of the state files, with its reports; the check box
-  // and the settings window then show the settings it wrote. False when it
-  // failed.
-  bool LoadSavedState();
+  // The one-time load of the state files, with its reports, in two steps:
+  // config.ini and the track list, then the announcements and what follows
+  // (the check box and the settings window show the settings it wrote, the
+  // levelling settings, the unattended start). The first returns false when
+  // it failed; the second is then told so.
+  bool LoadConfigAndTrackList();
+  void FinishLoad(bool loaded);
+  // Up to this many tracks, both steps run in one turn of the event loop.
+  static constexpr std::size_t RowsLoadedInOneGo = 8192;
+  static constexpr std::chrono::milliseconds LoadStepGap{10};
   // Runs one of the scheduler's ticks: its error is reported after it has
   // returned, and the buttons follow when the tick stopped playback.
   void RunTick(const std::function<void()>& tick);

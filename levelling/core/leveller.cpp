@@ -1,5 +1,6 @@
 #include "levelling/core/leveller.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,7 +50,15 @@ struct Leveller::Shared {
   // The rows that entered the lists, a batch each, and the files a start
   // asked to look at again, not yet taken by the worker: the window's thread
   // only hands them over, the worker queues them.
-  std::vector<std::vector<std::string>> incoming;
+  // A list's rows come as one block of bytes and where each path ends, so
+  // that the window's thread makes two allocations for a full list instead
+  // of one a row, and this worker, which frees them, never contends with it
+  // for the allocator.
+  struct PathBlock {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+  };
+  std::vector<PathBlock> incoming;
   std::vector<std::string> urgent;
   std::int64_t asks = 0;  // how many hand-overs there have been
   // The hand-overs whose files with a kept record have all been looked at
@@ -70,12 +80,25 @@ struct Leveller::Shared {
 
   void Ask(std::vector<std::string> paths, bool first) {
     if (paths.empty()) return;
+    if (!first) {
+      PathBlock block;
+      for (const std::string& path : paths) Add(block, path);
+      Ask(std::move(block));
+      return;
+    }
     std::lock_guard lock(mutex);
-    if (first)
-      urgent.insert(urgent.end(), std::make_move_iterator(paths.begin()),
-                    std::make_move_iterator(paths.end()));
-    else
-      incoming.push_back(std::move(paths));
+    urgent.insert(urgent.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    ++asks;
+    wake.notify_all();
+  }
+  static void Add(PathBlock& block, const std::string& path) {
+    block.bytes += path;
+    block.ends.push_back(block.bytes.size());
+  }
+  void Ask(PathBlock block) {
+    if (block.ends.empty()) return;
+    std::lock_guard lock(mutex);
+    incoming.push_back(std::move(block));
     ++asks;
     wake.notify_all();
   }
@@ -119,11 +142,25 @@ class Worker {
   void Loop();
 
  private:
-  std::string FileSystem(const std::string& path) const {
-    const auto points =
-        shared_.options.mountPoints ? shared_.options.mountPoints() : MountPoints(ReadMountTable());
+  std::string FileSystem(const std::string& path) {
+    const auto points = shared_.options.mountPoints ? shared_.options.mountPoints() : Mounts().points;
     const std::string point = MountPointOf(path, points);
     return point.empty() ? std::string("/") : point;
+  }
+  // The mount table, read again when it is older than a second: a full
+  // list's files are looked at one after another, and reading it twice for
+  // each held the worker (and the system's mount lock) for seconds.
+  struct MountTable {
+    std::vector<std::string> points, remote;
+    Clock::time_point read{};
+  };
+  const MountTable& Mounts() {
+    const auto now = Clock::now();
+    if (mounts_.read == Clock::time_point{} || now - mounts_.read >= std::chrono::seconds(1)) {
+      const std::string table = ReadMountTable();
+      mounts_ = {MountPoints(table), RemoteMountPoints(table), now};
+    }
+    return mounts_;
   }
   // Looks at the file and takes its kept record or measures it; a file
   // looked at only (`measure` false) that needs a measurement is queued for
@@ -149,11 +186,38 @@ class Worker {
   std::vector<std::string> later_;  // files on shares that did not answer
   // The files with a kept record, looked at before anything is measured so
   // that a start soon after the program's gets their gains, and the others.
+  // The queues hold the one copy of each path; `queued_` names the paths of
+  // both (a deque's elements stay where they are while others come and go).
   std::deque<std::string> lookQueue_;
   std::deque<std::string> queue_;
-  std::unordered_set<std::string> queued_;
-  // The files of the lists, as they entered them this run: what the cache keeps.
-  std::unordered_set<std::string> asked_;
+  std::unordered_set<std::string_view> queued_;
+  // The files of the lists, as they entered them this run: what the cache
+  // keeps. Only their hashes, which is all the save needs to pick the records
+  // (two full lists would otherwise hold a third copy of every path); a
+  // record whose path shares a hash with one of them is kept too, which
+  // costs the cache a line and nothing else.
+  // They are kept in a vector, 8 bytes each, sorted and made unique when it
+  // has doubled since the last time and at each save.
+  static std::uint64_t PathKey(std::string_view path) { return std::hash<std::string_view>()(path); }
+  void Asked(std::string_view path) {
+    asked_.push_back(PathKey(path));
+    if (asked_.size() >= 2 * askedSorted_ + 4096) SortAsked();
+  }
+  void SortAsked() {
+    std::sort(asked_.begin(), asked_.end());
+    asked_.erase(std::unique(asked_.begin(), asked_.end()), asked_.end());
+    askedSorted_ = asked_.size();
+  }
+  bool WasAsked(std::string_view path) const {
+    return std::binary_search(asked_.begin(), asked_.end(), PathKey(path));
+  }
+  std::vector<std::uint64_t> asked_;
+  std::size_t askedSorted_ = 0;
+  MountTable mounts_;
+  // Paths taken since the memory was last given back, and how many make it
+  // worth giving back once the queues are empty.
+  std::size_t takenSinceTrim_ = 0;
+  static constexpr std::size_t TrimAfter = 4096;
   Clock::time_point nextRetry_{};
   Clock::time_point saveDue_ = Clock::time_point::max();
 };
@@ -179,6 +243,16 @@ void Worker::Loop() {
     }
     if (lookQueue_.empty()) shared_.CacheLookedAt();
     if (QueuesEmpty()) {
+      if (takenSinceTrim_ >= TrimAfter) {
+        // The copies of a long list handed over have all been looked at and
+        // freed; the C library keeps such memory for the process unless asked
+        // to give it back (about 100 bytes a row of a full list).
+        takenSinceTrim_ = 0;
+        lock.unlock();
+        malloc_trim(0);
+        lock.lock();
+        continue;
+      }
       const auto now = Clock::now();
       if (shared_.unsaved && (now >= saveDue_ || later_.empty())) {
         lock.unlock();
@@ -206,13 +280,14 @@ void Worker::Loop() {
     }
     const bool lookOnly = !lookQueue_.empty();
     std::deque<std::string>& from = lookOnly ? lookQueue_ : queue_;
+    queued_.erase(std::string_view(from.front()));
     std::string path = std::move(from.front());
     from.pop_front();
-    queued_.erase(path);
     shared_.queueEmpty = QueuesEmpty();
     shared_.busy = true;
     lock.unlock();
     Take(path, !lookOnly);
+    ++takenSinceTrim_;
     lock.lock();
     shared_.queueEmpty = QueuesEmpty();
     shared_.busy = false;
@@ -235,24 +310,26 @@ void Worker::Loop() {
 
 void Worker::Queue(std::string path, bool first) {
   if (path.empty()) return;
-  asked_.insert(path);
-  if (!queued_.insert(path).second) return;
+  Asked(path);
+  if (queued_.count(std::string_view(path)) != 0) return;
   std::deque<std::string>& into = cached_.count(path) != 0 ? lookQueue_ : queue_;
   if (first)
     into.push_front(std::move(path));
   else
     into.push_back(std::move(path));
+  queued_.insert(std::string_view(first ? into.front() : into.back()));
 }
 
 void Worker::TakeIncoming(std::unique_lock<std::mutex>& lock) {
-  std::vector<std::vector<std::string>> incoming;
+  std::vector<Leveller::Shared::PathBlock> incoming;
   incoming.swap(shared_.incoming);
   std::vector<std::string> urgent;
   urgent.swap(shared_.urgent);
   shared_.busy = true;
   lock.unlock();
-  for (std::vector<std::string>& batch : incoming)
-    for (std::string& path : batch) Queue(std::move(path), false);
+  for (const Leveller::Shared::PathBlock& block : incoming)
+    for (std::size_t i = 0, from = 0; i < block.ends.size(); from = block.ends[i++])
+      Queue(block.bytes.substr(from, block.ends[i] - from), false);
   for (std::string& path : urgent) Queue(std::move(path), true);
   lock.lock();
   shared_.busy = false;
@@ -263,7 +340,7 @@ void Worker::Take(const std::string& path, bool measure) {
   const std::string fileSystem = FileSystem(path);
   // A network or FUSE share none of whose files has answered yet is left
   // for later too while the cap is reached: its first look may hang.
-  const std::vector<std::string> remote = RemoteMountPoints(ReadMountTable());
+  const std::vector<std::string>& remote = Mounts().remote;
   const bool mayHang = std::find(remote.begin(), remote.end(), fileSystem) != remote.end();
   if (!hung_.MayTry(fileSystem, Clock::now(), shared_.Stuck() < shared_.options.maxStuck, mayHang)) {
     LeaveForLater(path);
@@ -399,14 +476,15 @@ void Worker::Save() {
   // `known` is written by this thread alone: read without the lock, which
   // the window's starts take.
   std::vector<LoudnessRecord> records;
-  records.reserve(asked_.size());
-  for (const std::string& path : asked_) {
-    const auto known = shared_.known.find(path);
-    if (known != shared_.known.end() && known->second.measured)
-      records.push_back({path, known->second.stamp, *known->second.measured});
-    else if (const auto cached = cached_.find(path); cached != cached_.end())
-      records.push_back(cached->second);  // not looked at yet (a share left for later)
-  }
+  SortAsked();
+  records.reserve(shared_.known.size() + cached_.size());
+  for (const auto& [path, known] : shared_.known)
+    if (known.measured && WasAsked(path)) records.push_back({path, known.stamp, *known.measured});
+  for (const auto& [path, cached] : cached_)  // not looked at yet (a share left for later)
+    if (WasAsked(path)) {
+      const auto known = shared_.known.find(path);
+      if (known == shared_.known.end() || !known->second.measured) records.push_back(cached);
+    }
   if (!shared_.folder.empty()) {
     try {
       WriteLoudnessCache(shared_.folder, records);
@@ -443,11 +521,14 @@ class Leveller::ListWatch : public PlayListListener {
   }
   void RowsAppended() override {
     ++version_;
-    std::vector<std::string> paths;
-    paths.reserve(count_);
-    for (std::size_t i = first_; i < first_ + count_ && i < list_.RowCount(); ++i)
-      paths.push_back(list_.Row(i).SubItems[0]);
-    shared_->Ask(std::move(paths), false);
+    Shared::PathBlock block;
+    std::size_t bytes = 0;
+    const std::size_t end = std::min(first_ + count_, list_.RowCount());
+    for (std::size_t i = first_; i < end; ++i) bytes += list_.Row(i).SubItems[0].size();
+    block.bytes.reserve(bytes);
+    block.ends.reserve(end - std::min(first_, end));
+    for (std::size_t i = first_; i < end; ++i) Shared::Add(block, list_.Row(i).SubItems[0]);
+    shared_->Ask(std::move(block));
   }
   void CaptionsChanged(std::size_t, std::size_t) override {}
   void AboutToReset() override {}

@@ -162,6 +162,9 @@ void LoadList(const std::string& directory, const char* name, PlayList& list, st
   if (!data) return;
   const std::size_t room = MaxListRows - std::min(MaxListRows, list.RowCount());
   std::vector<ListEntry> rows;
+  // Two lines a row: the rows are placed once, never moved by a growth.
+  rows.reserve(
+      std::min(room, static_cast<std::size_t>(std::count(data->begin(), data->end(), '\n')) / 2 + 1));
   LineReader reader(*data);
   while (!reader.AtEnd()) {
     ListEntry row;
@@ -232,6 +235,12 @@ std::string LeftAsTheyWereMessage(const LoadReport& loaded) {
 
 LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, PlayList& tracks,
                      PlayList& announcements) {
+  LoadReport report = LoadConfigAndTracks(directory, settings, tracks);
+  LoadAnnouncements(directory, announcements, report);
+  return report;
+}
+
+LoadReport LoadConfigAndTracks(const std::string& directory, ScheduleSettings& settings, PlayList& tracks) {
   LoadReport report;
   if (const std::optional<std::string> config = ReadStateFile(directory, ConfigFileName, report)) {
     LineReader reader(*config);
@@ -244,7 +253,10 @@ LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, P
     settings.RandomOrder = reader.Next() == "1";
   }
   LoadList(directory, TrackListFileName, tracks, report.hiddenTracks, report.tracksTail, report);
+  return report;
+}
+
+void LoadAnnouncements(const std::string& directory, PlayList& announcements, LoadReport& report) {
   LoadList(directory, AnnouncementListFileName, announcements, report.hiddenAnnouncements,
            report.announcementsTail, report);
-  return report;
 }

@@ -114,6 +114,12 @@ void SaveState(const std::string& directory, const ScheduleSettings& settings, c
 // and no list read.
 LoadReport LoadState(const std::string& directory, ScheduleSettings& settings, PlayList& tracks,
                      PlayList& announcements);
+// LoadState in two steps, which a caller may run apart (so that two full
+// lists are not read in one go): config.ini and lista_1.dat, then
+// lista_2.dat into the same report. A ConversionError in the first means the
+// second is not to be run.
+LoadReport LoadConfigAndTracks(const std::string& directory, ScheduleSettings& settings, PlayList& tracks);
+void LoadAnnouncements(const std::string& directory, PlayList& announcements, LoadReport& report);
 
 // The rows kept hidden are never played: a Play, which clears every marker
 // of the lists, clears theirs too, so that the saves write them as not played.

@@ -17,8 +17,11 @@ std::size_t PlayList::Append(std::vector<ListEntry> rows) {
   if (count == 0) return 0;
   const std::size_t first = rows_.size();
   for (PlayListListener* l : listeners_) l->RowsAboutToBeAppended(first, count);
-  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-               std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(count)));
+  if (rows_.empty() && count == rows.size())
+    rows_ = std::move(rows);  // the rows stay where they are: a full list is not copied
+  else
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(count)));
   for (PlayListListener* l : listeners_) l->RowsAppended();
   return count;
 }

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <algorithm>
+#include <functional>
 
 #include "text/core/cut_text.h"
 #include "text/core/windows1252.h"
@@ -105,15 +107,32 @@ void PlayListModel::RowsAboutToBeAppended(std::size_t first, std::size_t count) 
 
 void PlayListModel::RowsAppended() {
   endInsertRows();
-  AskAboutRows(appendFirst_, appendCount_);
+  // Two slices at first, so the checker has the next one while the answers
+  // of the first come back.
+  if (askFrom_ >= appendFirst_) {
+    askFrom_ = appendFirst_;
+    AskNextSlice();
+    AskNextSlice();
+  }
+}
+
+void PlayListModel::AskNextSlice() {
+  const std::size_t rows = list_.RowCount();
+  if (askFrom_ >= rows) return;
+  const std::size_t count = std::min(SliceRows, rows - askFrom_);
+  AskAboutRows(askFrom_, count);
+  askFrom_ += count;
 }
 
 void PlayListModel::RecheckRow(std::size_t row) {
   if (row < list_.RowCount()) AskAboutRows(row, 1);
 }
 
+std::uint64_t PlayListModel::PathKey(std::string_view path) { return std::hash<std::string_view>()(path); }
+
 bool PlayListModel::RowFileMissing(std::size_t row) const {
-  return !missing_.empty() && row < list_.RowCount() && missing_.count(list_.Row(row).SubItems[0]) != 0;
+  return !missing_.empty() && row < list_.RowCount() &&
+         std::binary_search(missing_.begin(), missing_.end(), PathKey(list_.Row(row).SubItems[0]));
 }
 
 void PlayListModel::AskAboutRows(std::size_t first, std::size_t count) {
@@ -124,14 +143,30 @@ void PlayListModel::AskAboutRows(std::size_t first, std::size_t count) {
   fileChecks_->Ask(std::move(paths));
 }
 
+bool PlayListModel::MergeKeys(const std::vector<std::uint64_t>& keys, bool add) {
+  if (keys.empty() || (!add && missing_.empty())) return false;
+  merged_.clear();
+  if (add)
+    std::set_union(missing_.begin(), missing_.end(), keys.begin(), keys.end(), std::back_inserter(merged_));
+  else
+    std::set_difference(missing_.begin(), missing_.end(), keys.begin(), keys.end(),
+                        std::back_inserter(merged_));
+  if (merged_.size() == missing_.size()) return false;
+  missing_.swap(merged_);
+  return true;
+}
+
 void PlayListModel::ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch) {
-  bool changed = false;
-  for (const FileCheckQueue::Result& r : batch) {
-    if (!r.readable)
-      changed = missing_.insert(r.path).second || changed;
-    else if (!missing_.empty())
-      changed = missing_.erase(r.path) != 0 || changed;
+  AskNextSlice();
+  // The batch's answers, sorted, are merged into the sorted keys: one pass
+  // over them a batch, however many rows.
+  std::vector<std::uint64_t> gone, found;
+  for (const FileCheckQueue::Result& r : batch) (r.readable ? found : gone).push_back(PathKey(r.path));
+  for (std::vector<std::uint64_t>* keys : {&gone, &found}) {
+    std::sort(keys->begin(), keys->end());
+    keys->erase(std::unique(keys->begin(), keys->end()), keys->end());
   }
+  const bool changed = MergeKeys(found, false) | MergeKeys(gone, true);
   // One repaint of what is on screen, whatever the rows.
   if (changed && !list_.Empty())
     emit dataChanged(index(0, 0), index(static_cast<int>(list_.RowCount()) - 1, 1),
@@ -139,16 +174,32 @@ void PlayListModel::ApplyFileChecks(const std::vector<FileCheckQueue::Result>& b
 }
 
 bool PlayListModel::WaitForFileChecks(int boundMs) {
-  const bool idle = fileChecks_->WaitUntilIdle(std::chrono::milliseconds(boundMs));
-  // The answers are posted to this thread: apply them.
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-  return idle;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const bool idle = fileChecks_->WaitUntilIdle(std::max(left, std::chrono::milliseconds(0)));
+    // The answers are posted to this thread: apply them (which asks about
+    // the next slice, if any).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!idle) return false;
+    if (askFrom_ >= list_.RowCount() && fileChecks_->WaitUntilIdle(std::chrono::milliseconds(0))) return true;
+  }
 }
 
 void PlayListModel::CaptionsChanged(std::size_t first, std::size_t last) {
   emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), 0), {Qt::DisplayRole});
 }
 
-void PlayListModel::AboutToReset() { beginResetModel(); }
+void PlayListModel::AboutToReset() {
+  askedAll_ = askFrom_ >= list_.RowCount();
+  beginResetModel();
+}
 
-void PlayListModel::Reset() { endResetModel(); }
+void PlayListModel::Reset() {
+  endResetModel();
+  // Rows still to be asked about may have moved up past askFrom_: a removal
+  // in the first seconds of a full list's load asks about them all again.
+  askFrom_ = askedAll_ ? list_.RowCount() : 0;
+  AskNextSlice();
+}

@@ -14,9 +14,10 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "lists/core/play_list.h"
@@ -66,12 +67,29 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   // The path column's text.
   static QString PathText(const ListEntry& row);
   void AskAboutRows(std::size_t first, std::size_t count);
+  // Hands the checker the next slice of the appended rows not yet asked about.
+  void AskNextSlice();
   void ApplyFileChecks(const std::vector<FileCheckQueue::Result>& batch);
+  // Merges the sorted `keys` into missing_ (`add`) or takes them out of it;
+  // returns whether it changed.
+  bool MergeKeys(const std::vector<std::uint64_t>& keys, bool add);
 
   PlayList& list_;
   QString titleHeading_;
   std::size_t appendFirst_ = 0, appendCount_ = 0;
-  // The paths, as the file system's bytes, found missing or unreadable.
-  std::unordered_set<std::string> missing_;
+  // The paths found missing or unreadable, as the hashes of their bytes,
+  // sorted: 8 bytes a row where a set of the paths took a copy of each (about
+  // 140 bytes). Two paths of one hash would share their grey; among 2^64
+  // values that is left to chance (about 1 in 10^9 for two full lists).
+  static std::uint64_t PathKey(std::string_view path);
+  std::vector<std::uint64_t> missing_;
+  std::vector<std::uint64_t> merged_;  // where a merge is written; it keeps its room
+  // The appended rows are handed to the checker a slice at a time, the next
+  // as each answer comes, so the paths are never all copied at once (a full
+  // list's copy in one go held the window still, and its memory stayed with
+  // the process): rows from askFrom_ on are still to be asked about.
+  static constexpr std::size_t SliceRows = FileCheckQueue::BatchSize;
+  std::size_t askFrom_ = 0;
+  bool askedAll_ = true;  // as it was when a removal began
   std::unique_ptr<FileCheckQueue> fileChecks_;
 };

@@ -452,7 +452,8 @@ TEST_F(MainWindowTest, ALoadBeyondTheListLimitShowsTheFirstRowsKeepsTheRestAndSa
   WriteFile(dir.filePath("lista_1.dat"), rows);
   fake.player.Lifecycle.WindowsMade();
   form.OnStripTick();
-  QCoreApplication::processEvents();
+  // A full track list: the rest of the load runs at the next turn of the loop.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !errors.texts.empty(); }, 5000));
   EXPECT_EQ(fake.player.Tracks.RowCount(), MaxListRows);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(

@@ -111,6 +111,24 @@ TEST_F(MissingFileTest, TheMarkFollowsItsRowThroughARemoval) {
   EXPECT_FALSE(Greyed(1));
 }
 
+// A list longer than what is looked at in one go, a removal while its files
+// are still being looked at: every row still gets the answer for its own file.
+TEST_F(MissingFileTest, EveryRowOfALongListIsLookedAtThroughARemoval) {
+  const std::string here = Make("tono.wav");
+  std::vector<ListEntry> rows;
+  for (int i = 0; i < 5000; ++i)
+    rows.push_back(Row("", i % 3 ? here : dir.filePath(QString("perdido%1.wav").arg(i)).toStdString()));
+  list.Append(std::move(rows));
+  std::vector<bool> removed(list.RowCount(), false);
+  for (std::size_t i = 0; i < 200; ++i) removed[i * 7] = true;
+  list.RemoveRows(removed);
+  ASSERT_TRUE(model.WaitForFileChecks(30000));
+  int wrong = 0;
+  for (std::size_t r = 0; r < list.RowCount(); ++r)
+    if (model.RowFileMissing(r) != (list.Row(r).SubItems[0] != here)) ++wrong;
+  EXPECT_EQ(wrong, 0) << "of " << list.RowCount() << " rows";
+}
+
 TEST_F(MissingFileTest, AFileWithoutReadPermissionIsGreyed) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const std::string path = Make("tono.wav");
