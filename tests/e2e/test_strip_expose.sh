@@ -75,14 +75,18 @@ strip uncovered
 d=$(differing banner uncovered)
 [ "$d" = 0 ] || e2e_fail "after PARAR, the uncovered strip shows its last frame, not the banner ($d pixels differ; see uncovered.png)"
 
-# Played again, the strip draws again.
+# Played again, the strip draws again (a busy machine may take a few
+# seconds to show it).
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
-sleep 1
-strip again
-case "$(main_colour again)" in
-  *"(255,128,64)"*) ;;
-  *) e2e_fail "the strip is not drawn again after REPRODUCIR: $(main_colour again)" ;;
-esac
+drawn_again() {
+  strip again
+  case "$(main_colour again)" in
+    *"(255,128,64)"*) return 0 ;;
+  esac
+  return 1
+}
+sleep 0.5
+e2e_poll 10 drawn_again || e2e_fail "the strip is not drawn again after REPRODUCIR: $(main_colour again)"
 e2e_click_on "$main" main.SpeedButton6   # PARAR
 e2e_close_main "$main"
 exit 0
