@@ -90,7 +90,7 @@ void ShowAndRaise(QWidget* window, FirstPlace place, const QWidget* owner) {
     window->setProperty(PlacedProperty, true);
   }
   window->show();
-  if (first && place == FirstPlace::OverOwner && owner && window->windowHandle())
+  if (first && place == FirstPlace::OverOwnerWithFrame && owner && window->windowHandle())
     new CentreWhenFramed(window, owner);
   window->raise();
   window->activateWindow();
