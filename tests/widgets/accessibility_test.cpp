@@ -3,6 +3,7 @@
 // again only when that text changes.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -79,8 +80,8 @@ TEST(AccessibleNames, SecondaryWindows) {
   LibraryBrowser trackBrowser(BrowserKind::Tracks, tracks, errors);
   LibraryBrowser announcementBrowser(BrowserKind::Announcements, announcements, errors);
   ExpectNames({
-      {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::EditableText},
-      {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::EditableText},
+      {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::SpinBox},
+      {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::SpinBox},
       {settingsWindow.CloseButton(), "Cerrar", QAccessible::Button},
       {settingsWindow.TracksField()->UpButton, "Aumentar", QAccessible::Button},
       {settingsWindow.TracksField()->DownButton, "Disminuir", QAccessible::Button},
@@ -94,6 +95,33 @@ TEST(AccessibleNames, SecondaryWindows) {
       {trackBrowser.DoneButton(), "Terminar", QAccessible::Button},
       {announcementBrowser.AddButton(), "Cargar locuciones", QAccessible::Button},
   });
+}
+
+// N and M are spin buttons with their values: the number each reads, within
+// 1..999 by steps of 1, and a value set through the reader is bounded as the
+// program's own.
+TEST(AccessibleNames, TheBreakFieldsAreSpinButtonsWithTheirValues) {
+  ScheduleSettings settings;
+  SettingsWindow form(settings, nullptr);
+  form.TracksField()->SetValue(12);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.TracksField());
+  ASSERT_NE(face, nullptr);
+  QAccessibleValueInterface* value = face->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toInt(), 12);
+  EXPECT_EQ(face->text(QAccessible::Value), "12");
+  EXPECT_EQ(value->minimumValue().toInt(), 1);
+  EXPECT_EQ(value->maximumValue().toInt(), 999);
+  EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+  form.TracksField()->setText(QStringLiteral("0"));  // typed, read as typed
+  EXPECT_EQ(value->currentValue().toInt(), 0);
+  value->setCurrentValue(5000);
+  EXPECT_EQ(form.TracksField()->text(), "999");
+  EXPECT_EQ(settings.TracksBetweenBreaks, 999);
+  // Its arrows are its children.
+  std::vector<std::string> children;
+  for (int i = 0; i < face->childCount(); ++i) children.push_back(face->child(i)->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(children, (std::vector<std::string>{"Aumentar", "Disminuir"}));
 }
 
 // The strip's name follows the text its frames draw (the name's change is
