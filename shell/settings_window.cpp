@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "common/ui/keyboard_button.h"
+#include "shell/page_tabs.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   setPalette(pal);
   setAutoFillBackground(true);
 
-  tabs_ = new QTabWidget(this);
+  tabs_ = new PageTabs(this);
   tabs_->setObjectName(QStringLiteral("PageControl1"));
   tabs_->setGeometry(0, 0, 329, 161);
   mainPage_ = new QWidget;

@@ -124,6 +124,61 @@ TEST(AccessibleNames, TheBreakFieldsAreSpinButtonsWithTheirValues) {
   EXPECT_EQ(children, (std::vector<std::string>{"Aumentar", "Disminuir"}));
 }
 
+// The page tabs: the shown page's tab is selected, and focused only while
+// the keyboard is on the tabs.
+TEST(AccessibleNames, ThePageTabsAreFocusedOnlyWithTheKeyboardOnThem) {
+  ScheduleSettings settings;
+  SettingsWindow form(settings, nullptr);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QWidget* bar = form.Tabs()->findChild<QWidget*>(QStringLiteral("qt_tabwidget_tabbar"));
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  ASSERT_EQ(list->childCount(), 2);
+  struct Seen {
+    std::string name;
+    bool selected, focused;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto tabs = [list] {
+    std::vector<Seen> seen;
+    for (int i = 0; i < list->childCount(); ++i) {
+      QAccessibleInterface* tab = list->child(i);
+      EXPECT_EQ(tab->role(), QAccessible::PageTab);
+      EXPECT_EQ(tab->parent(), list);
+      seen.push_back({tab->text(QAccessible::Name).toStdString(), bool(tab->state().selected),
+                      bool(tab->state().focused)});
+    }
+    return seen;
+  };
+  form.TracksField()->setFocus();
+  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", true, false}, {"Volumen", false, false}}));
+  bar->setFocus(Qt::TabFocusReason);
+  form.Tabs()->setCurrentIndex(1);
+  ASSERT_TRUE(bar->hasFocus());
+  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", false, false}, {"Volumen", true, true}}));
+}
+
+// The drive box is named "Unidad" whatever drive it shows, which is its value.
+TEST(AccessibleNames, TheDriveBoxIsNamedUnidad) {
+  PlayList tracks;
+  RecordingErrors errors;
+  LibraryBrowser browser(BrowserKind::Tracks, tracks, errors);
+  if (browser.DriveList()->count() == 0) browser.DriveList()->addItem(QStringLiteral("/"));
+  browser.DriveList()->setCurrentIndex(0);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(browser.DriveList());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(QAccessible::Name), "Unidad");
+  EXPECT_EQ(face->text(QAccessible::Value), browser.DriveList()->currentText());
+  EXPECT_FALSE(browser.DriveList()->currentText().isEmpty());
+  EXPECT_EQ(face->role(), QAccessible::ComboBox);
+  ASSERT_EQ(face->childCount(), 1);
+  EXPECT_EQ(face->child(0)->object(), browser.DriveList()->view());
+}
+
 // The strip's name follows the text its frames draw (the name's change is
 // told to a screen reader by Qt; the end-to-end test reads it through AT-SPI).
 TEST(AccessibleNames, TheStripNamesTheTextItDraws) {
