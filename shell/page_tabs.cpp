@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
+#include "common/ui/accessible_factory.h"
+
 namespace {
 
 class PageTab : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -85,19 +87,10 @@ class PageTabList : public QAccessibleWidget {
   mutable QHash<int, QAccessible::Id> tabs_;
 };
 
-QAccessibleInterface* PageTabListFor(const QString& className, QObject* object) {
-  if (className != QLatin1String("PageTabBar") || !object || !object->isWidgetType()) return nullptr;
-  return new PageTabList(static_cast<QTabBar*>(object));
-}
-
 }  // namespace
 
 PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(PageTabListFor);
-    return true;
-  }();
-  (void)accessible;
+  ReadThrough<PageTabBar, PageTabList>();
   setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
   // The keyboard on the tabs, and off them, is told.
   connect(this, &QTabBar::currentChanged, this, [this](int index) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/ui/accessible_factory.h"
+
 namespace {
 
 constexpr int ArrowWidth = 15;
@@ -59,19 +61,10 @@ class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInte
   SpinEdit* Edit() const { return static_cast<SpinEdit*>(widget()); }
 };
 
-QAccessibleInterface* SpinEditAccessibleFor(const QString& className, QObject* object) {
-  if (className != QLatin1String("SpinEdit") || !object || !object->isWidgetType()) return nullptr;
-  return new SpinEditAccessible(static_cast<SpinEdit*>(object));
-}
-
 }  // namespace
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent), beeper_([] { QApplication::beep(); }) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(SpinEditAccessibleFor);
-    return true;
-  }();
-  (void)accessible;
+  ReadThrough<SpinEdit, SpinEditAccessible>();
   setText(QStringLiteral("1"));
   setTextMargins(0, 0, ArrowWidth, 0);
 

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "common/ui/accessible_factory.h"
+
 namespace {
 
 class DriveBoxAccessible : public QAccessibleWidget {
@@ -44,19 +46,10 @@ class DriveBoxAccessible : public QAccessibleWidget {
   DriveBox* Box() const { return static_cast<DriveBox*>(widget()); }
 };
 
-QAccessibleInterface* DriveBoxAccessibleFor(const QString& className, QObject* object) {
-  if (className != QLatin1String("DriveBox") || !object || !object->isWidgetType()) return nullptr;
-  return new DriveBoxAccessible(static_cast<DriveBox*>(object));
-}
-
 }  // namespace
 
 DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(DriveBoxAccessibleFor);
-    return true;
-  }();
-  (void)accessible;
+  ReadThrough<DriveBox, DriveBoxAccessible>();
   // The value told follows the drive chosen.
   connect(this, &QComboBox::currentIndexChanged, this, [this] {
     if (!QAccessible::isActive()) return;
