@@ -19,7 +19,8 @@ xcb_connection_t* Connection() {
 QWidget* FramelessWidgetOf(xcb_window_t id) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     const QWindow* window = widget->windowHandle();
-    if (window && window->handle() && window->winId() == id && (widget->windowFlags() & Qt::FramelessWindowHint) &&
+    if (window && window->handle() && window->winId() == id &&
+        (widget->windowFlags() & Qt::FramelessWindowHint) &&
         !(widget->windowFlags() & Qt::BypassWindowManagerHint) && widget->windowType() != Qt::Popup &&
         widget->windowType() != Qt::ToolTip)
       return widget;
@@ -39,7 +40,8 @@ void AskForPlace(QWidget* widget) {
   xcb_connection_t* connection = Connection();
   if (!connection || !widget->windowHandle()) return;
   const QPoint place = widget->pos() * widget->devicePixelRatio();
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(place.x()), static_cast<std::uint32_t>(place.y())};
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(place.x()),
+                                  static_cast<std::uint32_t>(place.y())};
   xcb_configure_window(connection, static_cast<xcb_window_t>(widget->windowHandle()->winId()),
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
   xcb_flush(connection);

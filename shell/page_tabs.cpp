@@ -25,8 +25,9 @@ class PageTab : public QAccessibleInterface, public QAccessibleActionInterface {
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
-    if (t == QAccessible::Name) return bar_->accessibleTabName(index_).isEmpty() ? QString(bar_->tabText(index_)).remove(QLatin1Char('&')) : bar_->accessibleTabName(index_);
-    return {};
+    if (t != QAccessible::Name) return {};
+    const QString named = bar_->accessibleTabName(index_);
+    return named.isEmpty() ? QString(bar_->tabText(index_)).remove(QLatin1Char('&')) : named;
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
@@ -69,7 +70,8 @@ class PageTabList : public QAccessibleWidget {
   int childCount() const override { return Bar()->count(); }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= Bar()->count()) return nullptr;
-    if (!tabs_.contains(index)) tabs_.insert(index, QAccessible::registerAccessibleInterface(new PageTab(Bar(), index)));
+    if (!tabs_.contains(index))
+      tabs_.insert(index, QAccessible::registerAccessibleInterface(new PageTab(Bar(), index)));
     return QAccessible::accessibleInterface(tabs_.value(index));
   }
   int indexOfChild(const QAccessibleInterface* child) const override {

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -155,7 +155,8 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->modifiers() != Qt::ControlModifier || (key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp))
+  if (key->modifiers() != Qt::ControlModifier ||
+      (key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp))
     return QWidget::eventFilter(watched, event);
   event->accept();
   if (event->type() == QEvent::KeyPress) {

@@ -14,7 +14,8 @@ template <class Widget, class Face>
 void ReadThrough() {
   static const bool installed = [] {
     QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-      if (className != QLatin1String(Widget::staticMetaObject.className()) || !object || !object->isWidgetType())
+      if (className != QLatin1String(Widget::staticMetaObject.className()) || !object ||
+          !object->isWidgetType())
         return nullptr;
       return new Face(static_cast<Widget*>(object));
     });

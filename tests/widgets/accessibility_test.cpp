@@ -120,7 +120,8 @@ TEST(AccessibleNames, TheBreakFieldsAreSpinButtonsWithTheirValues) {
   EXPECT_EQ(settings.TracksBetweenBreaks, 999);
   // Its arrows are its children.
   std::vector<std::string> children;
-  for (int i = 0; i < face->childCount(); ++i) children.push_back(face->child(i)->text(QAccessible::Name).toStdString());
+  for (int i = 0; i < face->childCount(); ++i)
+    children.push_back(face->child(i)->text(QAccessible::Name).toStdString());
   EXPECT_EQ(children, (std::vector<std::string>{"Aumentar", "Disminuir"}));
 }
 

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -229,14 +229,16 @@ TEST(SecondaryWindowKeys, SettingsTabEnterAndEscape) {
   SettingsWindow form(settings, nullptr);
   ShowActive(form);
   EXPECT_EQ(QApplication::focusWidget(), form.TracksField());
-  EXPECT_EQ(TabRound(), (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "qt_tabwidget_tabbar"}));
+  EXPECT_EQ(TabRound(),
+            (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "qt_tabwidget_tabbar"}));
 
   QWidget* tabBar = form.Tabs()->findChild<QWidget*>(QStringLiteral("qt_tabwidget_tabbar"));
   ASSERT_NE(tabBar, nullptr);
   tabBar->setFocus(Qt::TabFocusReason);
   QTest::keyClick(tabBar, Qt::Key_Right);
   EXPECT_EQ(form.Tabs()->currentWidget(), form.VolumePage());
-  EXPECT_EQ(TabRound(), (std::vector<std::string>{"qt_tabwidget_tabbar", "LevelBox", "LiftField", "Button1"}));
+  EXPECT_EQ(TabRound(),
+            (std::vector<std::string>{"qt_tabwidget_tabbar", "LevelBox", "LiftField", "Button1"}));
 
   // Ctrl+Tab and Ctrl+PageDown from the first page's fields.
   for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab),
