@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 runtime=(
   cmake g++ make pkg-config
-  qt6-base-dev libgl-dev libfontconfig-dev libpng-dev
+  qt6-base-dev libgl-dev libfontconfig-dev libpng-dev libxcb1-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libebur128-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio

@@ -34,6 +34,7 @@
 #include "shell/device_language.h"
 #include "shell/emission_report_command.h"
 #include "shell/error_box.h"
+#include "shell/frameless_place.h"
 #include "shell/main_window.h"
 #include "shell/player.h"
 #include "shell/posted_reports.h"
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow,
                    [&mainWindow](QSessionManager&) { mainWindow.SaveQuietly(); });
 
+  // Under a window manager Qt learns where the frameless windows lie.
+  const FramelessPlace framelessPlace;
   CentreOnDesktop(&mainWindow);
   mainWindow.show();
   // No window manager keeps the about window on top everywhere: raise it again.

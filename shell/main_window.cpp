@@ -255,7 +255,7 @@ void MainWindow::OnAddTracksClicked() {
 }
 
 void MainWindow::OnSettingsClicked() {
-  if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwner, this);
+  if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwnerWithFrame, this);
 }
 
 void MainWindow::OnAddAnnouncementsClicked() {

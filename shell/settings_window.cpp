@@ -1,13 +1,17 @@
 #include "shell/settings_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "common/ui/keyboard_button.h"
+#include "shell/page_tabs.h"
 
 namespace {
 
@@ -46,7 +50,7 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
       levels_(levels ? *levels : ownLevels_) {
   setObjectName(QStringLiteral("TForm3"));
   setWindowTitle(QStringLiteral("Configuración"));
-  setFixedSize(329, 255);
+  setFixedSize(329, 199);
   setFont(WindowFont(false));
   setAttribute(Qt::WA_QuitOnClose, false);
   QPalette pal = palette();
@@ -55,7 +59,7 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   setPalette(pal);
   setAutoFillBackground(true);
 
-  tabs_ = new QTabWidget(this);
+  tabs_ = new PageTabs(this);
   tabs_->setObjectName(QStringLiteral("PageControl1"));
   tabs_->setGeometry(0, 0, 329, 161);
   mainPage_ = new QWidget;
@@ -87,6 +91,29 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
                      "temas sonará una locución, seguidamente seleccione cuantas \n"
                      "locuciones sonarán en ese corte publicitario."));
 
+  // The levelling, on a page of its own, made before "Cerrar" so that Tab
+  // goes from the page's controls to it.
+  volumePage_ = new QWidget;
+  volumePage_->setObjectName(QStringLiteral("VolumePage"));
+  tabs_->addTab(volumePage_, QStringLiteral("Volumen"));
+  levelBox_ = new QCheckBox(QStringLiteral("Igualar el volumen de temas y locuciones"), volumePage_);
+  levelBox_->setObjectName(QStringLiteral("LevelBox"));
+  levelBox_->setGeometry(8, 16, 313, 17);
+  liftLabel_ = MakeLabel(volumePage_, "LiftLabel", QStringLiteral("Locuciones por encima de la música:"),
+                         {8, 52, 206, 13});
+  liftField_ = new QSpinBox(volumePage_);
+  liftField_->setObjectName(QStringLiteral("LiftField"));
+  liftField_->setGeometry(224, 48, 65, 22);
+  liftField_->setRange(LevelSettings::MinLift, LevelSettings::MaxLift);
+  liftField_->setSuffix(QStringLiteral(" dB"));
+  liftLabel_->setBuddy(liftField_);
+  connect(levelBox_, &QCheckBox::toggled, this, [this](bool on) {
+    levels_.On = on;
+    liftField_->setEnabled(on);
+    emit LevellingToggled(on);
+  });
+  connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
+
   closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
   closeButton_->setObjectName(QStringLiteral("Button1"));
   closeButton_->setGeometry(224, 168, 105, 25);
@@ -98,31 +125,45 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   announcementsField_->setAccessibleName(QStringLiteral("Locuciones en cada corte"));
   helpText_->setAccessibleName(QStringLiteral("Explicación"));
 
-  // The levelling, below the controls above, which keep their places.
-  levelBox_ = new QCheckBox(QStringLiteral("Igualar el volumen de temas y locuciones"), this);
-  levelBox_->setObjectName(QStringLiteral("LevelBox"));
-  levelBox_->setGeometry(8, 202, 313, 17);
-  liftLabel_ =
-      MakeLabel(this, "LiftLabel", QStringLiteral("Locuciones por encima de la música:"), {8, 228, 206, 13});
-  liftField_ = new QSpinBox(this);
-  liftField_->setObjectName(QStringLiteral("LiftField"));
-  liftField_->setGeometry(224, 224, 65, 22);
-  liftField_->setRange(LevelSettings::MinLift, LevelSettings::MaxLift);
-  liftField_->setSuffix(QStringLiteral(" dB"));
-  liftLabel_->setBuddy(liftField_);
-  connect(levelBox_, &QCheckBox::toggled, this, [this](bool on) {
-    levels_.On = on;
-    liftField_->setEnabled(on);
-    emit LevellingToggled(on);
-  });
-  connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
-
   // Every change of a field's text, typed, stepped or set by the program.
   connect(tracksField_, &QLineEdit::textChanged, this,
           [this] { settings_.TracksBetweenBreaks = tracksField_->Value(); });
   connect(announcementsField_, &QLineEdit::textChanged, this,
           [this] { settings_.AnnouncementsPerBreak = announcementsField_->Value(); });
   ShowSettings();
+  // The first show gives N the keyboard; later ones keep where it was.
+  tabs_->setCurrentWidget(mainPage_);
+  tracksField_->setFocus();
+
+  // Ctrl+Tab (the page control's own) and Ctrl+PageDown show the next page,
+  // Ctrl+Shift+Tab and Ctrl+PageUp the previous one, from every control (the
+  // spin boxes and the text would take Ctrl+PageDown for themselves), and
+  // the keyboard goes to the first control of the page shown, unless it is
+  // on the page tabs, where Left and Right turn the pages.
+  for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused == tabs_->tabBar()) return;
+    if (tabs_->currentWidget() == mainPage_)
+      tracksField_->setFocus(Qt::TabFocusReason);
+    else
+      levelBox_->setFocus(Qt::TabFocusReason);
+  });
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() != Qt::ControlModifier ||
+      (key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp))
+    return QWidget::eventFilter(watched, event);
+  event->accept();
+  if (event->type() == QEvent::KeyPress) {
+    const int by = key->key() == Qt::Key_PageDown ? 1 : -1;
+    tabs_->setCurrentIndex((tabs_->currentIndex() + by + tabs_->count()) % tabs_->count());
+  }
+  return true;
 }
 
 void SettingsWindow::OnCloseClicked() { hide(); }

@@ -3,8 +3,9 @@
 // player's break settings: each writes what it reads into them whenever its
 // text changes, so a typed number is read as typed until the focus leaves the
 // field. The scheduler and the state files use the settings, not the fields.
-// Below them, the levelling: a check box that turns it on and off and the
-// announcements' lift in dB (0 to 12), bound to the levelling settings alike.
+// On a second page, "Volumen", the levelling: a check box that turns it on and
+// off and the announcements' lift in dB (0 to 12), bound to the levelling
+// settings alike.
 #pragma once
 
 #include <QWidget>
@@ -28,6 +29,7 @@ class SettingsWindow : public QWidget {
 
   QTabWidget* Tabs() const { return tabs_; }
   QWidget* MainPage() const { return mainPage_; }
+  QWidget* VolumePage() const { return volumePage_; }
   QLabel* EveryLabel() const { return everyLabel_; }
   SpinEdit* TracksField() const { return tracksField_; }
   QLabel* TracksLabel() const { return tracksLabel_; }
@@ -51,6 +53,10 @@ class SettingsWindow : public QWidget {
   // after the load has written them.
   void ShowSettings();
 
+ protected:
+  // Ctrl+PageDown and Ctrl+PageUp turn the pages from every control.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QTabWidget* tabs_ = nullptr;
   QWidget* mainPage_ = nullptr;             // "Principal"
@@ -62,6 +68,7 @@ class SettingsWindow : public QWidget {
   QLabel* announcementsLabel_ = nullptr;    // "locuciones."
   QPlainTextEdit* helpText_ = nullptr;      // what the fields are for
   QPushButton* closeButton_ = nullptr;      // "Cerrar"
+  QWidget* volumePage_ = nullptr;           // "Volumen"
   QCheckBox* levelBox_ = nullptr;           // "Igualar el volumen de temas y locuciones"
   QLabel* liftLabel_ = nullptr;             // "Locuciones por encima de la música:"
   QSpinBox* liftField_ = nullptr;           // the lift, 0 to 12 dB

@@ -1,5 +1,8 @@
 #include "shell/spin_edit.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -7,6 +10,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
+
+#include "common/ui/accessible_factory.h"
 
 namespace {
 
@@ -26,9 +31,40 @@ bool MayBeTyped(QChar c) {
 
 bool AllMayBeTyped(const QString& text) { return std::all_of(text.begin(), text.end(), MayBeTyped); }
 
+// A screen reader reads the field as a spin button with its value (the
+// number it reads, 1..999 as it steps), its name and its two arrows, not as
+// a plain text; a value set through it is set as the program sets one.
+class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SpinEditAccessible(SpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Edit()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State st = QAccessibleWidget::state();
+    st.editable = true;
+    return st;
+  }
+  QVariant currentValue() const override { return Edit()->Value(); }
+  void setCurrentValue(const QVariant& value) override { Edit()->SetValue(value.toInt()); }
+  QVariant maximumValue() const override { return SpinEdit::MaxValue; }
+  QVariant minimumValue() const override { return SpinEdit::MinValue; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  SpinEdit* Edit() const { return static_cast<SpinEdit*>(widget()); }
+};
+
 }  // namespace
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent), beeper_([] { QApplication::beep(); }) {
+  ReadThrough<SpinEdit, SpinEditAccessible>();
   setText(QStringLiteral("1"));
   setTextMargins(0, 0, ArrowWidth, 0);
 
@@ -47,6 +83,12 @@ SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent), beeper_([] { QApplicati
     button->setCursor(Qt::ArrowCursor);
   }
   connect(UpButton, &QToolButton::clicked, this, [this] { StepBy(1); });
+  // A screen reader hears the value change, typed or stepped.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent changed(this, Value());
+    QAccessible::updateAccessibility(&changed);
+  });
   connect(DownButton, &QToolButton::clicked, this, [this] { StepBy(-1); });
 }
 

@@ -1,8 +1,11 @@
 #include "shell/window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +31,31 @@ void MoveWithin(QWidget* window, int left, int top) {
   window->move(left, top);
 }
 
+// A window manager's frame is known only once the window lies in it, after
+// the first show: at the window's first expose it is centred over its owner
+// again, frame included, as the formula means. Without a frame it stays.
+class CentreWhenFramed : public QObject {
+ public:
+  CentreWhenFramed(QWidget* window, const QWidget* owner) : QObject(window), window_(window), owner_(owner) {
+    window->windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !window_ || !window_->windowHandle() ||
+        !window_->windowHandle()->isExposed())
+      return false;
+    watched->removeEventFilter(this);
+    if (owner_ && window_->frameGeometry().size() != window_->size()) CentreOver(window_, owner_);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<const QWidget> owner_;
+};
+
 }  // namespace
 
 void CentreOnDesktop(QWidget* window) {
@@ -46,12 +74,15 @@ void CentreOver(QWidget* window, const QWidget* owner) {
   QRect frame = owner->frameGeometry();
   const QSize margins = frame.size() - owner->size();
   frame.setSize(owner->size().expandedTo(owner->minimumSize()) + margins);
-  MoveWithin(window, frame.left() + (frame.width() - window->width()) / 2,
-             frame.top() + (frame.height() - window->height()) / 2);
+  // The window's own frame, once it is known, is centred with it.
+  const QSize outer = window->frameGeometry().size().expandedTo(window->size());
+  MoveWithin(window, frame.left() + (frame.width() - outer.width()) / 2,
+             frame.top() + (frame.height() - outer.height()) / 2);
 }
 
 void ShowAndRaise(QWidget* window, FirstPlace place, const QWidget* owner) {
-  if (!window->property(PlacedProperty).toBool()) {
+  const bool first = !window->property(PlacedProperty).toBool();
+  if (first) {
     if (place == FirstPlace::Desktop)
       CentreOnDesktop(window);
     else
@@ -59,6 +90,8 @@ void ShowAndRaise(QWidget* window, FirstPlace place, const QWidget* owner) {
     window->setProperty(PlacedProperty, true);
   }
   window->show();
+  if (first && place == FirstPlace::OverOwnerWithFrame && owner && window->windowHandle())
+    new CentreWhenFramed(window, owner);
   window->raise();
   window->activateWindow();
 }

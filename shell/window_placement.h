@@ -40,7 +40,11 @@ void CentreOnDesktop(QWidget* window);
 // Centred over `owner`'s frame, each coordinate raised to 0 if negative.
 void CentreOver(QWidget* window, const QWidget* owner);
 
-enum class FirstPlace { Desktop, OverOwner };
+// OverOwnerWithFrame centres the window again once a window manager has put
+// its frame around it (known only after the first show), so that the frame
+// too lies centred: for a window whose frame must not reach what lies below
+// it on the owner (the settings window leaves REPRODUCIR free).
+enum class FirstPlace { Desktop, OverOwner, OverOwnerWithFrame };
 
 // Shows `window` and brings it to the front. The first time, it is placed as
 // `place` says first; later shows keep the place it had.

@@ -22,6 +22,7 @@
 #include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "library/core/state_files.h"
+#include "library/ui/drive_box.h"
 #include "lists/core/list_limit.h"
 #include "lists/core/play_list.h"
 #include "playback/core/mount_table.h"
@@ -151,7 +152,7 @@ LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter
   setPalette(pal);
   setAutoFillBackground(true);
 
-  driveList_ = new QComboBox(this);
+  driveList_ = new DriveBox(this);
   driveList_->setObjectName(QStringLiteral("DriveComboBox1"));
   driveList_->setGeometry(8, 8, 169, 19);
   driveList_->setFrame(false);

@@ -6,7 +6,8 @@
 Waits at most SECONDS for the application named APPLICATION to show a window
 named WINDOW on the accessibility bus, prints that window's tree (one control
 a line, indented by depth: its role, its name in quotes, and its states among
-focusable, focused, enabled), then checks that each ROLE=NAME is in the tree,
+focusable, focused, enabled; and "= VALUE" for a control with a value, a
+spin button's number), then checks that each ROLE=NAME is in the tree,
 a NAME ending in "*" being a prefix. Exits 0 when all are there, 1 naming
 those that are missing, 2 when the window never came.
 """
@@ -43,7 +44,14 @@ def walk(node, depth, rows, lines):
         lines.append("  " * depth + "(gone: %s)" % error)
         return
     rows.append((role, name))
-    lines.append("%s%s \"%s\"%s" % ("  " * depth, role, name, " [" + ", ".join(marks) + "]" if marks else ""))
+    value = ""
+    try:
+        value = " = %g" % node.queryValue().currentValue
+    except NotImplementedError:
+        pass
+    except Exception:  # no value interface, or gone while read
+        pass
+    lines.append("%s%s \"%s\"%s%s" % ("  " * depth, role, name, " [" + ", ".join(marks) + "]" if marks else "", value))
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:

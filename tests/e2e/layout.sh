@@ -61,15 +61,16 @@ e2e_rows  browser FileListBox1              1  13
 e2e_place browser AddButton           8 224 209  25  # "Cargar temas", "Cargar locuciones"
 e2e_place browser BitBtn1           224 224 169  25  # "Terminar"
 
-e2e_size  settings 329 255
+e2e_size  settings 329 199
 # The fields lie on the page, which the page control's frame and tab bar move
 # 2 pixels right and 24 down.
 e2e_place settings SpinEdit3        202  40  49  22  # N
 e2e_place settings SpinEdit4        130  72  49  22  # M
 e2e_place settings Memo2              2 104 321  49  # the text under the fields
 e2e_place settings Button1          224 168 105  25  # "Cerrar"
-e2e_place settings LevelBox           8 202 313  17  # "Igualar el volumen de temas y locuciones"
-e2e_place settings LiftField        224 224  65  22  # the announcements' lift in dB
+# On the second page, "Volumen", the same 2 and 24 pixels in.
+e2e_place settings LevelBox          10  40 313  17  # "Igualar el volumen de temas y locuciones"
+e2e_place settings LiftField        226  72  65  22  # the announcements' lift in dB
 
 e2e_size  about 300 200
 e2e_place about Image2                0   0 300  56  # the banner with the maker's address

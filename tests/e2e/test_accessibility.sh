@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What a screen reader finds, read through AT-SPI as one reads it: every
 # control of the main window has its Spanish name and its role, and the
-# now-playing strip names the track that plays, its name following each new
-# track. The focus is told too (the track list holds it at the start). The
-# settings window's controls are named too. The tree is printed
-# (and kept as main-window-tree.txt among the artefacts with
+# now-playing strip (a label) names the track that plays, its name following
+# each new track. The focus is told too (the track list holds it at the
+# start). The settings window's controls are named too: N and M are spin
+# buttons with their values, N holds the focus as the window opens and the
+# page tabs do not; the browsers' drive box is "Unidad". The trees are
+# printed (and kept as *-tree.txt among the artefacts with
 # TANDEMIA_E2E_KEEP=1).
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,7 +17,7 @@ media=$E2E_TMP/media
 mkdir -p "$media"
 e2e_tone "$media/t1.wav" 6 440 'Tono uno'
 e2e_tone "$media/t2.wav" 30 620 'Tono dos'
-e2e_write_config "$E2E_RUN/config.ini" 5 1 0
+e2e_write_config "$E2E_RUN/config.ini" 5 2 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
 
 e2e_start_x
@@ -65,12 +67,44 @@ e2e_click_on "$main" main.SpeedButton6   # PARAR
 
 # The settings window.
 e2e_click_on "$main" main.SpeedButton7   # Configuración
-e2e_wait_window "Configuración" 5 >/dev/null || e2e_fail "the settings window did not open"
-tree "Configuración" 10 "text=Temas entre dos cortes" "text=Locuciones en cada corte" \
-  "push button=Cerrar" "page tab=Principal" "push button=Aumentar" "push button=Disminuir" >"$E2E_ARTIFACTS/settings-tree.txt" 2>"$E2E_TMP/tree.err" ||
-  e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
-unnamed=$(grep -E '^ +(push button|text) ""' "$E2E_ARTIFACTS/settings-tree.txt")
+settings=$(e2e_wait_window "Configuración" 5) || e2e_fail "the settings window did not open"
+settings_tree() {  # [ROLE=NAME...]: read into $settings_file
+  tree "Configuración" 10 "spin button=Temas entre dos cortes" "spin button=Locuciones en cada corte" \
+    "push button=Cerrar" "page tab=Principal" "page tab=Volumen" "push button=Aumentar" "push button=Disminuir" \
+    "$@" >"$settings_file" 2>"$E2E_TMP/tree.err" ||
+    e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
+}
+settings_file=$E2E_ARTIFACTS/settings-tree.txt
+settings_tree
+echo "--- the settings window as AT-SPI shows it ---" >&2
+cat "$E2E_ARTIFACTS/settings-tree.txt" >&2
+unnamed=$(grep -E '^ +(push button|text|spin button|check box) ""' "$E2E_ARTIFACTS/settings-tree.txt")
 [ -z "$unnamed" ] || e2e_fail "controls of the settings window without a name: $unnamed"
+grep -qE '^ +spin button "Temas entre dos cortes" \[focusable, focused, enabled\] = 5$' "$E2E_ARTIFACTS/settings-tree.txt" ||
+  e2e_fail "N is not told as a focused spin button of 5: $(grep 'Temas entre' "$E2E_ARTIFACTS/settings-tree.txt")"
+grep -qE '^ +spin button "Locuciones en cada corte" \[focusable, enabled\] = 2$' "$E2E_ARTIFACTS/settings-tree.txt" ||
+  e2e_fail "M is not told as a spin button of 2: $(grep 'Locuciones en' "$E2E_ARTIFACTS/settings-tree.txt")"
+focused=$(grep -c 'focused' "$E2E_ARTIFACTS/settings-tree.txt")
+[ "$focused" = 1 ] || e2e_fail "the settings window tells $focused controls as focused: $(grep focused "$E2E_ARTIFACTS/settings-tree.txt")"
+# Up steps N, and the value told follows.
+e2e_key "$settings" Up
+settings_file=$E2E_ARTIFACTS/settings-stepped-tree.txt
+stepped() { settings_tree && grep -qE '^ +spin button "Temas entre dos cortes" .* = 6$' "$settings_file"; }
+e2e_poll 30 stepped || e2e_fail "N stepped with Up is told as: $(grep 'Temas entre' "$settings_file")"
+e2e_key "$settings" Escape
+e2e_wait_gone "Configuración" 5 || e2e_fail "Escape did not close the settings window"
+
+# The track browser's lists and its drive box.
+browser_name="Acceso a librerias de temas"
+e2e_click_on "$main" main.SpeedButton3   # Agregar temas
+browser=$(e2e_wait_window "$browser_name" 5) || e2e_fail "the track browser did not open"
+tree "$browser_name" 10 "combo box=Unidad" "list=Carpetas" "list=Archivos" "push button=Cargar temas" \
+  "push button=Terminar" >"$E2E_ARTIFACTS/browser-tree.txt" 2>"$E2E_TMP/tree.err" || {
+  cat "$E2E_ARTIFACTS/browser-tree.txt" >&2
+  e2e_fail "the track browser's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
+}
+e2e_key "$browser" Escape
+e2e_wait_gone "$browser_name" 5 || e2e_fail "Escape did not close the track browser"
 
 e2e_close_main "$main"
 [ "${TANDEMIA_E2E_KEEP:-0}" = 1 ] || rm -f "$E2E_ARTIFACTS"/*-tree.txt

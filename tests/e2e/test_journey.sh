@@ -145,16 +145,20 @@ start_run() {
 
 # open_window BUTTON NAME WINDOW: clicks a main-window button and waits for the
 # window NAME (of the size of layout.sh's WINDOW), which must lie centred over
-# the main window (its frame's corner where the window has the frame of a
-# window manager).
+# the main window (where the window has the frame of a window manager, the
+# settings window with it, the others with its corner at the client's place).
 open_window() {
   e2e_click_on "$main" "main.$1"
-  local wid where expected left top w h ww wh
+  local wid where expected left right top bottom w h ww wh
   wid=$(e2e_wait_window "$2" 5) || { shot "no-window" >/dev/null; e2e_fail "no window \"$2\""; }
-  read -r left _ top _ <<<"$(e2e_frame_extents "$wid")"
+  sleep 0.3
+  read -r left right top bottom <<<"$(e2e_frame_extents "$wid")"
   read -r w h <<<"$(e2e_size_of main)"
   read -r ww wh <<<"$(e2e_size_of "$3")"
-  expected="$((mx + (w - ww) / 2 + left)) $((my + (h - wh) / 2 + top)) $ww $wh"
+  # The settings window is centred with its frame, the others by their
+  # client area with the frame's corner there.
+  [ "$3" = settings ] || right=$((-left)) bottom=$((-top))
+  expected="$((mx + (w - ww - left - right) / 2 + left)) $((my + (h - wh - top - bottom) / 2 + top)) $ww $wh"
   where=$(e2e_geometry "$wid")
   if [ "$where" != "$expected" ]; then
     shot "misplaced" >/dev/null
@@ -328,6 +332,8 @@ expect_heard run1 t1 t2 t3
 
 # The settings window opens again where it was, with the values it took.
 settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
+e2e_click_on "$settings" settings.Memo2   # the keyboard off N, which a first show gives it
+sleep 0.3
 shot run1-settings "$settings" >/dev/null
 e2e_click_on "$settings" settings.Button1   # Cerrar
 e2e_wait_gone "$SETTINGS" 5 || e2e_fail "\"Cerrar\" did not hide the settings window"
@@ -362,6 +368,8 @@ same_look run1-end run2-start track-list $(e2e_place_of main.ListView1)
 same_look run1-end run2-start announcement-list $(e2e_place_of main.ListView2)
 same_look run1-end run2-start random-box $(e2e_place_of main.CheckBox1)
 settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
+e2e_click_on "$settings" settings.Memo2   # the keyboard off N, which a first show gives it
+sleep 0.3
 shot run2-settings "$settings" >/dev/null
 same_look run1-settings run2-settings settings-fields "${SETTINGS_FIELDS[@]}"
 e2e_click_on "$settings" settings.Button1   # Cerrar
@@ -404,6 +412,8 @@ same_look run2-end run3-start track-list $(e2e_place_of main.ListView1)
 same_look run2-end run3-start announcement-list $(e2e_place_of main.ListView2)
 same_look run2-end run3-start random-box $(e2e_place_of main.CheckBox1)
 settings=$(open_window SpeedButton7 "$SETTINGS" settings) || exit 1
+e2e_click_on "$settings" settings.Memo2   # the keyboard off N, which a first show gives it
+sleep 0.3
 shot run3-settings "$settings" >/dev/null
 same_look run1-settings run3-settings settings-fields "${SETTINGS_FIELDS[@]}"
 e2e_click_on "$settings" settings.Button1   # Cerrar

@@ -3,6 +3,7 @@
 // again only when that text changes.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -79,8 +80,8 @@ TEST(AccessibleNames, SecondaryWindows) {
   LibraryBrowser trackBrowser(BrowserKind::Tracks, tracks, errors);
   LibraryBrowser announcementBrowser(BrowserKind::Announcements, announcements, errors);
   ExpectNames({
-      {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::EditableText},
-      {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::EditableText},
+      {settingsWindow.TracksField(), "Temas entre dos cortes", QAccessible::SpinBox},
+      {settingsWindow.AnnouncementsField(), "Locuciones en cada corte", QAccessible::SpinBox},
       {settingsWindow.CloseButton(), "Cerrar", QAccessible::Button},
       {settingsWindow.TracksField()->UpButton, "Aumentar", QAccessible::Button},
       {settingsWindow.TracksField()->DownButton, "Disminuir", QAccessible::Button},
@@ -94,6 +95,89 @@ TEST(AccessibleNames, SecondaryWindows) {
       {trackBrowser.DoneButton(), "Terminar", QAccessible::Button},
       {announcementBrowser.AddButton(), "Cargar locuciones", QAccessible::Button},
   });
+}
+
+// N and M are spin buttons with their values: the number each reads, within
+// 1..999 by steps of 1, and a value set through the reader is bounded as the
+// program's own.
+TEST(AccessibleNames, TheBreakFieldsAreSpinButtonsWithTheirValues) {
+  ScheduleSettings settings;
+  SettingsWindow form(settings, nullptr);
+  form.TracksField()->SetValue(12);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.TracksField());
+  ASSERT_NE(face, nullptr);
+  QAccessibleValueInterface* value = face->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toInt(), 12);
+  EXPECT_EQ(face->text(QAccessible::Value), "12");
+  EXPECT_EQ(value->minimumValue().toInt(), 1);
+  EXPECT_EQ(value->maximumValue().toInt(), 999);
+  EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+  form.TracksField()->setText(QStringLiteral("0"));  // typed, read as typed
+  EXPECT_EQ(value->currentValue().toInt(), 0);
+  value->setCurrentValue(5000);
+  EXPECT_EQ(form.TracksField()->text(), "999");
+  EXPECT_EQ(settings.TracksBetweenBreaks, 999);
+  // Its arrows are its children.
+  std::vector<std::string> children;
+  for (int i = 0; i < face->childCount(); ++i)
+    children.push_back(face->child(i)->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(children, (std::vector<std::string>{"Aumentar", "Disminuir"}));
+}
+
+// The page tabs: the shown page's tab is selected, and focused only while
+// the keyboard is on the tabs.
+TEST(AccessibleNames, ThePageTabsAreFocusedOnlyWithTheKeyboardOnThem) {
+  ScheduleSettings settings;
+  SettingsWindow form(settings, nullptr);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QWidget* bar = form.Tabs()->findChild<QWidget*>(QStringLiteral("qt_tabwidget_tabbar"));
+  ASSERT_NE(bar, nullptr);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  ASSERT_EQ(list->childCount(), 2);
+  struct Seen {
+    std::string name;
+    bool selected, focused;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto tabs = [list] {
+    std::vector<Seen> seen;
+    for (int i = 0; i < list->childCount(); ++i) {
+      QAccessibleInterface* tab = list->child(i);
+      EXPECT_EQ(tab->role(), QAccessible::PageTab);
+      EXPECT_EQ(tab->parent(), list);
+      seen.push_back({tab->text(QAccessible::Name).toStdString(), bool(tab->state().selected),
+                      bool(tab->state().focused)});
+    }
+    return seen;
+  };
+  form.TracksField()->setFocus();
+  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", true, false}, {"Volumen", false, false}}));
+  bar->setFocus(Qt::TabFocusReason);
+  form.Tabs()->setCurrentIndex(1);
+  ASSERT_TRUE(bar->hasFocus());
+  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", false, false}, {"Volumen", true, true}}));
+}
+
+// The drive box is named "Unidad" whatever drive it shows, which is its value.
+TEST(AccessibleNames, TheDriveBoxIsNamedUnidad) {
+  PlayList tracks;
+  RecordingErrors errors;
+  LibraryBrowser browser(BrowserKind::Tracks, tracks, errors);
+  if (browser.DriveList()->count() == 0) browser.DriveList()->addItem(QStringLiteral("/"));
+  browser.DriveList()->setCurrentIndex(0);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(browser.DriveList());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(QAccessible::Name), "Unidad");
+  EXPECT_EQ(face->text(QAccessible::Value), browser.DriveList()->currentText());
+  EXPECT_FALSE(browser.DriveList()->currentText().isEmpty());
+  EXPECT_EQ(face->role(), QAccessible::ComboBox);
+  ASSERT_EQ(face->childCount(), 1);
+  EXPECT_EQ(face->child(0)->object(), browser.DriveList()->view());
 }
 
 // The strip's name follows the text its frames draw (the name's change is

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -218,14 +220,43 @@ TEST(KeyboardButtonTest, EnterAndSpacePressOnceAndNothingElseDoes) {
 }
 
 // The secondary windows: Tab reaches each control in order, Enter on the
-// close button closes, and Escape closes as a click on it does.
+// close button closes, and Escape closes as a click on it does. The settings
+// window opens with the keyboard on N; Tab goes round the page shown and the
+// page tabs, where Right shows "Volumen", whose controls Tab then reaches, as
+// it does after Ctrl+Tab or Ctrl+PageDown.
 TEST(SecondaryWindowKeys, SettingsTabEnterAndEscape) {
   ScheduleSettings settings;
   SettingsWindow form(settings, nullptr);
   ShowActive(form);
-  form.TracksField()->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(TabRound(), (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "LevelBox",
-                                                  "LiftField", "qt_tabwidget_tabbar"}));
+  EXPECT_EQ(QApplication::focusWidget(), form.TracksField());
+  EXPECT_EQ(TabRound(),
+            (std::vector<std::string>{"SpinEdit3", "SpinEdit4", "Memo2", "Button1", "qt_tabwidget_tabbar"}));
+
+  QWidget* tabBar = form.Tabs()->findChild<QWidget*>(QStringLiteral("qt_tabwidget_tabbar"));
+  ASSERT_NE(tabBar, nullptr);
+  tabBar->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tabBar, Qt::Key_Right);
+  EXPECT_EQ(form.Tabs()->currentWidget(), form.VolumePage());
+  EXPECT_EQ(TabRound(),
+            (std::vector<std::string>{"qt_tabwidget_tabbar", "LevelBox", "LiftField", "Button1"}));
+
+  // Ctrl+Tab and Ctrl+PageDown from the first page's fields.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab),
+                                     QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown)}) {
+    SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+    form.Tabs()->setCurrentWidget(form.MainPage());
+    form.TracksField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.TracksField(), keys.key(), keys.keyboardModifiers());
+    EXPECT_EQ(form.Tabs()->currentWidget(), form.VolumePage());
+    EXPECT_EQ(QApplication::focusWidget(), form.LevelBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form.LiftField()));
+  }
+  // Ctrl+PageUp goes back from the lift's spin box, the keyboard on N.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(form.Tabs()->currentWidget(), form.MainPage());
+  EXPECT_EQ(QApplication::focusWidget(), form.TracksField());
+  form.Tabs()->setCurrentWidget(form.MainPage());
 
   form.CloseButton()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form.CloseButton(), Qt::Key_Return);
@@ -238,6 +269,12 @@ TEST(SecondaryWindowKeys, SettingsTabEnterAndEscape) {
   QTest::keyClick(form.TracksField(), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.TracksField()->text(), QStringLiteral("1"));
+  // Escape on the second page.
+  ShowActive(form);
+  form.Tabs()->setCurrentWidget(form.VolumePage());
+  form.LevelBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form.LevelBox(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
 }
 
 TEST(SecondaryWindowKeys, InformationLinksCloseAndEscape) {

@@ -24,14 +24,26 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   SettingsWindow form(settings, nullptr);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Configuración");
-  EXPECT_EQ(form.size(), QSize(329, 255));
+  EXPECT_EQ(form.size(), QSize(329, 199));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  // A dialog with a caption and a close box only.
+  EXPECT_EQ(form.windowType(), Qt::Dialog);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
+  // "Principal" and, beside it, "Volumen"; every control within the window.
   EXPECT_EQ(form.Tabs()->geometry(), QRect(0, 0, 329, 161));
-  ASSERT_EQ(form.Tabs()->count(), 1);
+  ASSERT_EQ(form.Tabs()->count(), 2);
   EXPECT_EQ(form.Tabs()->tabText(0), "Principal");
+  EXPECT_EQ(form.Tabs()->widget(0), form.MainPage());
+  EXPECT_EQ(form.Tabs()->tabText(1), "Volumen");
+  EXPECT_EQ(form.Tabs()->widget(1), form.VolumePage());
+  EXPECT_EQ(form.Tabs()->currentWidget(), form.MainPage());
+  for (QWidget* control : form.findChildren<QWidget*>()) {
+    if (!control->isWindow() && control->parentWidget() == &form)
+      EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
+  }
 
   struct LabelCase {
     QLabel* label;
@@ -74,16 +86,21 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   EXPECT_FALSE(form.isVisible());
 }
 
-// The levelling's controls lie below the others and are bound to the
+// The levelling's controls lie on the page "Volumen" and are bound to the
 // levelling settings: each change writes them, ShowSettings reads them.
 TEST(SettingsWindowTest, TheLevellingControlsAreTheLevellingSettings) {
   ScheduleSettings settings;
   LevelSettings levels;
   SettingsWindow form(settings, nullptr, &levels);
   EXPECT_EQ(form.LevelBox()->text(), "Igualar el volumen de temas y locuciones");
-  EXPECT_EQ(form.LevelBox()->geometry(), QRect(8, 202, 313, 17));
-  EXPECT_EQ(form.LiftField()->geometry(), QRect(224, 224, 65, 22));
-  EXPECT_GE(form.LevelBox()->y(), form.CloseButton()->geometry().bottom());
+  for (QWidget* control : {static_cast<QWidget*>(form.LevelBox()), static_cast<QWidget*>(form.LiftLabel()),
+                           static_cast<QWidget*>(form.LiftField())}) {
+    EXPECT_EQ(control->parentWidget(), form.VolumePage()) << control->objectName().toStdString();
+    EXPECT_TRUE(QRect(QPoint(), form.Tabs()->currentWidget()->size()).contains(control->geometry()))
+        << control->objectName().toStdString();
+  }
+  EXPECT_EQ(form.LevelBox()->geometry(), QRect(8, 16, 313, 17));
+  EXPECT_EQ(form.LiftField()->geometry(), QRect(224, 48, 65, 22));
   EXPECT_EQ(form.LiftLabel()->buddy(), form.LiftField());
   // On by default, a lift of 3 dB, from 0 to 12.
   EXPECT_TRUE(form.LevelBox()->isChecked());
