@@ -41,8 +41,9 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   EXPECT_EQ(form.Tabs()->widget(1), form.VolumePage());
   EXPECT_EQ(form.Tabs()->currentWidget(), form.MainPage());
   for (QWidget* control : form.findChildren<QWidget*>()) {
-    if (!control->isWindow() && control->parentWidget() == &form)
+    if (!control->isWindow() && control->parentWidget() == &form) {
       EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
+    }
   }
 
   struct LabelCase {
