@@ -44,6 +44,12 @@ bool FirstBytesArrive(const std::string& path) {
   return got >= 0;
 }
 
+// Asks the device's sound output whether it takes sound, waiting half a
+// second at most (a server that hangs answers nothing).
+std::optional<std::string> AskOutput(MediaDevice& device) {
+  return device.OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
+}
+
 // What a bounded look at a file found: written by the thread that looks;
 // the tag is read by the worker only once that thread has answered, the
 // path with its links followed as soon as it is there.
@@ -370,8 +376,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
     // does: the file is blamed only when it does not answer either.
     if (FileAnswers(start.path,
                     shortWaits ? shared_.options.firstLookDeadline : shared_.options.fileLookDeadline)) {
-      const std::optional<std::string> trouble =
-          device->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
+      const std::optional<std::string> trouble = AskOutput(*device);
       Fail(start, trouble ? *trouble : e.what(), tag, "output");
       return;
     }
@@ -411,8 +416,7 @@ bool Worker::FileAnswers(const std::string& path, std::chrono::milliseconds dead
   // No look is spent beyond the cap (the file's own read may be what is
   // stuck): the output is asked instead, and one that takes sound leaves
   // the file to blame.
-  if (shared_.Stuck() >= shared_.options.maxStuck)
-    return device_ && device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500)).has_value();
+  if (shared_.Stuck() >= shared_.options.maxStuck) return device_ && AskOutput(*device_).has_value();
   auto read = std::make_shared<std::atomic<bool>>(false);
   const bool answered = tags_.Run([path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
                                   Clock::now() + deadline);
@@ -603,7 +607,7 @@ void Worker::Poll() {
   const auto now = Clock::now();
   if (silent_ && now - lastOutputAsk_ >= shared_.options.outputAskEvery) {
     lastOutputAsk_ = now;
-    if (!device_->OutputTrouble(now + std::chrono::milliseconds(500))) {
+    if (!AskOutput(*device_)) {
       lastPosition_ = position;
       EndForOutput(EngineEvent::Kind::Ended, DeviceEngine::OutputBackText);
       return;
@@ -620,8 +624,7 @@ void Worker::Poll() {
   // While the output is lost, and whenever the file still answers, the
   // output is to blame and no file system is marked.
   if (silent_ || FileAnswers(path_, shared_.options.fileLookDeadline)) {
-    const std::optional<std::string> trouble =
-        device_->OutputTrouble(Clock::now() + std::chrono::milliseconds(500));
+    const std::optional<std::string> trouble = AskOutput(*device_);
     EndForOutput(EngineEvent::Kind::Stalled, trouble ? *trouble : DeviceEngine::OutputStalledText);
     return;
   }
