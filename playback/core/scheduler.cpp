@@ -152,8 +152,7 @@ std::optional<Scheduler::StartUnderWay> Scheduler::NextStart(const PlaybackState
 }
 
 std::optional<Scheduler::StartUnderWay> Scheduler::StartAfter(const StartUnderWay& next) const {
-  // After a track the next one is drawn at its start (at random, maybe):
-  // only an announcement's successor is known before.
+  if (next.kind == StartKind::Track) return StartAfterTrack(next);
   if (next.kind != StartKind::Announcement) return std::nullopt;
   PlaybackState after = state_;
   // What OnStarted does to the state for an announcement of the break.
@@ -165,6 +164,26 @@ std::optional<Scheduler::StartUnderWay> Scheduler::StartAfter(const StartUnderWa
   }
   const std::uint32_t row = std::uint32_t{next.row} + 1;
   after.NextAnnouncement = row < announcements_.RowCount() ? static_cast<std::uint16_t>(row) : 0;
+  return NextStart(after);
+}
+
+std::optional<Scheduler::StartUnderWay> Scheduler::StartAfterTrack(const StartUnderWay& next) const {
+  PlaybackState after = state_;
+  // What OnStarted does to the state for a track: it is counted (CountTrack),
+  // then the next one is chosen (ChooseNextTrack).
+  after.TracksSinceBreak += 1;
+  if (std::int32_t{after.TracksSinceBreak} >= TracksBetweenBreaks()) {
+    after.InBreak = 1;
+    after.AnnouncementsInBreak = 0;
+    after.TracksSinceBreak = 0;
+  } else if (settings_.RandomOrder) {
+    // The next track is drawn at this one's start.
+    return std::nullopt;
+  }
+  if (!settings_.RandomOrder) {
+    const std::uint32_t row = std::uint32_t{next.row} + 1;
+    after.NextTrack = row < tracks_.RowCount() ? static_cast<std::uint16_t>(row) : 0;
+  }
   return NextStart(after);
 }
 
@@ -196,8 +215,8 @@ void Scheduler::QueueNext() {
     queued_.item = ++lastItem_;
     queued_.gain = GainOf(queued_.kind, queued_.path);
   }
-  // An announcement may be so short that playback has read it to its end
-  // before its own start is told: the item after it is queued with it.
+  // An item may be so short that playback has read it to its end before its
+  // own start is told: the item after it is queued with it, when it is known.
   const std::optional<StartUnderWay> after = StartAfter(*next);
   if (!after || PathTooLong(after->path)) {
     engine_.Queue(QueueRequest(queued_));

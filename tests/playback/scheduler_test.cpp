@@ -929,6 +929,64 @@ TEST(SchedulerHandOver, AShortAnnouncementIsQueuedWithTheItemAfterIt) {
   }
 }
 
+// A track is queued with the item after it when that item is known before
+// the track starts: the break's first announcement, or in list order the
+// next row. So a track so short that it ends before its own Started has
+// reached the scheduler still hands over, and the programme is that of
+// ordinary starts. In random order the next track is drawn at the track's
+// start, so only a break is queued that early; the programme stays the same.
+TEST(SchedulerHandOver, AShortTrackIsQueuedWithTheItemAfterItWhenThatItemIsKnown) {
+  struct Case {
+    int tracksBetweenBreaks;
+    int perBreak;
+    bool random;
+  };
+  for (const Case c : {Case{3, 1, false}, Case{1, 2, false}, Case{2, 1, false}, Case{2, 1, true}}) {
+    SCOPED_TRACE("N = " + std::to_string(c.tracksBetweenBreaks) + ", M = " + std::to_string(c.perBreak) +
+                 (c.random ? ", random" : ", list order"));
+    SchedulerRig plain;
+    SchedulerRig handing;
+    handing.engine.handOvers = true;
+    const auto played = [](const SchedulerRig& rig) {
+      std::vector<std::string> paths;
+      for (const std::string& call : rig.engine.calls)
+        if (call.rfind("Start=", 0) == 0 || call.rfind("TakeOver=", 0) == 0)
+          paths.push_back(call.substr(call.find('=') + 1));
+      return paths;
+    };
+    constexpr std::size_t items = 14;
+    for (SchedulerRig* rig : {&plain, &handing}) {
+      rig->AddTracks(4);
+      rig->AddAnnouncements(3);
+      rig->settings.TracksBetweenBreaks = c.tracksBetweenBreaks;
+      rig->settings.AnnouncementsPerBreak = c.perBreak;
+      rig->settings.RandomOrder = c.random;
+      ASSERT_TRUE(rig->scheduler.Play());
+      rig->Step(false);  // t0 starts
+      // Every item after the first ends at once, before the events of its
+      // start are delivered.
+      for (int step = 0; step < 60 && played(*rig).size() < items; ++step) {
+        rig->engine.End();
+        rig->engine.End();
+        rig->Call(nullptr);
+        if (!rig->engine.playing) rig->Step(false);
+      }
+    }
+    std::vector<std::string> expected = played(plain);
+    ASSERT_GE(expected.size(), items);
+    expected.resize(items);
+    std::vector<std::string> got = played(handing);
+    got.resize(std::min(got.size(), items));
+    EXPECT_THAT(got, ElementsAreArray(expected));
+    if (!c.random) {
+      EXPECT_EQ(std::count_if(handing.engine.calls.begin(), handing.engine.calls.end(),
+                              [](const std::string& call) { return call.rfind("Start=", 0) == 0; }),
+                1)
+          << "an item after a short track started anew instead of taking over";
+    }
+  }
+}
+
 // A queued item whose file does not open is dropped at the switch: the end is
 // an ordinary one, and the next start reports the failure as it always has.
 TEST(SchedulerHandOver, AQueuedItemThatDoesNotOpenFallsBackToAnOrdinaryStart) {
