@@ -258,6 +258,9 @@ class Scheduler : public RemovalListener {
   std::int32_t SoundingPosition() const;
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
+  // The same in `state`, without the failures' count of the break; true
+  // when the break is due.
+  bool CountTrackIn(PlaybackState& state) const;
   // The markers of an announcement of row `row` that has started: the
   // duration, the retiring of the shown rows, the shown row. An interrupting
   // break keeps the track's shown row, which still shows the duration of the
