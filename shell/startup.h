@@ -19,7 +19,6 @@ class MainWindow;
 class Player;
 class PostedReports;
 class QApplication;
-class QTimer;
 class QTranslator;
 class QWidget;
 class ShutdownSignals;
