@@ -18,9 +18,9 @@
 
 #include "levelling/core/loudness_cache.h"
 #include "library/core/safe_replace.h"
-#include "playback/core/bounded_call.h"
-#include "playback/core/hung_shares.h"
-#include "playback/core/mount_table.h"
+#include "system/core/bounded_call.h"
+#include "system/core/hung_shares.h"
+#include "system/core/mount_table.h"
 #include "text/core/windows1252.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "playback/core/mount_table.h"
+#include "system/core/mount_table.h"
 
 struct FolderReader::Mailbox {
   std::mutex mutex;

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "playback/core/bounded_call.h"
-#include "playback/core/file_check.h"
-#include "playback/core/hung_shares.h"
-#include "playback/core/mount_table.h"
+#include "system/core/bounded_call.h"
+#include "system/core/file_check.h"
+#include "system/core/hung_shares.h"
+#include "system/core/mount_table.h"
 #include "text/core/windows1252.h"
 
 namespace {

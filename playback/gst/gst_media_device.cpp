@@ -19,13 +19,13 @@
 #include <system_error>
 #include <vector>
 
-#include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
 #include "playback/gst/openmp_teams.h"
 #include "playback/gst/parse_pipeline.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"
+#include "system/core/file_check.h"
 #include "text/core/windows1252.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "playback/core/bounded_call.h"
+#include "system/core/bounded_call.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
