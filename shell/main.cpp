@@ -77,9 +77,9 @@ class FirstPaintWatch : public QObject {
 // threads left in reads (`levelling`), count towards the cap of threads left
 // in calls that never returned; a queued file is handed over only once
 // GStreamer finds a decoder for it.
-DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling) {
+DeviceEngine::Options EngineOptions(std::shared_ptr<LeftBehind> levelling) {
   DeviceEngine::Options options;
-  options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
+  options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->Count(); };
   options.decodable = FileDecodes;
   return options;
 }
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     folderLock.TakeWhenFree();
   }
 
-  auto levellingStuck = std::make_shared<std::atomic<int>>(0);
+  auto levellingStuck = std::make_shared<LeftBehind>();
   // The sound library (its registry, playbin, the sink) is set up on the
   // engine's thread once the main window is on the screen, not before.
   auto engine = std::make_unique<DeviceEngine>(

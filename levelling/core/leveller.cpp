@@ -76,7 +76,7 @@ struct Leveller::Shared {
   bool ending = false;
   bool finished = false;
   bool measuring = true;
-  std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<LeftBehind> stuck = std::make_shared<LeftBehind>();
 
   void Ask(std::vector<std::string> paths, bool first) {
     if (paths.empty()) return;
@@ -123,7 +123,7 @@ struct Leveller::Shared {
       std::fprintf(stderr, "%s\n", text.c_str());
   }
 
-  int Stuck() const { return stuck->load() + (options.stuckElsewhere ? options.stuckElsewhere() : 0); }
+  int Stuck() const { return stuck->Count() + (options.stuckElsewhere ? options.stuckElsewhere() : 0); }
 
   static void Run(const std::shared_ptr<Shared>& self);
 };
@@ -136,7 +136,6 @@ class Worker {
   explicit Worker(std::shared_ptr<Leveller::Shared> self)
       : self_(std::move(self)),
         shared_(*self_),
-        looks_(self_->stuck),
         hung_(shared_.options.retryShareEvery) {}
 
   void Loop();
@@ -179,7 +178,6 @@ class Worker {
 
   std::shared_ptr<Leveller::Shared> self_;
   Leveller::Shared& shared_;
-  BoundedCaller looks_;
   HungShares hung_;
   // The records of the cache as read, kept until their file is looked at.
   std::unordered_map<std::string, LoudnessRecord> cached_;
@@ -354,7 +352,8 @@ void Worker::Take(const std::string& path, bool measure) {
     FileStamp stamp;
   };
   auto look = std::make_shared<Look>();
-  const bool answered = looks_.Run(
+  const bool answered = BoundedCall::Run(
+      shared_.stuck,
       [look, path] {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) return;
@@ -416,29 +415,29 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   struct Job {
     std::atomic<std::uint64_t> progress{0};
     std::atomic<bool> done{false};
-    std::atomic<bool> leftBehind{false};
     MeterOutcome outcome;  // written before `done`
   };
   auto job = std::make_shared<Job>();
   std::shared_ptr<Leveller::Shared> shared = self_;
-  try {
-    std::thread([job, shared, path] {
-      MeterOutcome outcome;
-      try {
-        outcome = shared->meter(path, job->progress);
-      } catch (const std::exception& e) {
-        outcome.measured.reset();
-        outcome.error = e.what();
-      }
-      job->outcome = std::move(outcome);
-      job->done.store(true, std::memory_order_release);
-      if (job->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
-      std::lock_guard lock(shared->mutex);
-      shared->wake.notify_all();
-    }).detach();
-  } catch (...) {
-    return MeterOutcome{std::nullopt, "no hay hilos disponibles"};
-  }
+  // Its deadline moves with its progress: it is given up below when that stops.
+  BoundedCall call(
+      shared_.stuck, BoundedCall::NoDeadline,
+      [job, shared, path] {
+        MeterOutcome outcome;
+        try {
+          outcome = shared->meter(path, job->progress);
+        } catch (const std::exception& e) {
+          outcome.measured.reset();
+          outcome.error = e.what();
+        }
+        job->outcome = std::move(outcome);
+        job->done.store(true, std::memory_order_release);
+      },
+      [shared] {
+        std::lock_guard lock(shared->mutex);
+        shared->wake.notify_all();
+      });
+  if (!call.Started()) return MeterOutcome{std::nullopt, "no hay hilos disponibles"};
   std::uint64_t seen = 0;
   auto lastMove = Clock::now();
   std::unique_lock lock(shared_.mutex);
@@ -458,10 +457,7 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   // and counted as stuck until it comes back.
   const bool ending = shared_.ending;
   lock.unlock();
-  bool expected = false;
-  if (job->leftBehind.compare_exchange_strong(expected, true)) shared_.stuck->fetch_add(1);
-  if (job->done.load(std::memory_order_acquire) && job->leftBehind.exchange(false))
-    shared_.stuck->fetch_sub(1);
+  call.GiveUp();
   if (!ending) hung_.MarkHung(FileSystem(path), Clock::now());
   return std::nullopt;
 }
@@ -649,4 +645,4 @@ bool Leveller::WaitUntilIdle(std::chrono::milliseconds bound) {
   });
 }
 
-int Leveller::StuckThreads() const { return shared_->stuck->load(); }
+int Leveller::StuckThreads() const { return shared_->stuck->Count(); }

@@ -1,72 +1,103 @@
 #include "system/core/bounded_call.h"
 
+#include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 
-struct BoundedCaller::Runner {
+struct LeftBehind::Entry {
+  std::atomic<Clock::rep> deadline;  // from then on it counts while under way
   std::mutex mutex;
   std::condition_variable changed;
-  std::function<void()> call;
-  std::uint64_t asked = 0;
-  std::uint64_t done = 0;
-  bool ending = false;
-  bool leftBehind = false;  // a call missed its deadline: the thread is no longer used
-  std::shared_ptr<std::atomic<int>> stuck;
+  bool returned = false;
 
-  static void Loop(const std::shared_ptr<Runner>& self) {
-    std::unique_lock lock(self->mutex);
-    for (;;) {
-      self->changed.wait(lock, [&] { return self->ending || self->call; });
-      if (!self->call) return;
-      std::function<void()> call = std::move(self->call);
-      self->call = nullptr;
-      lock.unlock();
+  explicit Entry(Clock::time_point due) : deadline(due.time_since_epoch().count()) {}
+  Clock::time_point Deadline() const { return Clock::time_point(Clock::duration(deadline.load())); }
+};
+
+int LeftBehind::Count() const {
+  const Clock::time_point now = Clock::now();
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(
+      std::count_if(inCalls_.begin(), inCalls_.end(),
+                    [&](const std::shared_ptr<Entry>& entry) { return entry->Deadline() <= now; }));
+}
+
+void LeftBehind::Add(const std::shared_ptr<Entry>& entry) {
+  std::lock_guard lock(mutex_);
+  inCalls_.push_back(entry);
+}
+
+void LeftBehind::Remove(const Entry* entry) {
+  std::lock_guard lock(mutex_);
+  inCalls_.erase(std::remove_if(inCalls_.begin(), inCalls_.end(),
+                                [&](const std::shared_ptr<Entry>& held) { return held.get() == entry; }),
+                 inCalls_.end());
+}
+
+BoundedCall::BoundedCall(std::shared_ptr<LeftBehind> count, Clock::time_point deadline,
+                         std::function<void()> call, std::function<void()> returned) {
+  auto entry = std::make_shared<LeftBehind::Entry>(deadline);
+  // Counted before the thread exists, so that no deadline passes uncounted.
+  count->Add(entry);
+  try {
+    std::thread([count, entry, call = std::move(call), returned = std::move(returned)]() mutable {
       try {
         call();
       } catch (...) {
       }
       call = nullptr;
-      lock.lock();
-      ++self->done;
-      if (self->leftBehind) {
-        self->stuck->fetch_sub(1);
-        return;
+      count->Remove(entry.get());
+      {
+        std::lock_guard lock(entry->mutex);
+        entry->returned = true;
+        entry->changed.notify_all();
       }
-      self->changed.notify_all();
-    }
+      if (returned) returned();
+    }).detach();
+  } catch (...) {
+    count->Remove(entry.get());
+    return;
   }
-};
-
-BoundedCaller::BoundedCaller(std::shared_ptr<std::atomic<int>> stuck) : stuck_(std::move(stuck)) {}
-
-BoundedCaller::~BoundedCaller() {
-  if (!runner_) return;
-  std::lock_guard lock(runner_->mutex);
-  runner_->ending = true;
-  runner_->changed.notify_all();
+  entry_ = std::move(entry);
 }
 
-bool BoundedCaller::Run(std::function<void()> call, Clock::time_point deadline) {
-  if (!runner_) {
-    auto runner = std::make_shared<Runner>();
-    runner->stuck = stuck_;
-    try {
-      std::thread([runner] { Runner::Loop(runner); }).detach();
-    } catch (...) {
-      return false;
-    }
-    runner_ = std::move(runner);
+BoundedCall::BoundedCall(BoundedCall&& other) noexcept : entry_(std::move(other.entry_)) {}
+
+BoundedCall& BoundedCall::operator=(BoundedCall&& other) noexcept {
+  if (this != &other) {
+    if (entry_ && entry_->Deadline() == NoDeadline) GiveUp();
+    entry_ = std::move(other.entry_);
   }
-  std::unique_lock lock(runner_->mutex);
-  runner_->call = std::move(call);
-  const std::uint64_t ticket = ++runner_->asked;
-  runner_->changed.notify_all();
-  if (runner_->changed.wait_until(lock, deadline, [&] { return runner_->done >= ticket; })) return true;
-  runner_->leftBehind = true;
-  stuck_->fetch_add(1);
-  lock.unlock();
-  runner_.reset();
-  return false;
+  return *this;
+}
+
+BoundedCall::~BoundedCall() {
+  if (entry_ && entry_->Deadline() == NoDeadline) GiveUp();
+}
+
+bool BoundedCall::Returned() const {
+  if (!entry_) return true;
+  std::lock_guard lock(entry_->mutex);
+  return entry_->returned;
+}
+
+bool BoundedCall::WaitUntil(Clock::time_point until) const {
+  if (!entry_) return true;
+  std::unique_lock lock(entry_->mutex);
+  return entry_->changed.wait_until(lock, until, [&] { return entry_->returned; });
+}
+
+void BoundedCall::GiveUp() {
+  if (!entry_) return;
+  const Clock::rep now = Clock::now().time_since_epoch().count();
+  Clock::rep due = entry_->deadline.load();
+  while (due > now && !entry_->deadline.compare_exchange_weak(due, now)) {
+  }
+}
+
+bool BoundedCall::Run(const std::shared_ptr<LeftBehind>& count, std::function<void()> call,
+                      Clock::time_point deadline) {
+  BoundedCall made(count, deadline, std::move(call));
+  return made.Started() && made.WaitUntil(deadline);
 }
