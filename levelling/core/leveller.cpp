@@ -550,6 +550,7 @@ Leveller::Leveller(PlayList& tracks, PlayList& announcements, std::string cacheF
   if (shared_->options.stuck) shared_->stuck = shared_->options.stuck;
   shared_->measuring = shared_->options.measuring;
   std::shared_ptr<Shared> shared = shared_;
+  // Not a BoundedCall: the worker itself, which lives as long as the leveller; its reads are bounded inside.
   std::thread([shared] { Shared::Run(shared); }).detach();
   tracksWatch_ = std::make_unique<ListWatch>(tracks, shared_);
   announcementsWatch_ = std::make_unique<ListWatch>(announcements, shared_);

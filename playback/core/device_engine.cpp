@@ -701,6 +701,7 @@ DeviceEngine::DeviceEngine(DeviceFactory factory, Options options) : shared_(std
   shared_->factory = std::move(factory);
   shared_->options = std::move(options);
   std::shared_ptr<Shared> shared = shared_;
+  // Not a BoundedCall: the worker itself, which lives as long as the engine; its reads are bounded inside.
   std::thread([shared] { Shared::Run(shared); }).detach();
 }
 
