@@ -223,7 +223,7 @@ class Worker {
   // The look's thread: let go of by a stop, a jump or an end, it still counts
   // as stuck past its deadline until it comes back.
   BoundedCall lookCall_;
-  Clock::time_point lookBegan_{};
+  Clock::time_point lookDue_{};
   std::unique_ptr<MediaDevice> device_;
   bool tried_ = false;
   std::string unavailable_;
@@ -494,8 +494,9 @@ void Worker::Queue(std::vector<EngineStart> wanted) {
   auto decodable = shared_.options.decodable;
   const auto decodeBy = Clock::now() + shared_.options.tagDeadline / 2;
   std::shared_ptr<DeviceEngine::Shared> shared = self_;
+  const Clock::time_point due = Clock::now() + shared_.options.tagDeadline;
   BoundedCall call(
-      shared_.stuck, Clock::now() + shared_.options.tagDeadline,
+      shared_.stuck, due,
       [look, reader, decodable, decodeBy, wanted] {
         for (std::size_t i = 0; i < wanted.size(); ++i) {
           QueueLook::File& file = look->files[i];
@@ -517,13 +518,13 @@ void Worker::Queue(std::vector<EngineStart> wanted) {
   looking_ = std::move(wanted);
   look_ = std::move(look);
   lookCall_ = std::move(call);
-  lookBegan_ = Clock::now();
+  lookDue_ = due;
 }
 
 void Worker::FinishQueueLook() {
   if (!look_) return;
   if (!lookCall_.Returned()) {
-    if (Clock::now() - lookBegan_ < shared_.options.tagDeadline) return;
+    if (Clock::now() < lookDue_) return;
     // Its read never returned: the share is not answering. The thread counts
     // as stuck until it comes back.
     const std::size_t at = std::min(look_->looked.load(std::memory_order_acquire), looking_.size() - 1);
