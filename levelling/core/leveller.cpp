@@ -414,8 +414,7 @@ void Worker::Take(const std::string& path, bool measure) {
 std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   struct Job {
     std::atomic<std::uint64_t> progress{0};
-    std::atomic<bool> done{false};
-    MeterOutcome outcome;  // written before `done`
+    MeterOutcome outcome;  // seen once the call has returned
   };
   auto job = std::make_shared<Job>();
   std::shared_ptr<Leveller::Shared> shared = self_;
@@ -431,7 +430,6 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
           outcome.error = e.what();
         }
         job->outcome = std::move(outcome);
-        job->done.store(true, std::memory_order_release);
       },
       [shared] {
         std::lock_guard lock(shared->mutex);
@@ -443,8 +441,8 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   std::unique_lock lock(shared_.mutex);
   for (;;) {
     shared_.wake.wait_for(lock, std::chrono::milliseconds(100),
-                          [&] { return shared_.ending || job->done.load(std::memory_order_acquire); });
-    if (job->done.load(std::memory_order_acquire)) return std::move(job->outcome);
+                          [&] { return shared_.ending || call.Returned(); });
+    if (call.Returned()) return std::move(job->outcome);
     const auto now = Clock::now();
     const std::uint64_t progress = job->progress.load();
     if (progress != seen) {
