@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> ended = folder.Take(options.personalFolder, errors)) return *ended;
 
   // The engine, and the leveller whose stuck threads count with its own.
-  auto levellingStuck = std::make_shared<std::atomic<int>>(0);
+  auto levellingStuck = std::make_shared<LeftBehind>();
   std::unique_ptr<DeviceEngine> engine = MakeEngine(reports, levellingStuck);
   DeviceEngine& deviceEngine = *engine;
   Player player(std::move(engine));

@@ -111,14 +111,14 @@ std::string StartFolder::ListenerSocket() const {
 }
 
 std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
-                                         std::shared_ptr<std::atomic<int>> levellingStuck) {
+                                         std::shared_ptr<LeftBehind> levellingStuck) {
   DeviceEngine::Options options;
   // The pipelines the device gave up, and the levelling's threads left in
   // reads, count towards the cap of threads left in calls that never
   // returned; a queued file is handed over only once GStreamer finds a
   // decoder for it.
   options.stuckInDevices = [levellingStuck] {
-    return GstMediaDevice::StuckPipelines() + levellingStuck->load();
+    return GstMediaDevice::StuckPipelines() + levellingStuck->Count();
   };
   options.decodable = FileDecodes;
   auto engine = std::make_unique<DeviceEngine>(
@@ -137,7 +137,7 @@ std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
 }
 
 std::unique_ptr<Leveller> MakeLeveller(Player& player, DeviceEngine& engine,
-                                       std::shared_ptr<std::atomic<int>> stuck) {
+                                       std::shared_ptr<LeftBehind> stuck) {
   Leveller::Options options;
   options.stuck = std::move(stuck);
   options.measuring = false;  // until the load has said whether levelling is on

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/core/folder_lock.h"
+#include "system/core/bounded_call.h"
 
 class DeviceEngine;
 class ErrorReporter;
@@ -66,14 +67,14 @@ class StartFolder {
 // unavailability reach the error box through `reports`; the levelling's
 // threads left in reads (`levellingStuck`) count towards the engine's cap.
 std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
-                                         std::shared_ptr<std::atomic<int>> levellingStuck);
+                                         std::shared_ptr<LeftBehind> levellingStuck);
 
 // The worker that measures the lists' files on a low priority as their rows
 // come in, idle until the load has said whether levelling is on. Its threads
 // stuck on a dead share (`stuck`) and the engine's count together towards
 // the cap of threads left in reads that never returned.
 std::unique_ptr<Leveller> MakeLeveller(Player& player, DeviceEngine& engine,
-                                       std::shared_ptr<std::atomic<int>> stuck);
+                                       std::shared_ptr<LeftBehind> stuck);
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT save like a close, with nobody to ask
 // after a failure; the desktop session's end saves without asking.

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "lists/core/markers.h"
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 
 namespace {
 
