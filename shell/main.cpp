@@ -31,6 +31,7 @@
 #include "shell/about_window.h"
 #include "shell/app_windows.h"
 #include "shell/core/folder_lock.h"
+#include "shell/core/test_durations.h"
 #include "shell/device_language.h"
 #include "shell/emission_report_command.h"
 #include "shell/error_box.h"
@@ -76,11 +77,17 @@ class FirstPaintWatch : public QObject {
 // The engine's options: the pipelines the device gave up, and the levelling's
 // threads left in reads (`levelling`), count towards the cap of threads left
 // in calls that never returned; a queued file is handed over only once
-// GStreamer finds a decoder for it.
-DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling) {
+// GStreamer finds a decoder for it. A test run may shorten the waits.
+DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling, const TestDurations& test) {
   DeviceEngine::Options options;
   options.stuckInDevices = [levelling] { return GstMediaDevice::StuckPipelines() + levelling->load(); };
   options.decodable = FileDecodes;
+  options.tagDeadline = test.tag.value_or(options.tagDeadline);
+  options.firstLookDeadline = test.firstLook.value_or(options.firstLookDeadline);
+  options.openDeadline = test.open.value_or(options.openDeadline);
+  options.fileLookDeadline = test.fileLook.value_or(options.fileLookDeadline);
+  options.stallAfter = test.stall.value_or(options.stallAfter);
+  options.retryShareEvery = test.retry.value_or(options.retryShareEvery);
   return options;
 }
 
@@ -89,6 +96,12 @@ DeviceEngine::Options EngineOptions(std::shared_ptr<std::atomic<int>> levelling)
 int main(int argc, char** argv) {
   SurviveBrokenPipes();
   RaiseTheDescriptorLimit();
+  // Before anything reads the options: the test switch is no option of the start's.
+  const TestDurations testDurations = TakeTestDurations(argc, argv, std::getenv(TestDurationsVariable));
+  if (!testDurations.error.empty()) {
+    std::fprintf(stderr, "tandemia: %s\n", testDurations.error.c_str());
+    return 2;
+  }
   // Asked for the options, the player answers without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
@@ -199,7 +212,7 @@ int main(int argc, char** argv) {
         made->SetWarningHandler(warn);
         return made;
       },
-      EngineOptions(levellingStuck));
+      EngineOptions(levellingStuck, testDurations));
   DeviceEngine& deviceEngine = *engine;
   // A player without its sound library cannot do its work: say why and end.
   deviceEngine.SetUnavailableHandler(reports.Handler([] { QCoreApplication::exit(1); }));
