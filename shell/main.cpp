@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@
 int main(int argc, char** argv) {
   SurviveBrokenPipes();
   RaiseTheDescriptorLimit();
+  // Before anything reads the options: the test switch is no option of the start's.
+  const TestDurations testDurations = TakeTestDurations(argc, argv, std::getenv(TestDurationsVariable));
+  if (!testDurations.error.empty()) {
+    std::fprintf(stderr, "tandemia: %s\n", testDurations.error.c_str());
+    return 2;
+  }
 
   // The options that need no display.
   if (AsksForHelp(argc, argv)) {
@@ -73,7 +80,7 @@ int main(int argc, char** argv) {
 
   // The engine, and the leveller whose stuck threads count with its own.
   auto levellingStuck = std::make_shared<LeftBehind>();
-  std::unique_ptr<DeviceEngine> engine = MakeEngine(reports, levellingStuck);
+  std::unique_ptr<DeviceEngine> engine = MakeEngine(reports, levellingStuck, testDurations);
   DeviceEngine& deviceEngine = *engine;
   Player player(std::move(engine));
   player.Levelling = MakeLeveller(player, deviceEngine, levellingStuck);

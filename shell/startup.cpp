@@ -111,7 +111,8 @@ std::string StartFolder::ListenerSocket() const {
 }
 
 std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
-                                         std::shared_ptr<LeftBehind> levellingStuck) {
+                                         std::shared_ptr<LeftBehind> levellingStuck,
+                                         const TestDurations& test) {
   DeviceEngine::Options options;
   // The pipelines the device gave up, and the levelling's threads left in
   // reads, count towards the cap of threads left in calls that never
@@ -121,6 +122,12 @@ std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
     return GstMediaDevice::StuckPipelines() + levellingStuck->Count();
   };
   options.decodable = FileDecodes;
+  options.tagDeadline = test.tag.value_or(options.tagDeadline);
+  options.firstLookDeadline = test.firstLook.value_or(options.firstLookDeadline);
+  options.openDeadline = test.open.value_or(options.openDeadline);
+  options.fileLookDeadline = test.fileLook.value_or(options.fileLookDeadline);
+  options.stallAfter = test.stall.value_or(options.stallAfter);
+  options.retryShareEvery = test.retry.value_or(options.retryShareEvery);
   auto engine = std::make_unique<DeviceEngine>(
       [warn = reports.Handler()] {
         auto made = std::make_unique<GstMediaDevice>(GstMediaDevice::Sink::Auto);

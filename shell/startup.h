@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/core/folder_lock.h"
+#include "shell/core/test_durations.h"
 #include "system/core/bounded_call.h"
 
 class DeviceEngine;
@@ -65,9 +66,11 @@ class StartFolder {
 // The media engine over GStreamer, which it sets up on its own thread at
 // Prepare or at the first start. The device's warnings and the engine's
 // unavailability reach the error box through `reports`; the levelling's
-// threads left in reads (`levellingStuck`) count towards the engine's cap.
+// threads left in reads (`levellingStuck`) count towards the engine's cap. A
+// test run may shorten the waits (`test`).
 std::unique_ptr<DeviceEngine> MakeEngine(const PostedReports& reports,
-                                         std::shared_ptr<LeftBehind> levellingStuck);
+                                         std::shared_ptr<LeftBehind> levellingStuck,
+                                         const TestDurations& test);
 
 // The worker that measures the lists' files on a low priority as their rows
 // come in, idle until the load has said whether levelling is on. Its threads

@@ -351,8 +351,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   try {
     device->SetFileName(start.path);
     device->SetGain(start.gain);
-    device->SetOpenWait(shortWaits ? shared_.options.firstLookDeadline
-                                   : std::chrono::milliseconds(MediaOpenWaitMilliseconds));
+    device->SetOpenWait(shortWaits ? shared_.options.firstLookDeadline : shared_.options.openDeadline);
     device->Open();
     hung_.MarkAnswered(fileSystem);
     if (start.seek)

@@ -372,6 +372,8 @@ TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDea
   options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/nas2", "/local"}; };
   options.remoteMountPoints = [] { return std::vector<std::string>{"/nas", "/nas2"}; };
   options.firstLookDeadline = 300ms;
+  // Not the device's own deadline, so that the engine's option is seen.
+  options.openDeadline = 700ms;
   auto engine = Make();
   {
     std::lock_guard lock(tags->mutex);
@@ -384,7 +386,7 @@ TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDea
     tags->hold = false;
     tags->changed.notify_all();
   }
-  const std::chrono::milliseconds whole(MediaOpenWaitMilliseconds);
+  const std::chrono::milliseconds whole = options.openDeadline;
   for (const auto& [item, path, wait] :
        {std::tuple{2, "/nas2/b.mp3", options.firstLookDeadline}, std::tuple{3, "/local/c.mp3", whole},
         std::tuple{4, "/nas2/d.mp3", whole}}) {
