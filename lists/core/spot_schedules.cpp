@@ -34,7 +34,7 @@ void SpotSchedules::Set(const std::string& path, const AnnouncementSchedule& sch
   if (SetOne(path, schedule) && changed_) changed_();
 }
 
-void SpotSchedules::Set(const std::vector<std::string>& paths, const AnnouncementSchedule& schedule) {
+void SpotSchedules::SetEach(const std::vector<std::string>& paths, const AnnouncementSchedule& schedule) {
   bool any = false;
   for (const std::string& path : paths) any = SetOne(path, schedule) || any;
   if (any && changed_) changed_();

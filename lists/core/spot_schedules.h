@@ -29,7 +29,7 @@ class SpotSchedules {
   // schedule away. Tells the change listener when something changed.
   void Set(const std::string& path, const AnnouncementSchedule& schedule);
   // Several paths at once (the rows selected in the window), one change told.
-  void Set(const std::vector<std::string>& paths, const AnnouncementSchedule& schedule);
+  void SetEach(const std::vector<std::string>& paths, const AnnouncementSchedule& schedule);
 
   // In the order they were given (the file's order, then the new ones).
   const std::vector<Entry>& Entries() const { return entries_; }
