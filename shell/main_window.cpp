@@ -118,6 +118,12 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
+  // The schedules are read at each announcement's turn; a change is saved at once.
+  scheduler_->SetSpotSchedules(&player_.Schedules, LocalTimeNow);
+  player_.Schedules.SetChangeListener([this] {
+    if (player_.Lifecycle.Loaded() && !savesNothing_ && !player_.Lifecycle.Closing())
+      inFlight_ = player_.SchedulesFile.SaveChange(player_.StartDirectory, inFlight_);
+  });
   // Each start at its file's levelling gain, read from what was measured.
   scheduler_->SetGainSource([this](bool announcement, const std::string& path) {
     return player_.Levelling ? player_.Levelling->Gain(announcement, path, player_.Levels) : 1.0;
@@ -138,7 +144,10 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
   stripTimer_->start();
 }
 
-MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }
+MainWindow::~MainWindow() {
+  player_.Engine().SetEventHandler(nullptr);
+  player_.Schedules.SetChangeListener(nullptr);
+}
 
 void MainWindow::SetUpRun() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -466,6 +475,7 @@ void MainWindow::FinishLoad(bool loaded) {
     }
   }
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
+  player_.SchedulesFile.Load(player_.StartDirectory);
   if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
@@ -479,7 +489,7 @@ void MainWindow::FinishLoad(bool loaded) {
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
   SaveOutcome saved =
       SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                          player_.Loaded, bound, &player_.Levels, inFlight_);
+                          player_.Loaded, bound, &player_.Levels, inFlight_, player_.SchedulesFile.ToSave());
   inFlight_ = saved.still;
   return saved;
 }
