@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "library/core/opening_hours_file.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -24,6 +25,7 @@ class SaveJob : public SaveInFlight {
         after_(std::move(after)) {}
 
   void SetLevels(const LevelSettings& levels) { levels_ = levels; }
+  void SetHours(const OpeningHours& hours) { hours_ = hours; }
 
   bool Ended() const override { return done_; }
   SaveOutcome Outcome() const override { return outcome_; }
@@ -35,6 +37,7 @@ class SaveJob : public SaveInFlight {
     try {
       SaveState(directory_, settings_, tracks_, announcements_, loaded_);
       if (levels_) SaveLevelSettings(directory_, *levels_);
+      if (hours_) SaveOpeningHours(directory_, *hours_);
     } catch (const std::exception& e) {
       outcome_.kind = SaveOutcome::Kind::Failed;
       outcome_.text = e.what();
@@ -56,6 +59,7 @@ class SaveJob : public SaveInFlight {
   PlayList announcements_;
   LoadReport loaded_;
   std::optional<LevelSettings> levels_;
+  std::optional<OpeningHours> hours_;
   std::shared_ptr<const SaveInFlight> after_;
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
@@ -74,10 +78,12 @@ std::string SaveNoAnswerText(const std::string& directory) {
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
-                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after) {
+                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after,
+                                const OpeningHours* hours) {
   if (after && after->Ended()) after.reset();
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
   if (levels) job->SetLevels(*levels);
+  if (hours) job->SetHours(*hours);
   try {
     std::thread([job] { job->Run(); }).detach();
   } catch (const std::exception&) {

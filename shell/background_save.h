@@ -10,6 +10,7 @@
 
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
+#include "lists/core/opening_hours.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
 
@@ -40,11 +41,13 @@ std::string SaveNoAnswerText(const std::string& directory);
 // given, the levelling settings (volumen.ini), on a thread of its own, and
 // returns once it has ended or `bound` has passed, whichever comes first; the
 // event loop runs meanwhile. A save that has not ended goes on by itself and
-// may still end later. A save given `after` (an earlier one still in flight)
+// may still end later. Given `hours`, the shop's opening hours (horario.ini)
+// are saved last. A save given `after` (an earlier one still in flight)
 // writes only once that one has ended, so that two saves never write one
 // folder's files at once, and its bound counts the wait.
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels = nullptr,
-                                std::shared_ptr<const SaveInFlight> after = nullptr);
+                                std::shared_ptr<const SaveInFlight> after = nullptr,
+                                const OpeningHours* hours = nullptr);

@@ -21,6 +21,7 @@ class EmissionReportMenu;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
+class OpeningHoursKeeper;
 class Player;
 class PlayEventRelay;
 class PlayList;
@@ -61,6 +62,10 @@ class MainWindow : public QWidget {
   void SetSavesNothing(bool on) { savesNothing_ = on; }
 
   Scheduler& Schedule() { return *scheduler_; }
+  // What follows the shop's opening hours: it stops the programme at a
+  // closing and starts it again at the opening, and it makes --reproducir's
+  // press wait for the opening when the shop is closed.
+  OpeningHoursKeeper& Hours() { return *hours_; }
 
   // Saves without asking anything (the session's end, SIGTERM); returns whether
   // the save succeeded. Before the one-time load has run, nothing is saved
@@ -153,6 +158,8 @@ class MainWindow : public QWidget {
   // --reproducir's press, once the kept measurements are read or at the bound.
   void PlayWhenLevelsKnown();
   void PressPlayByItself();
+  // The shop's closing: as PARAR, the end line saying "fuera de horario".
+  void StopOutOfHours();
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
   // Asks the removal question; true on "Sí".
@@ -207,6 +214,7 @@ class MainWindow : public QWidget {
   QTimer* tickTimer_ = nullptr;               // every 1 s: the scheduler's tick
   QTimer* stripTimer_ = nullptr;              // every 100 ms: the one-time load, then the strip
   EmissionReportMenu* reportMenu_ = nullptr;  // the announcement list's context menu
+  OpeningHoursKeeper* hours_ = nullptr;       // follows the shop's opening hours
 
   Player& player_;
   ErrorReporter& errors_;
