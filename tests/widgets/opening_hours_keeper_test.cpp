@@ -83,11 +83,17 @@ TEST_F(OpeningHoursKeeperTest, AClosedShopHoldsTheUnattendedStartAndItsOpeningAn
   SetOpen(true);
   EXPECT_EQ(form.Schedule().Playing(), 1) << "what the closing stopped did not come back";
 
-  // Stopped by the user, the next opening leaves it stopped.
-  form.OnStopClicked();
+  // REPRODUCIR while closed plays; PARAR after it leaves the player stopped
+  // at the next opening.
   SetOpen(false);
+  ASSERT_EQ(form.Schedule().Playing(), 0);
+  form.PlayButton()->click();
+  EXPECT_EQ(form.Schedule().Playing(), 1) << "REPRODUCIR while closed did not play";
+  SetOpen(false);
+  EXPECT_EQ(form.Schedule().Playing(), 1) << "no closing came, yet it stopped";
+  form.StopButton()->click();
   SetOpen(true);
-  EXPECT_EQ(form.Schedule().Playing(), 0);
+  EXPECT_EQ(form.Schedule().Playing(), 0) << "the opening started what PARAR stopped";
 
   form.OnStopClicked();
   ASSERT_TRUE(fake.player.Log.WaitUntilWritten(std::chrono::seconds(10)));
