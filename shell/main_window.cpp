@@ -130,10 +130,11 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
         this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
   SetUpRun();
-  hours_ = new OpeningHoursKeeper(player_,
-                                  {[this] { return scheduler_->Playing() != 0; },
-                                   [this] { PlayWhenLevelsKnown(); }, [this] { StopOutOfHours(); }},
-                                  this);
+  hours_ = new OpeningHoursKeeper(
+      player_,
+      {[this] { return scheduler_->Playing() != 0; }, [this] { PlayWhenLevelsKnown(); },
+       [this] { StopWith(PlayEventResult::OutOfHours); }},
+      this);
   // The announcement list's context menu: the monthly certificate.
   reportMenu_ = new EmissionReportMenu(
       announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
@@ -295,16 +296,13 @@ void MainWindow::OnPlayClicked() {
 }
 
 void MainWindow::OnStopClicked() {
-  pressOwed_ = false;
   hours_->StoppedByUser();
-  if (!scheduler_->Stop()) return;
-  ShowStopped();
-  SleepWhenIdle();
+  StopWith(PlayEventResult::Stopped);
 }
 
-void MainWindow::StopOutOfHours() {
+void MainWindow::StopWith(PlayEventResult why) {
   pressOwed_ = false;
-  if (!scheduler_->Stop(PlayEventResult::OutOfHours)) return;
+  if (!scheduler_->Stop(why)) return;
   ShowStopped();
   SleepWhenIdle();
 }

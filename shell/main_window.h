@@ -15,6 +15,7 @@
 #include <vector>
 
 struct EngineEvent;
+enum class PlayEventResult;
 struct SaveOutcome;
 class SaveInFlight;
 class EmissionReportMenu;
@@ -49,7 +50,9 @@ class MainWindow : public QWidget {
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
   // --reproducir: REPRODUCIR is pressed by itself once the saved lists have
-  // been loaded (which does nothing when the track list is empty). With
+  // been loaded (which does nothing when the track list is empty) and the
+  // opening hours read: while the shop is closed, at its opening
+  // (OpeningHoursKeeper::PressWhenKnown). With
   // levelling on, the press waits until the leveller has read the kept
   // measurements (Leveller::WhenCacheRead), so that the first track plays at
   // its gain, or KeptLevelsBound at most: a start folder that does not
@@ -158,8 +161,9 @@ class MainWindow : public QWidget {
   // --reproducir's press, once the kept measurements are read or at the bound.
   void PlayWhenLevelsKnown();
   void PressPlayByItself();
-  // The shop's closing: as PARAR, the end line saying "fuera de horario".
-  void StopOutOfHours();
+  // PARAR's stop, the end line of what sounds saying `why`: "parado", or
+  // "fuera de horario" at the shop's closing.
+  void StopWith(PlayEventResult why);
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
   // Asks the removal question; true on "Sí".
