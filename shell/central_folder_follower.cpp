@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QThread>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -28,6 +29,12 @@ std::int64_t WallNowNs() {
 }
 
 std::string Quoted(const std::string& path) { return "\"" + PathToUtf8(path) + "\""; }
+
+// In the error box, and on stderr for whoever watches a shop's machine.
+void Say(ErrorReporter& errors, const std::string& text) {
+  std::fprintf(stderr, "tandemia: %s\n", text.c_str());
+  ReportLater(errors, text);
+}
 
 }  // namespace
 
@@ -64,10 +71,9 @@ CentralFolderFollower::CentralFolderFollower(PlayList& announcements, RemovalLis
   connect(&noAnswer_, &QTimer::timeout, this, [this] {
     if (toldNoAnswer_ || !Looking()) return;
     toldNoAnswer_ = true;
-    ReportLater(errors_,
-                "La carpeta central " + Quoted(spotsFolder_) +
-                    " no responde: la lista de locuciones se queda como est\xC3\xA1 y se volver\xC3\xA1 a "
-                    "intentar cada minuto");
+    Say(errors_, "La carpeta central " + Quoted(spotsFolder_) +
+                     " no responde: la lista de locuciones se queda como est\xC3\xA1 y se volver\xC3\xA1 a "
+                     "intentar cada minuto");
   });
 }
 
@@ -137,8 +143,8 @@ void CentralFolderFollower::Answered(std::uint64_t job, std::optional<std::vecto
   if (!files) {
     if (!toldUnreadable_) {
       toldUnreadable_ = true;
-      ReportLater(errors_, "No se puede leer la carpeta central " + Quoted(spotsFolder_) + ": " + error +
-                               ". La lista de locuciones se queda como est\xC3\xA1");
+      Say(errors_, "No se puede leer la carpeta central " + Quoted(spotsFolder_) + ": " + error +
+                       ". La lista de locuciones se queda como est\xC3\xA1");
     }
   } else {
     if (toldUnreadable_) Watch(spotsFolder_);  // it may be there now
