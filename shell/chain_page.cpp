@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "library/ui/library_browser.h"
+#include "shell/window_placement.h"
+
 ChainPage::ChainPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChainPage"));
   folderLabel_ = new QLabel(QStringLiteral("Carpeta central:"), this);
@@ -30,8 +33,23 @@ ChainPage::ChainPage(QWidget* parent) : QWidget(parent) {
   shopLabel_->setBuddy(shopField_);
   connect(folderField_, &QLineEdit::returnPressed, this, &ChainPage::Entered);
   connect(shopField_, &QLineEdit::returnPressed, this, &ChainPage::Entered);
-  connect(browseButton_, &QToolButton::clicked, this, &ChainPage::BrowseAsked);
+  connect(browseButton_, &QToolButton::clicked, this, [this] {
+    if (!errors_) return;
+    if (!browser_) {
+      browser_ = std::make_unique<LibraryBrowser>(*errors_);
+      connect(browser_.get(), &LibraryBrowser::FolderChosen, this, [this](const QString& directory) {
+        folderField_->setText(directory);
+        folderField_->setFocus(Qt::OtherFocusReason);
+      });
+      // It starts at the folder typed, when it is a whole path.
+      const QString typed = folderField_->text().trimmed();
+      if (typed.startsWith(QLatin1Char('/'))) browser_->ChangeDirectory(typed);
+    }
+    ShowAndRaise(browser_.get(), FirstPlace::OverOwner, window());
+  });
 }
+
+ChainPage::~ChainPage() = default;
 
 ChainSettings ChainPage::Typed() const {
   // The path as the file system's bytes; the name as UTF-8, as it names a folder.

@@ -190,6 +190,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 void SettingsWindow::BindChain(ChainSettings& chain, ErrorReporter& errors) {
   chain_ = &chain;
   errors_ = &errors;
+  chainPage_->SetErrors(errors);
   chainPage_->Show(chain);
 }
 

@@ -4,6 +4,7 @@
 // box while the list follows the folder, and a real folder's spots becoming
 // the list's rows.
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 
 #include "library/core/central_spots.h"
 #include "library/core/chain_settings.h"
+#include "library/ui/library_browser.h"
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/central_folder_follower.h"
@@ -137,6 +139,43 @@ TEST(ChainPage, ShowsWhatTheLoadReadAndTheKeyboardReachesIt) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(form.Tabs()->currentWidget(), static_cast<QWidget*>(form.ChainTab()));
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form.ChainTab()->FolderField()));
+}
+
+// The browse button's folder browser lists folders only, starts at the folder
+// typed, and its button puts the folder shown into the field.
+TEST(ChainPage, TheFolderBrowserChoosesTheFolderShown) {
+  QTemporaryDir start, other;
+  ASSERT_EQ(::mkdir((other.path().toStdString() + "/locuciones").c_str(), 0755), 0);
+  std::ofstream(other.path().toStdString() + "/aviso.mp3") << "x";
+  ScheduleSettings settings;
+  ChainSettings chain;
+  RecordingErrors errors;
+  SettingsWindow form(settings, nullptr);
+  form.BindChain(chain, errors);
+  form.show();
+  form.ChainTab()->FolderField()->setText(start.path());
+  form.ChainTab()->BrowseButton()->click();
+  LibraryBrowser* browser = form.ChainTab()->FolderBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(browser->windowTitle(), "Elegir la carpeta central");
+  EXPECT_EQ(browser->AddButton()->text(), "Elegir esta carpeta");
+  for (int i = 0; i < 50 && browser->Waiting(); ++i) QTest::qWait(50);
+  EXPECT_EQ(browser->Directory(), start.path());
+
+  browser->ChangeDirectory(other.path());
+  for (int i = 0; i < 50 && (browser->Waiting() || browser->Directory() != other.path()); ++i)
+    QTest::qWait(50);
+  ASSERT_EQ(browser->Directory(), other.path());
+  EXPECT_TRUE(browser->FileNames().isEmpty()) << "files are not for choosing here";
+  EXPECT_GT(browser->FolderList()->model()->rowCount(), 0) << "its folders are listed";
+  browser->AddButton()->click();
+  EXPECT_FALSE(browser->isVisible());
+  EXPECT_EQ(form.ChainTab()->FolderField()->text(), other.path());
+  form.ChainTab()->ShopField()->setText(QStringLiteral("Centro"));
+  form.CloseButton()->click();
+  EXPECT_EQ(chain, (ChainSettings{other.path().toStdString(), "Centro"}));
+  EXPECT_TRUE(errors.texts.empty());
 }
 
 // While the list follows a central folder, the two announcement buttons say
