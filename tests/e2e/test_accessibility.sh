@@ -70,7 +70,8 @@ e2e_click_on "$main" main.SpeedButton7   # Configuración
 settings=$(e2e_wait_window "Configuración" 5) || e2e_fail "the settings window did not open"
 settings_tree() {  # [ROLE=NAME...]: read into $settings_file
   tree "Configuración" 10 "spin button=Temas entre dos cortes" "spin button=Locuciones en cada corte" \
-    "push button=Cerrar" "page tab=Principal" "page tab=Volumen" "push button=Aumentar" "push button=Disminuir" \
+    "push button=Cerrar" "page tab=Principal" "page tab=Volumen" "page tab=Cadena" "push button=Aumentar" "push button=Disminuir" \
+    "text=Carpeta central" "push button=Elegir la carpeta central" "text=Nombre de la tienda" \
     "$@" >"$settings_file" 2>"$E2E_TMP/tree.err" ||
     e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
 }
