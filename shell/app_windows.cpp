@@ -1,6 +1,9 @@
 #include "shell/app_windows.h"
 
+#include <ctime>
+
 #include "library/ui/library_browser.h"
+#include "lists/core/calendar.h"
 #include "playback/core/scheduler.h"
 #include "shell/about_window.h"
 #include "shell/central_folder_follower.h"
@@ -24,6 +27,16 @@ AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launc
   const auto follow = [follower, &player] { follower->Follow(player.Chain); };
   QObject::connect(main_.get(), &MainWindow::SettingsLoaded, follower, follow);
   QObject::connect(settings_, &SettingsWindow::ChainSettingsChanged, follower, follow);
+  // While it follows one, the spots air as the central folder's
+  // programacion.csv schedules them.
+  QObject::connect(follower, &CentralFolderFollower::FollowingChanged, main_.get(),
+                   [this, follower](bool on) {
+                     if (on)
+                       main_->Schedule().SetSpotSchedules(&follower->Schedules(),
+                                                          [] { return LocalTimeAt(std::time(nullptr)); });
+                     else
+                       main_->Schedule().SetSpotSchedules(nullptr, {});
+                   });
   // The one-time load needs no window made after these three.
   player.Lifecycle.WindowsMade();
   about_ = new AboutWindow(launcher, main_.get());

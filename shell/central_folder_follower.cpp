@@ -38,6 +38,12 @@ void Say(ErrorReporter& errors, const std::string& text) {
 
 }  // namespace
 
+struct CentralFolderFollower::Answer {
+  std::optional<std::vector<SeenFile>> files;
+  std::string error;
+  CentralSchedulesRead schedules;
+};
+
 struct CentralFolderFollower::Mailbox {
   std::mutex mutex;
   CentralFolderFollower* follower = nullptr;  // cleared when the follower goes
@@ -96,7 +102,11 @@ void CentralFolderFollower::Follow(const ChainSettings& settings) {
                                 ? JoinPath(settings.CentralFolder, CentralSpotsFolderName)
                                 : std::string();
   if (spots == spotsFolder_) return;
+  const bool wasFollowing = Following();
   spotsFolder_ = spots;
+  centralFolder_ = spots.empty() ? std::string() : settings.CentralFolder;
+  schedules_.Assign({}, {});
+  toldSchedulesUnreadable_ = false;
   settled_ = SettledSpots{};
   lookUnderWay_ = 0;  // an answer about the folder before is dropped
   lookOwed_ = false;
@@ -104,6 +114,7 @@ void CentralFolderFollower::Follow(const ChainSettings& settings) {
   soon_.stop();
   noAnswer_.stop();
   Watch(spotsFolder_);
+  if (wasFollowing != Following()) emit FollowingChanged(Following());
   if (!Following()) {
     everyMinute_.stop();
     return;
@@ -122,20 +133,23 @@ void CentralFolderFollower::LookNow() {
   noAnswer_.start(reading_.patience);
   auto mailbox = mailbox_;
   try {
-    std::thread([mailbox, look = reading_.look, folder = spotsFolder_, job] {
-      std::string error;
-      std::optional<std::vector<SeenFile>> files = look(folder, &error);
-      mailbox->Post([job, files = std::move(files), error](CentralFolderFollower& follower) mutable {
-        follower.Answered(job, std::move(files), error);
+    std::thread([mailbox, look = reading_.look, schedules = reading_.schedules, spots = spotsFolder_,
+                 central = centralFolder_, job] {
+      Answer answer;
+      answer.files = look(spots, &answer.error);
+      if (answer.files) answer.schedules = schedules(central);
+      mailbox->Post([job, answer = std::move(answer)](CentralFolderFollower& follower) mutable {
+        follower.Answered(job, std::move(answer));
       });
     }).detach();
   } catch (const std::system_error& e) {
-    Answered(job, std::nullopt, e.what());  // no thread to be had
+    Answered(job, Answer{std::nullopt, e.what(), {}});  // no thread to be had
   }
 }
 
-void CentralFolderFollower::Answered(std::uint64_t job, std::optional<std::vector<SeenFile>> files,
-                                     const std::string& error) {
+void CentralFolderFollower::Answered(std::uint64_t job, Answer answer) {
+  const std::optional<std::vector<SeenFile>>& files = answer.files;
+  const std::string& error = answer.error;
   if (job != lookUnderWay_) return;
   lookUnderWay_ = 0;
   noAnswer_.stop();
@@ -151,6 +165,16 @@ void CentralFolderFollower::Answered(std::uint64_t job, std::optional<std::vecto
     toldUnreadable_ = false;
     const std::vector<std::string> names = settled_.Look(*files, SettledSpots::Clock::now(), WallNowNs());
     FollowSpots(announcements_, spotsFolder_, names, turn_);
+    if (CentralSchedulesRead& read = answer.schedules; read.Content) {
+      toldSchedulesUnreadable_ = false;
+      schedules_.Assign(std::move(read.Content->Entries), std::move(read.Content->KeptLines));
+    } else if (!toldSchedulesUnreadable_) {
+      toldSchedulesUnreadable_ = true;
+      Say(errors_, "No se puede leer " + Quoted(JoinPath(centralFolder_, ScheduleFileName)) + ": " +
+                       read.Failure +
+                       ". Las locuciones siguen la programaci\xC3\xB3n le\xC3\xAD"
+                       "da antes");
+    }
     if (const auto due = settled_.NextLookDue()) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - SettledSpots::Clock::now());
       soon_.start(std::max(wait, std::chrono::milliseconds(0)) + std::chrono::milliseconds(50));

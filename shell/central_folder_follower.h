@@ -1,5 +1,6 @@
 // Keeps the announcement list the spots of the central folder that the shop
-// follows (library/core/central_spots.h). The folder is looked at on a
+// follows (library/core/central_spots.h), and the spots' schedules those of
+// the folder's programacion.csv (library/core/central_schedules.h). The folder is looked at on a
 // thread of its own that may be left behind, when a watcher says that it
 // changed (QFileSystemWatcher, itself on a thread of its own, since adding a
 // path reads the share), when a file seen changing should have settled, and
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "library/core/central_schedules.h"
 #include "library/core/central_spots.h"
 #include "library/core/chain_settings.h"
 
@@ -35,6 +37,9 @@ struct CentralFolderReading {
       LookAtSpotsFolder;
   // How long a look may take before the folder is said not to answer.
   std::chrono::milliseconds patience{5000};
+  // Reads the central folder's programacion.csv, on the look's thread;
+  // ReadCentralSchedules unless told otherwise.
+  std::function<CentralSchedulesRead(const std::string& centralFolder)> schedules = ReadCentralSchedules;
   // The look that watchers may have missed.
   std::chrono::milliseconds interval{60000};
 };
@@ -54,6 +59,10 @@ class CentralFolderFollower : public QObject {
   // The folder whose files the list is: the central folder's locuciones/.
   const std::string& SpotsFolder() const { return spotsFolder_; }
 
+  // The central folder's schedules, by the rows' paths; none while no
+  // central folder is followed. The programme reads them at each spot.
+  const SpotSchedules& Schedules() const { return schedules_; }
+
   // Looks at the folder now, unless a look is under way (one is then made
   // once it has answered).
   void LookNow();
@@ -63,10 +72,13 @@ class CentralFolderFollower : public QObject {
  signals:
   // A look has answered and the list is as the folder's files make it.
   void Looked();
+  // The shop has started or stopped following a central folder.
+  void FollowingChanged(bool following);
 
  private:
   struct Mailbox;
-  void Answered(std::uint64_t job, std::optional<std::vector<SeenFile>> files, const std::string& error);
+  struct Answer;
+  void Answered(std::uint64_t job, Answer answer);
   void Watch(const std::string& folder);
 
   PlayList& announcements_;
@@ -74,13 +86,16 @@ class CentralFolderFollower : public QObject {
   ErrorReporter& errors_;
   CentralFolderReading reading_;
   std::shared_ptr<Mailbox> mailbox_;
+  std::string centralFolder_;
   std::string spotsFolder_;
+  SpotSchedules schedules_;
   SettledSpots settled_;
   std::uint64_t lastJob_ = 0;
   std::uint64_t lookUnderWay_ = 0;
   bool lookOwed_ = false;
   bool toldNoAnswer_ = false;
   bool toldUnreadable_ = false;
+  bool toldSchedulesUnreadable_ = false;
   QTimer soon_;  // a look shortly after the watcher's word, or when a file settles
   QTimer everyMinute_;
   QTimer noAnswer_;  // the patience of the look under way

@@ -6,7 +6,8 @@
 # the breaks), and a spot that the head office's Syncthing drops there,
 # written as ".syncthing.<name>.tmp" and renamed once whole, becomes a row and
 # is heard at the next break; a file still named as Syncthing writes it is
-# never played. "Agregar locución" says that the list follows the folder. The
+# never played, nor is a spot whose campaign in the folder's programacion.csv
+# has ended. "Agregar locución" says that the list follows the folder. The
 # close keeps cadena.ini (the folder, then the name, CR LF) and the rows in
 # lista_2.dat.
 set -uo pipefail
@@ -21,6 +22,11 @@ e2e_tone "$media/t1.wav" 2 440 'Tono uno'
 e2e_tone "$media/t2.wav" 2 620 'Tono dos'
 e2e_tone "$media/propia.wav" 1 880 'Locucion propia'
 e2e_tone "$spots/a1.wav" 1 1100 'Locucion central'
+# A campaign of the central folder's programacion.csv (paths relative to the
+# folder) that ended long ago: its spot is a row but never airs.
+e2e_tone "$spots/fuera.wav" 1 1200 'Locucion fuera'
+printf '\xef\xbb\xbfarchivo;desde;hasta;d\xc3\xadas;horas\r\nlocuciones/fuera.wav;01/01/2020;31/12/2020;;\r\n' \
+  >"$central/programacion.csv"
 # A break of one spot after every track; list order; levelling off, so that
 # nothing but the player's start reads the spots.
 e2e_write_config "$E2E_RUN/config.ini" 1 1 0
@@ -85,6 +91,7 @@ mv "$tmp" "$spots/b1.wav"
 wait_log "$(spot_heard "$spots/b1.wav")" 1 30
 e2e_log "the spot dropped was heard $(($(date +%s) - dropped)) s after its rename"
 [ "$(log_count "$media/propia.wav")" -eq 0 ] || e2e_fail "the shop's own spot of before was played"
+[ "$(log_count "$spots/fuera.wav")" -eq 0 ] || e2e_fail "the spot whose campaign has ended was played"
 [ "$(log_count ".syncthing")" -eq 0 ] || e2e_fail "a file Syncthing was still writing was played"
 
 e2e_click_on "$main" main.SpeedButton6   # PARAR
@@ -98,6 +105,6 @@ e2e_wait_gone "Tandemia" 5 || e2e_fail "the box did not close"
 
 e2e_close_main "$main"
 e2e_expect_file_bytes "$E2E_RUN/cadena.ini" "$central\r\nCentro 1\r\n"
-rows=$(tr -d '\r' <"$E2E_RUN/lista_2.dat" | sed -n '2p;4p' | tr '\n' ' ')
-[ "$rows" = "$spots/a1.wav $spots/b1.wav " ] || e2e_fail "lista_2.dat holds '$rows'"
+rows=$(tr -d '\r' <"$E2E_RUN/lista_2.dat" | sed -n '2~2p' | tr '\n' ' ')
+[ "$rows" = "$spots/a1.wav $spots/fuera.wav $spots/b1.wav " ] || e2e_fail "lista_2.dat holds '$rows'"
 exit 0

@@ -321,4 +321,57 @@ TEST(CentralFolderFollower, AFolderThatDoesNotAnswerIsSaidOnceAndTriedOnlyAfterI
   EXPECT_EQ(gate->looks.load(), 2);
 }
 
+// The central folder's programacion.csv is read with each look: its
+// schedules are the spots', one that cannot be read keeps those read before
+// and is said once, and they go when no central folder is followed.
+TEST(CentralFolderFollower, TheSpotsScheduleIsTheCentralFoldersProgramme) {
+  auto readable = std::make_shared<std::atomic<bool>>(true);
+  CentralFolderReading reading;
+  reading.look = [](const std::string&, std::string*) { return std::optional(std::vector<SeenFile>{}); };
+  reading.schedules = [readable](const std::string& central) {
+    CentralSchedulesRead read;
+    if (!*readable) {
+      read.Failure = "Input/output error";
+      return read;
+    }
+    AnnouncementSchedule closing;
+    closing.Ranges = {{20 * 60, 24 * 60}};
+    read.Content.emplace();
+    read.Content->Entries = {{central + "/locuciones/cierre.mp3", closing}};
+    return read;
+  };
+  PlayList list;
+  RecordingTurn turn;
+  RecordingErrors errors;
+  CentralFolderFollower follower(list, turn, errors, nullptr, reading);
+  QSignalSpy looked(&follower, &CentralFolderFollower::Looked);
+  QSignalSpy following(&follower, &CentralFolderFollower::FollowingChanged);
+  const std::string closing = "/srv/cadena/locuciones/cierre.mp3";
+
+  follower.Follow({"/srv/cadena", "Centro"});
+  ASSERT_TRUE(looked.wait(5000));
+  ASSERT_EQ(following.count(), 1);
+  EXPECT_TRUE(following.at(0).at(0).toBool());
+  ASSERT_NE(follower.Schedules().Find(closing), nullptr);
+  LocalTime evening{{2027, 1, 5}, 1, 21 * 60, 0}, morning{{2027, 1, 5}, 1, 9 * 60, 0};
+  EXPECT_TRUE(follower.Schedules().Within(closing, evening));
+  EXPECT_FALSE(follower.Schedules().Within(closing, morning));
+
+  *readable = false;
+  for (int i = 0; i < 2; ++i) {
+    follower.LookNow();
+    ASSERT_TRUE(looked.wait(5000));
+  }
+  QTest::qWait(50);
+  EXPECT_NE(follower.Schedules().Find(closing), nullptr) << "kept as read before";
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("programacion.csv\": Input/output error"), std::string::npos)
+      << errors.texts[0];
+
+  follower.Follow({});
+  EXPECT_EQ(follower.Schedules().Find(closing), nullptr);
+  ASSERT_EQ(following.count(), 2);
+  EXPECT_FALSE(following.at(1).at(0).toBool());
+}
+
 }  // namespace
