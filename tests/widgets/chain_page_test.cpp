@@ -37,6 +37,15 @@ namespace {
 
 std::string Utf8(const char* windows1252) { return Windows1252ToUtf8(windows1252); }
 
+// A settings window bound to chain settings of its own and a recording error box.
+struct ChainForm {
+  ScheduleSettings settings;
+  ChainSettings chain;
+  RecordingErrors errors;
+  SettingsWindow form{settings, nullptr};
+  explicit ChainForm(ChainSettings start = {}) : chain(std::move(start)) { form.BindChain(chain, errors); }
+};
+
 struct Typing {
   const char* what;
   QString folder, shop;
@@ -60,11 +69,10 @@ TEST(ChainPage, TakesWhatIsTypedAtCerrarOrEnterAndRefusesWhatMayNotBeKept) {
   // clang-format on
   for (const Typing& c : cases) {
     SCOPED_TRACE(c.what);
-    ScheduleSettings settings;
-    ChainSettings chain = before;
-    RecordingErrors errors;
-    SettingsWindow form(settings, nullptr);
-    form.BindChain(chain, errors);
+    ChainForm page(before);
+    SettingsWindow& form = page.form;
+    const ChainSettings& chain = page.chain;
+    const RecordingErrors& errors = page.errors;
     QSignalSpy changed(&form, &SettingsWindow::ChainSettingsChanged);
     form.show();
     form.Tabs()->setCurrentWidget(form.MainPage());
@@ -94,11 +102,10 @@ TEST(ChainPage, TakesWhatIsTypedAtCerrarOrEnterAndRefusesWhatMayNotBeKept) {
 }
 
 TEST(ChainPage, TheTitleBarsCloseIsRefusedAsCerrarIsAndNothingChangedSaysNothing) {
-  ScheduleSettings settings;
-  ChainSettings chain;
-  RecordingErrors errors;
-  SettingsWindow form(settings, nullptr);
-  form.BindChain(chain, errors);
+  ChainForm page;
+  SettingsWindow& form = page.form;
+  ChainSettings& chain = page.chain;
+  RecordingErrors& errors = page.errors;
   QSignalSpy changed(&form, &SettingsWindow::ChainSettingsChanged);
   form.show();
   form.CloseButton()->click();
@@ -117,11 +124,9 @@ TEST(ChainPage, TheTitleBarsCloseIsRefusedAsCerrarIsAndNothingChangedSaysNothing
 }
 
 TEST(ChainPage, ShowsWhatTheLoadReadAndTheKeyboardReachesIt) {
-  ScheduleSettings settings;
-  ChainSettings chain;
-  RecordingErrors errors;
-  SettingsWindow form(settings, nullptr);
-  form.BindChain(chain, errors);
+  ChainForm page;
+  SettingsWindow& form = page.form;
+  ChainSettings& chain = page.chain;
   chain = {"/media/cadena", "Norte"};  // the one-time load
   form.ShowSettings();
   EXPECT_EQ(form.ChainTab()->FolderField()->text(), "/media/cadena");
@@ -147,11 +152,10 @@ TEST(ChainPage, TheFolderBrowserChoosesTheFolderShown) {
   QTemporaryDir start, other;
   ASSERT_EQ(::mkdir((other.path().toStdString() + "/locuciones").c_str(), 0755), 0);
   std::ofstream(other.path().toStdString() + "/aviso.mp3") << "x";
-  ScheduleSettings settings;
-  ChainSettings chain;
-  RecordingErrors errors;
-  SettingsWindow form(settings, nullptr);
-  form.BindChain(chain, errors);
+  ChainForm page;
+  SettingsWindow& form = page.form;
+  ChainSettings& chain = page.chain;
+  RecordingErrors& errors = page.errors;
   form.show();
   form.ChainTab()->FolderField()->setText(start.path());
   form.ChainTab()->BrowseButton()->click();
