@@ -1,11 +1,14 @@
 #include "shell/app_windows.h"
 
 #include "library/ui/library_browser.h"
+#include "playback/core/scheduler.h"
 #include "shell/about_window.h"
+#include "shell/central_folder_follower.h"
 #include "shell/information_window.h"
 #include "shell/main_window.h"
 #include "shell/opening_hours_keeper.h"
 #include "shell/player.h"
+#include "shell/schedule_store.h"
 #include "shell/settings_window.h"
 
 AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher)
@@ -29,6 +32,23 @@ void AppWindows::MakeTheOthers() {
   QObject::connect(&hours, &OpeningHoursKeeper::HoursLoaded, settings_, &SettingsWindow::ShowOpeningHours);
   QObject::connect(settings_, &SettingsWindow::OpeningHoursChanged, &hours,
                    &OpeningHoursKeeper::HoursChanged);
+  settings_->BindChain(player_.Chain, errors_);
+  // The announcement list follows the central folder once the load has read
+  // cadena.ini, and whenever the settings window takes another.
+  auto* follower = new CentralFolderFollower(player_.Announcements, main_->Schedule(), errors_, main_.get());
+  const auto follow = [this, follower] { follower->Follow(player_.Chain); };
+  QObject::connect(main_.get(), &MainWindow::SettingsLoaded, follower, follow);
+  QObject::connect(settings_, &SettingsWindow::ChainSettingsChanged, follower, follow);
+  // While it follows one, the spots air as the central folder's
+  // programacion.csv schedules them, and otherwise as the shop's own does.
+  QObject::connect(follower, &CentralFolderFollower::FollowingChanged, main_.get(),
+                   [this, follower](bool on) {
+                     if (on)
+                       main_->Schedule().SetSpotSchedules(&follower->Schedules(),
+                                                          [] { return LocalTimeAt(std::time(nullptr)); });
+                     else
+                       main_->Schedule().SetSpotSchedules(nullptr, {});
+                   });
   // The one-time load needs no window made after these three.
   player_.Lifecycle.WindowsMade();
   about_ = new AboutWindow(launcher_, main_.get());

@@ -33,6 +33,7 @@ class SaveJob : public SaveInFlight {
   // Only programacion.csv: the lists and the settings are left as they are.
   void SchedulesOnly() { stateFiles_ = false; }
   void SetHours(const OpeningHours& hours) { hours_ = hours; }
+  void SetChain(const ChainSettings& chain) { chain_ = chain; }
 
   bool Ended() const override { return done_; }
   SaveOutcome Outcome() const override { return outcome_; }
@@ -46,6 +47,7 @@ class SaveJob : public SaveInFlight {
       if (levels_) SaveLevelSettings(directory_, *levels_);
       if (schedules_) SaveScheduleFile(directory_, *schedules_);
       if (hours_) SaveOpeningHours(directory_, *hours_);
+      if (chain_) SaveChainSettings(directory_, *chain_);
     } catch (const std::exception& e) {
       outcome_.kind = SaveOutcome::Kind::Failed;
       outcome_.text = e.what();
@@ -70,6 +72,7 @@ class SaveJob : public SaveInFlight {
   std::optional<SpotSchedules> schedules_;
   bool stateFiles_ = true;
   std::optional<OpeningHours> hours_;
+  std::optional<ChainSettings> chain_;
   std::shared_ptr<const SaveInFlight> after_;
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
@@ -89,12 +92,14 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after,
-                                const SpotSchedules* schedules, const OpeningHours* hours) {
+                                const SpotSchedules* schedules, const OpeningHours* hours,
+                                const ChainSettings* chain) {
   if (after && after->Ended()) after.reset();
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
   if (levels) job->SetLevels(*levels);
   if (schedules) job->SetSchedules(*schedules);
   if (hours) job->SetHours(*hours);
+  if (chain) job->SetChain(*chain);
   try {
     // Not a BoundedCall: the window waits for it in an event loop within `bound`, and it follows the save in
     // flight.

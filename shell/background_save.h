@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
 #include "lists/core/opening_hours.h"
@@ -39,7 +40,7 @@ class SaveInFlight {
 std::string SaveNoAnswerText(const std::string& directory);
 
 // Saves copies of the lists and the settings as SaveState does, then, when
-// given, the levelling settings (volumen.ini), on a thread of its own, and
+// given, the levelling settings (volumen.ini) and the chain's (cadena.ini), on a thread of its own, and
 // returns once it has ended or `bound` has passed, whichever comes first; the
 // event loop runs meanwhile. A save that has not ended goes on by itself and
 // may still end later. A save given `after` (an earlier one still in flight)
@@ -52,8 +53,8 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels = nullptr,
                                 std::shared_ptr<const SaveInFlight> after = nullptr,
-                                const SpotSchedules* schedules = nullptr,
-                                const OpeningHours* hours = nullptr);
+                                const SpotSchedules* schedules = nullptr, const OpeningHours* hours = nullptr,
+                                const ChainSettings* chain = nullptr);
 
 // Saves a copy of `schedules` alone (programacion.csv) in the same way, once
 // `after` has ended, and returns at once with the save in flight, for the

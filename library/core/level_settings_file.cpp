@@ -5,31 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 
 #include "library/core/safe_replace.h"
-#include "library/core/small_file.h"
+#include "library/core/settings_text.h"
 #include "library/core/state_files.h"
 #include "text/core/file_path.h"
-
-namespace {
-
-// A settings file is a few bytes: anything far larger is not one.
-constexpr std::size_t MaxSettingsBytes = 4096;
-
-std::string Line(const std::string& text, std::size_t index) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < index; ++i) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  std::size_t end = text.find('\n', start);
-  std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-}  // namespace
 
 std::string LevelSettingsText(const LevelSettings& settings) {
   return std::string(settings.On ? "1" : "0") + "\r\n" + std::to_string(settings.LiftDb) + "\r\n";
@@ -37,9 +18,9 @@ std::string LevelSettingsText(const LevelSettings& settings) {
 
 LevelSettings ParseLevelSettings(const std::string& text) {
   LevelSettings settings;
-  const std::string on = Line(text, 0);
+  const std::string on = SettingsLine(text, 0);
   if (on == "0") settings.On = false;
-  const std::string lift = Line(text, 1);
+  const std::string lift = SettingsLine(text, 1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(lift.data(), lift.data() + lift.size(), value);
   if (error == std::errc() && end == lift.data() + lift.size() && !lift.empty())
@@ -50,9 +31,10 @@ LevelSettings ParseLevelSettings(const std::string& text) {
 }
 
 LevelSettings LoadLevelSettings(const std::string& directory) {
-  const SmallFile file = ReadSmallFile(JoinPath(directory, LevelSettingsFileName), MaxSettingsBytes);
-  if (file.kind != SmallFile::Kind::Read) return {};
-  return ParseLevelSettings(file.text);
+  const std::string path = JoinPath(directory, LevelSettingsFileName);
+  const std::optional<std::string> text = ReadSettingsFile(path);
+  if (!text) return {};
+  return ParseLevelSettings(*text);
 }
 
 void SaveLevelSettings(const std::string& directory, const LevelSettings& settings) {

@@ -137,13 +137,19 @@ LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       target_(target),
-      errors_(errors) {
+      errors_(errors),
+      kind_(kind) {
   const bool tracks = kind == BrowserKind::Tracks;
-  suffixes_ = tracks ? std::vector<QByteArray>{".wav", ".mp3", ".mid", ".wma"}
-                     : std::vector<QByteArray>{".wav", ".mp3", ".wma"};
-  setObjectName(tracks ? QStringLiteral("TForm2") : QStringLiteral("TForm6"));
-  setWindowTitle(tracks ? QStringLiteral("Acceso a librerias de temas")
-                        : QStringLiteral("Acceso a librerias de locuciones"));
+  const bool folders = kind == BrowserKind::Folder;
+  if (!folders)
+    suffixes_ = tracks ? std::vector<QByteArray>{".wav", ".mp3", ".mid", ".wma"}
+                       : std::vector<QByteArray>{".wav", ".mp3", ".wma"};
+  setObjectName(tracks    ? QStringLiteral("TForm2")
+                : folders ? QStringLiteral("FolderBrowser")
+                          : QStringLiteral("TForm6"));
+  setWindowTitle(tracks    ? QStringLiteral("Acceso a librerias de temas")
+                 : folders ? QStringLiteral("Elegir la carpeta central")
+                           : QStringLiteral("Acceso a librerias de locuciones"));
   setFixedSize(402, 253);
   setFont(WindowFont());
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -183,7 +189,9 @@ LibraryBrowser::LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter
   addButton_ = new QToolButton(this);
   addButton_->setObjectName(tracks ? QStringLiteral("SpeedButton1") : QStringLiteral("SpeedButton2"));
   addButton_->setGeometry(8, 224, 209, 25);
-  addButton_->setText(tracks ? QStringLiteral("Cargar temas") : QStringLiteral("Cargar locuciones"));
+  addButton_->setText(tracks    ? QStringLiteral("Cargar temas")
+                      : folders ? QStringLiteral("Elegir esta carpeta")
+                                : QStringLiteral("Cargar locuciones"));
   addButton_->setAutoRaise(true);
   addButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
@@ -352,7 +360,19 @@ void LibraryBrowser::OnFolderActivated(const QModelIndex& index) {
   if (!path.isEmpty() && (path != directoryBytes_ || !folderListed_)) RequestFolder(path);
 }
 
+LibraryBrowser::LibraryBrowser(ErrorReporter& errors)
+    : LibraryBrowser(BrowserKind::Folder, *new PlayList, errors) {
+  noTarget_.reset(&target_);
+}
+
+LibraryBrowser::~LibraryBrowser() = default;
+
 void LibraryBrowser::OnAddClicked() {
+  if (kind_ == BrowserKind::Folder) {
+    emit FolderChosen(directory_);
+    hide();
+    return;
+  }
   const QItemSelection selection = fileList_->selectionModel()->selection();
   std::vector<int> rows;
   for (const QItemSelectionRange& range : selection) {

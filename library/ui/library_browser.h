@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ class FolderListModel;
 
 // What a browser lists and where its files go: the track browser lists wave,
 // MP3, MIDI and Windows Media audio files, the announcement browser the same
-// without MIDI.
-enum class BrowserKind { Tracks, Announcements };
+// without MIDI. The folder browser lists folders only, and its button
+// chooses the folder shown (the settings' central folder).
+enum class BrowserKind { Tracks, Announcements, Folder };
 
 // A browser is a top-level window of its own, with no parent: a window-modal
 // box on the main window (the removal question) must not block it, and Qt
@@ -43,6 +45,9 @@ class LibraryBrowser : public QWidget {
  public:
   // Appends to `target`, the track list or the announcement list.
   LibraryBrowser(BrowserKind kind, PlayList& target, ErrorReporter& errors);
+  // The folder browser: "Elegir esta carpeta" tells FolderChosen and hides it.
+  explicit LibraryBrowser(ErrorReporter& errors);
+  ~LibraryBrowser() override;
 
   // The folder shown, absolute and clean: no trailing "/" except at the root.
   const QString& Directory() const { return directory_; }
@@ -71,8 +76,13 @@ class LibraryBrowser : public QWidget {
   QPushButton* DoneButton() const { return doneButton_; }
   QLabel* FolderNote() const { return folderNote_; }
 
+ signals:
+  // The folder browser's button, with the folder shown.
+  void FolderChosen(const QString& directory);
+
  public slots:
-  // Appends the selected files, in list order, to the target list in one batch.
+  // Appends the selected files, in list order, to the target list in one batch
+  // (the folder browser: chooses the folder shown).
   void OnAddClicked();
   void OnDoneClicked();
 
@@ -99,11 +109,13 @@ class LibraryBrowser : public QWidget {
   QComboBox* driveList_ = nullptr;
   QListView* folderList_ = nullptr;
   QListView* fileList_ = nullptr;
-  QToolButton* addButton_ = nullptr;   // "Cargar temas", "Cargar locuciones"
-  QPushButton* doneButton_ = nullptr;  // "Terminar"
-  QLabel* folderNote_ = nullptr;       // over the file list while the folder shown does not answer
+  QToolButton* addButton_ = nullptr;    // "Cargar temas", "Cargar locuciones"
+  QPushButton* doneButton_ = nullptr;   // "Terminar"
+  QLabel* folderNote_ = nullptr;        // over the file list while the folder shown does not answer
+  std::unique_ptr<PlayList> noTarget_;  // the folder browser's, never added to
   PlayList& target_;
   ErrorReporter& errors_;
+  BrowserKind kind_;
   std::vector<QByteArray> suffixes_;
   QString directory_;
   QByteArray directoryBytes_;
