@@ -29,6 +29,7 @@ enum class PlayEventResult {
   OutputLost,      // "sin salida de sonido: " and the output's words
   PlayFailed,      // "error al reproducir: " and the device's text
   Stalled,         // "interrumpido: " and why: it played, then its file stopped answering
+  AiredNow,        // "emisión inmediata": a spot was asked to play at once
 };
 
 // How an item that sounded ended, on its end line.
