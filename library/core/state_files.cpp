@@ -63,8 +63,7 @@ std::string SystemText(int error) { return std::system_category().message(error)
 
 // A state file as the load found it: its bytes up to its end-of-file byte,
 // and in `tail` the bytes from that byte on; or none, with the system's text
-// when the file is there but could not be read (access denied, a folder of
-// that name, a failing read), and without one when there is no such file.
+// when the file is there but could not be read.
 struct StateFileData {
   std::optional<std::string> bytes;
   std::string failure = {};
@@ -72,38 +71,9 @@ struct StateFileData {
 };
 
 StateFileData ReadStateFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return {std::nullopt, SystemText(errno)};
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int error = errno;
-    close(fd);
-    return {std::nullopt, SystemText(error)};
-  }
-  if (!S_ISREG(info.st_mode)) {
-    close(fd);
-    // A folder, a pipe or a device of that name: not a state file.
-    return {std::nullopt,
-            S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
-  }
-  std::string data;
-  data.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      return {std::nullopt, SystemText(error)};
-    }
-    if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
+  WholeFile file = ReadWholeFile(path);
+  if (!file.bytes) return {std::nullopt, std::move(file.failure)};
+  std::string data = std::move(*file.bytes);
   std::string tail;
   const std::size_t end = data.find(EndOfFileByte);
   if (end != std::string::npos) {
@@ -185,6 +155,42 @@ std::string HiddenRowsLine(const char* name, const PlayList& list, const std::ve
 }
 
 }  // namespace
+
+WholeFile ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {std::nullopt, SystemText(errno)};
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
+    close(fd);
+    return {std::nullopt, SystemText(error)};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    // A folder, a pipe or a device of that name: not a state file.
+    return {std::nullopt,
+            S_ISDIR(info.st_mode) ? SystemText(EISDIR) : std::string("no es un archivo normal")};
+  }
+  std::string data;
+  data.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      return {std::nullopt, SystemText(error)};
+    }
+    if (got == 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return {std::move(data)};
+}
 
 bool LoadReport::LeftAsItWas(const std::string& name) const {
   return std::any_of(unreadable.begin(), unreadable.end(),

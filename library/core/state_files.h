@@ -3,6 +3,7 @@
 // announcements).
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +59,16 @@ inline constexpr const char* UnstorableNamesText =
     "adido estos archivos: su nombre lleva un salto de l\xEDnea, un retorno de carro "
     "o el car\xE1"
     "cter 1A, y las listas no pueden guardarlo:";
+
+// A whole file of the start folder as a load reads it: its bytes; or none,
+// with the system's text in `failure` when it is there but could not be
+// read (access denied, a folder or a pipe of that name, a failing read), and
+// without one when there is no such file. It never waits on a pipe.
+struct WholeFile {
+  std::optional<std::string> bytes;
+  std::string failure = {};
+};
+WholeFile ReadWholeFile(const std::string& path);
 
 // A state file that was there at start-up but could not be read.
 struct UnreadableFile {
