@@ -28,6 +28,7 @@
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/announcement_menu.h"
 #include "shell/background_save.h"
 #include "shell/emission_report_menu.h"
 #include "shell/error_box.h"
@@ -129,9 +130,13 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
         this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
   SetUpRun();
-  // The announcement list's context menu: the monthly certificate.
+  // The announcement list's context menu: a spot at once, its schedule, the
+  // monthly certificate.
   reportMenu_ = new EmissionReportMenu(
       announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
+  AnnouncementMenu::Actions actions;
+  actions.airNow = [this](int row) { RunTick([this, row] { scheduler_->AirNow(row); }); };
+  announcementMenu_ = new AnnouncementMenu(announcementList_, *reportMenu_, std::move(actions));
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
   tickTimer_->start();

@@ -17,6 +17,7 @@
 struct EngineEvent;
 struct SaveOutcome;
 class SaveInFlight;
+class AnnouncementMenu;
 class EmissionReportMenu;
 class ErrorReporter;
 class NowPlaying;
@@ -93,6 +94,7 @@ class MainWindow : public QWidget {
   QTimer* TickTimer() const { return tickTimer_; }
   QTimer* StripTimer() const { return stripTimer_; }
   EmissionReportMenu* ReportMenu() const { return reportMenu_; }
+  AnnouncementMenu* SpotMenu() const { return announcementMenu_; }
 
  public slots:
   void OnCloseClicked();
@@ -199,14 +201,15 @@ class MainWindow : public QWidget {
   QToolButton* addAnnouncementsButton_ = nullptr;     // AGREGAR LOCUCION: shows the announcement browser
   QToolButton* removeAnnouncementsButton_ = nullptr;  // "Quitar locuciones"
   QLabel* informationLabel_ = nullptr;                // "¿Cómo informarse y contratar locuciones?"
-  QToolButton* informationButton_ = nullptr;  // "Pulse Aquí para mas información": information window
-  QToolButton* helpButton_ = nullptr;         // AYUDA: the help page
-  PlayListView* trackList_ = nullptr;         // the track list; a double-click jumps to a track
-  PlayListView* announcementList_ = nullptr;  // the announcement list
-  QCheckBox* randomBox_ = nullptr;            // "Reproducir aleatóriamente"
-  QTimer* tickTimer_ = nullptr;               // every 1 s: the scheduler's tick
-  QTimer* stripTimer_ = nullptr;              // every 100 ms: the one-time load, then the strip
-  EmissionReportMenu* reportMenu_ = nullptr;  // the announcement list's context menu
+  QToolButton* informationButton_ = nullptr;      // "Pulse Aquí para mas información": information window
+  QToolButton* helpButton_ = nullptr;             // AYUDA: the help page
+  PlayListView* trackList_ = nullptr;             // the track list; a double-click jumps to a track
+  PlayListView* announcementList_ = nullptr;      // the announcement list
+  QCheckBox* randomBox_ = nullptr;                // "Reproducir aleatóriamente"
+  QTimer* tickTimer_ = nullptr;                   // every 1 s: the scheduler's tick
+  QTimer* stripTimer_ = nullptr;                  // every 100 ms: the one-time load, then the strip
+  EmissionReportMenu* reportMenu_ = nullptr;      // the certificate of the announcement list's menu
+  AnnouncementMenu* announcementMenu_ = nullptr;  // the announcement list's context menu
 
   Player& player_;
   ErrorReporter& errors_;
