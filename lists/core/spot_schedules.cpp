@@ -1,11 +1,8 @@
 #include "lists/core/spot_schedules.h"
 
-#include <algorithm>
-
 const AnnouncementSchedule* SpotSchedules::Find(const std::string& path) const {
-  const auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.Path == path; });
-  return it == entries_.end() ? nullptr : &it->Schedule;
+  const auto it = index_.find(path);
+  return it == index_.end() ? nullptr : &entries_[it->second].Schedule;
 }
 
 bool SpotSchedules::Within(const std::string& path, const LocalTime& now) const {
@@ -14,19 +11,21 @@ bool SpotSchedules::Within(const std::string& path, const LocalTime& now) const 
 }
 
 bool SpotSchedules::SetOne(const std::string& path, const AnnouncementSchedule& schedule) {
-  const auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.Path == path; });
+  const auto it = index_.find(path);
   if (schedule.Always()) {
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
+    if (it == index_.end()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    Reindex();
     return true;
   }
-  if (it == entries_.end()) {
+  if (it == index_.end()) {
+    index_.emplace(path, entries_.size());
     entries_.push_back({path, schedule});
     return true;
   }
-  if (it->Schedule == schedule) return false;
-  it->Schedule = schedule;
+  Entry& entry = entries_[it->second];
+  if (entry.Schedule == schedule) return false;
+  entry.Schedule = schedule;
   return true;
 }
 
@@ -43,4 +42,11 @@ void SpotSchedules::SetEach(const std::vector<std::string>& paths, const Announc
 void SpotSchedules::Assign(std::vector<Entry> entries, std::vector<std::string> keptLines) {
   entries_ = std::move(entries);
   kept_ = std::move(keptLines);
+  Reindex();
+}
+
+void SpotSchedules::Reindex() {
+  index_.clear();
+  // A path given twice counts by its first entry, as the file's load reads it.
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].Path, i);
 }

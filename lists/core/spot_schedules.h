@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ class SpotSchedules {
 
  private:
   bool SetOne(const std::string& path, const AnnouncementSchedule& schedule);
+  void Reindex();
   std::vector<Entry> entries_;
+  // Each path's place in entries_, so that the programme finds a row's
+  // schedule without a walk through them all.
+  std::map<std::string, std::size_t, std::less<>> index_;
   std::vector<std::string> kept_;
   std::function<void()> changed_;
 };

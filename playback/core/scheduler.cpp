@@ -150,8 +150,10 @@ std::optional<Scheduler::StartUnderWay> Scheduler::NextStart(const PlaybackState
     next.path = tracks_.Row(next.row).SubItems[0];
   } else {
     if (announcements_.Empty() || state.NextAnnouncement >= announcements_.RowCount()) return std::nullopt;
+    const std::optional<std::uint16_t> airing = AiringFrom(state.NextAnnouncement);
+    if (!airing) return std::nullopt;
     next.kind = StartKind::Announcement;
-    next.row = state.NextAnnouncement;
+    next.row = *airing;
     next.path = announcements_.Row(next.row).SubItems[0];
   }
   return next;
@@ -230,10 +232,13 @@ void Scheduler::OnHandedOver(const EngineEvent& event) {
     return;
   }
   // The steps of the start a tick would make, with the engine's answer to come.
-  if (queued.kind == StartKind::Track)
+  if (queued.kind == StartKind::Track) {
     BeginTrackStart();
-  else
+  } else {
+    // The spots passed over before it keep their turn passed.
+    state_.NextAnnouncement = queued.row;
     nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
+  }
   trackOpen_ = false;
   fileOpen_ = false;
   sounding_ = PlayEvent{};
@@ -494,12 +499,15 @@ void Scheduler::ChooseNextTrack() {
 }
 
 void Scheduler::StartAnnouncement() {
-  if (announcements_.Empty()) {
+  const std::optional<std::uint16_t> airing =
+      announcements_.Empty() ? std::nullopt : AiringFrom(state_.NextAnnouncement);
+  if (!airing) {
     // No break to play: it costs this tick, the next one starts a track.
     state_.InBreak = 0;
     state_.TracksSinceBreak = 0;
     return;
   }
+  state_.NextAnnouncement = *airing;
   const std::string path = announcements_.Row(state_.NextAnnouncement).SubItems[0];
   nowPlaying_.SetNowPlayingText(AnnouncementPlayingText);
   BeginStart(StartKind::Announcement, path, state_.NextAnnouncement, 0);

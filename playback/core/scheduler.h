@@ -37,6 +37,12 @@
 // writes it, the windows and the tests read it through the accessors below.
 // It reads the lists and the settings, drives the engine, and writes the rows'
 // Captions and, through NowPlayingWriter, the now-playing text.
+//
+// Announcements with a schedule (SetSpotSchedules): at each announcement of a
+// break, the spot taken in turn plays only if it is within its schedule at
+// that moment; one that is not is passed over at no tick, its marker as it
+// was, and the turn goes on to the next. When no spot of the list is within
+// its schedule, the break is what a break of an empty list is.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +57,7 @@
 #include "lists/core/play_list.h"
 #include "lists/core/removal_listener.h"
 #include "lists/core/schedule_settings.h"
+#include "lists/core/spot_schedules.h"
 #include "playback/core/media_device.h"
 #include "playback/core/media_engine.h"
 #include "playback/core/play_event.h"
@@ -72,6 +79,15 @@ class Scheduler : public RemovalListener {
   // path as the start is made or queued; 1 when none is set.
   using GainSource = std::function<double(bool announcement, const std::string& path)>;
   void SetGainSource(GainSource source) { gain_ = std::move(source); }
+  // The local time of the machine now, as the schedules read it.
+  using LocalClock = std::function<LocalTime()>;
+  // The announcements' schedules, read at each announcement with the time
+  // `clock` gives; none (the default): every spot airs. `schedules` must
+  // outlive the scheduler or be taken away first.
+  void SetSpotSchedules(const SpotSchedules* schedules, LocalClock clock) {
+    schedules_ = schedules;
+    clock_ = std::move(clock);
+  }
 
   // Play: resets the play state and arms the scheduler; starts nothing itself.
   // Returns false (and changes nothing) when the track list is empty; on true
@@ -292,6 +308,10 @@ class Scheduler : public RemovalListener {
   void RestOfTick();
   // NextAnnouncement + 1, back to 0 past the last row.
   void AdvanceAnnouncement();
+  // The first row from `from` on, in turn and back to 0 past the last, whose
+  // spot is within its schedule now; none when no row is (or the list is
+  // empty). Without schedules, `from` itself.
+  std::optional<std::uint16_t> AiringFrom(std::uint16_t from) const;
   // Each shown row that still names a row of its list with a non-empty
   // Caption is retired: its Caption becomes PlayedMarker and the row number
   // becomes NoRow. A shown row with an empty Caption keeps both.
@@ -312,6 +332,8 @@ class Scheduler : public RemovalListener {
   StartFailures failures_;
   PlayLogSink* log_ = nullptr;
   GainSource gain_;
+  const SpotSchedules* schedules_ = nullptr;
+  LocalClock clock_;
   double GainOf(StartKind kind, const std::string& path) const {
     return gain_ ? gain_(kind == StartKind::Announcement || kind == StartKind::OutOfTurn, path) : 1.0;
   }

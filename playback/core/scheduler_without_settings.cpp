@@ -63,8 +63,11 @@ void Scheduler::InterruptTrack() {
 }
 
 void Scheduler::BreakTick() {
-  if (announcements_.Empty()) {
-    // A break without announcements (or whose list was emptied) is over at once.
+  const std::optional<std::uint16_t> airing =
+      announcements_.Empty() ? std::nullopt : AiringFrom(state_.NextAnnouncement);
+  if (!airing) {
+    // A break without announcements (or whose list was emptied, or none of
+    // whose spots is within its schedule now) is over at once.
     ResumeTrack();
     return;
   }
@@ -73,6 +76,7 @@ void Scheduler::BreakTick() {
     ResumeTrack();
     return;
   }
+  state_.NextAnnouncement = *airing;
   BeginStart(StartKind::Announcement, announcements_.Row(state_.NextAnnouncement).SubItems[0],
              state_.NextAnnouncement, 0);
 }

@@ -29,6 +29,10 @@ struct Programme {
   Tokens expected;  // one token per tick from Play on; every file lasts one tick
   std::vector<std::string> missing = {};
   bool random = false;
+  // Announcements with a schedule, by index, and how many seconds before
+  // 09:59:59 Play is pressed.
+  std::vector<std::pair<int, AnnouncementSchedule>> schedules = {};
+  int startedEarlier = 0;
 };
 
 void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
@@ -42,6 +46,8 @@ void Prepare(SchedulerRig& rig, const Programme& p) {
   rig.settings.TracksBetweenBreaks = p.n;
   rig.settings.AnnouncementsPerBreak = p.m;
   rig.settings.RandomOrder = p.random;
+  rig.Schedule(p.schedules);
+  rig.elapsed = -p.startedEarlier;
 }
 
 TEST_P(SchedulerProgramme, PlaysTheExpectedSequence) {
@@ -141,7 +147,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"t0", "!a0", "!a1", "t1", "-", "-", "t0", "-", "-", "t1"}, {"a0", "a1"}},
         Programme{"BadTracksAndAnnouncementsInRandomOrder", 4, 3, 2, 2,
                   {"t1", "!t3", "t2", "a0", "!a1", "a2", "t0", "t0", "a0", "-", "a2", "t1"},
-                  {"t3", "a1"}, true}),
+                  {"t3", "a1"}, true},
+        // A spot out of its schedule is passed over at no tick: the next one
+        // in turn plays in the same tick.
+        Programme{"SpotThatEndedYesterdayIsPassedOver", 3, 2, 1, 1, {"t0", "a1", "t1", "a1", "t2", "a1"},
+                  {}, false, {{0, rig_schedules::EndedYesterday()}}},
+        Programme{"SpotOfAnotherWeekdayIsPassedOverWithinTheBreak", 3, 3, 1, 2,
+                  {"t0", "a0", "a2", "t1", "a0", "a2", "t2"}, {}, false, {{1, rig_schedules::TuesdaysOnly()}}},
+        // The track starts at 09:59:59, the break comes at 10:00:00: the
+        // schedule is read when the announcement's turn comes.
+        Programme{"RangeThatBeginsDuringATrackIsReadAtTheBreak", 2, 2, 1, 1,
+                  {"t0", "a0", "t1", "a1", "t0", "a0"}, {}, false, {{0, rig_schedules::FromTen()}}},
+        Programme{"RangeThatBeginsLaterPassesTheSpotOverUntilThen", 2, 2, 1, 1,
+                  {"t0", "a1", "t1", "a1", "t0", "a0"}, {}, false, {{0, rig_schedules::FromTen()}}, 3},
+        // Every spot out of its schedule: the break is one of an empty list.
+        Programme{"AllSpotsOutOfScheduleAreABreakOfAnEmptyList", 3, 2, 2, 1,
+                  {"t0", "t1", "-", "t2", "t0", "-", "t1"}, {}, false,
+                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -480,6 +502,27 @@ TEST(SchedulerRows, AnnouncementListEmptiedDuringABreakEndsIt) {
   rig.announcements.RemoveRows({true, true});
   rig.scheduler.RowsRemoved(rig.announcements);
   EXPECT_THAT(rig.Run(4), ElementsAre("-", "t1", "-", "t0"));
+}
+
+// A spot passed over for its schedule keeps its marker and its turn passes:
+// the programme reads the schedule again at each turn, so a schedule given
+// while playing takes effect at the next turn.
+TEST(SchedulerSchedules, ASpotPassedOverKeepsItsMarkerAndTheTurnGoesOn) {
+  SchedulerRig rig;
+  rig.AddTracks(3);
+  rig.AddAnnouncements(3);
+  rig.settings.TracksBetweenBreaks = 1;
+  rig.settings.AnnouncementsPerBreak = 1;
+  rig.scheduler.Play();
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "a0", "t1", "a1"));
+  const std::vector<std::string> before = rig.Captions(rig.announcements);
+  rig.schedules.Set("a2", rig_schedules::EndedYesterday());
+  EXPECT_THAT(rig.Run(2), ElementsAre("t2", "a0"));
+  EXPECT_EQ(rig.Captions(rig.announcements)[2], before[2]);
+  EXPECT_EQ(rig.scheduler.NextAnnouncement(), 1);
+  // Given back its schedule ("Siempre"), it has its turn again.
+  rig.schedules.Set("a2", AnnouncementSchedule{});
+  EXPECT_THAT(rig.Run(4), ElementsAre("t0", "a1", "t1", "a2"));
 }
 
 // A removal bounds the row numbers of its own list only, and never shifts them.

@@ -25,6 +25,28 @@ class CountingStrip : public StripSurface {
   void FillStrip() override { ++fills; }
 };
 
+// Schedules for the rig's clock, which begins on Monday 5 July 2027 at
+// 09:59:59.
+namespace rig_schedules {
+// The campaign ended on Sunday 4 July.
+inline AnnouncementSchedule EndedYesterday() {
+  AnnouncementSchedule s;
+  s.To = CalendarDate{2027, 7, 4};
+  return s;
+}
+inline AnnouncementSchedule TuesdaysOnly() {
+  AnnouncementSchedule s;
+  s.Weekdays = WeekdayBit(1);
+  return s;
+}
+// 10:00-11:00 every day.
+inline AnnouncementSchedule FromTen() {
+  AnnouncementSchedule s;
+  s.Ranges = {{10 * 60, 11 * 60}};
+  return s;
+}
+}  // namespace rig_schedules
+
 class SchedulerRig {
  public:
   explicit SchedulerRig(bool configLoaded = true, std::int32_t interruptTicks = 3, std::uint32_t seed = 1)
@@ -37,6 +59,20 @@ class SchedulerRig {
             interruptTicks) {
     settings.ConfigLoaded = configLoaded ? 1 : 0;
     engine.SetEventHandler([this](const EngineEvent& event) { delivered.push_back(event); });
+    scheduler.SetSpotSchedules(&schedules, [this] { return Now(); });
+  }
+
+  // The machine's local time: `start`, and a second more for every second of
+  // play that has passed (within a day and its month).
+  LocalTime Now() const {
+    LocalTime now = start;
+    const int seconds = start.Minute * 60 + start.Second + elapsed;
+    const int days = seconds / (24 * 60 * 60);
+    now.Date.Day += days;
+    now.Weekday = (now.Weekday + days) % 7;
+    now.Minute = seconds % (24 * 60 * 60) / 60;
+    now.Second = seconds % 60;
+    return now;
   }
 
   // Rows named prefix0, prefix1, ... with empty Captions.
@@ -50,6 +86,10 @@ class SchedulerRig {
   void AddTracks(int count, int first = 0) { AddRows(tracks, "t", count, first); }
   void AddAnnouncements(int count) { AddRows(announcements, "a", count); }
   void Missing(const std::string& path) { engine.openFailures[path] = path; }
+  // Announcement `index` gets `schedule`.
+  void Schedule(const std::vector<std::pair<int, AnnouncementSchedule>>& schedule) {
+    for (const auto& [index, when] : schedule) schedules.Set("a" + std::to_string(index), when);
+  }
 
   // One periodic tick. With `advance`, a second of play passes afterwards:
   // the position moves on and a file ends when it reaches its length.
@@ -115,6 +155,7 @@ class SchedulerRig {
   // engine says so at once, the scheduler starts the next item and what it
   // started plays on within the same second.
   void Advance() {
+    ++elapsed;
     if (!endTicks) {
       if (!engine.playing) return;
       engine.position += 1000;
@@ -185,6 +226,11 @@ class SchedulerRig {
   Scheduler scheduler;
   // Every item end runs the scheduler's end tick at once.
   bool endTicks = false;
+  // The announcements' schedules (none: every spot airs) and the clock they
+  // are read at: Monday 5 July 2027, 09:59:59 at Play, unless a test sets it.
+  SpotSchedules schedules;
+  LocalTime start{{2027, 7, 5}, 0, 9 * 60 + 59, 59};
+  int elapsed = 0;
   // What each tick that did something did, with the state after it.
   std::vector<std::string> history;
 };

@@ -26,6 +26,10 @@ struct Programme {
   int announcements;
   std::int32_t m;
   Tokens expected;
+  // Announcements with a schedule, by index, and how many seconds before
+  // 09:59:59 Play is pressed.
+  std::vector<std::pair<int, AnnouncementSchedule>> schedules = {};
+  int startedEarlier = 0;
 };
 
 void PrintTo(const Programme& p, std::ostream* os) { *os << p.name; }
@@ -39,6 +43,8 @@ void ExpectProgramme(SchedulerRig& rig, const Programme& p) {
   for (const auto& path : p.missing) rig.Missing(path);
   rig.AddAnnouncements(p.announcements);
   rig.settings.AnnouncementsPerBreak = p.m;
+  rig.Schedule(p.schedules);
+  rig.elapsed = -p.startedEarlier;
   ASSERT_TRUE(rig.scheduler.Play());
   EXPECT_THAT(rig.Run(static_cast<int>(p.expected.size())), ElementsAreArray(p.expected));
 }
@@ -90,7 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing open, nothing to interrupt: no Stop fails, nothing floods,
         // and a pass in which no track opened stops playback.
         Programme{"OnlyMissingFiles", 2, 20000, {"t0", "t1"}, 1, 1,
-                  {"!t0", "!t1", std::string("!") + NoTrackPlayableText, "-", "-", "-", "-"}}),
+                  {"!t0", "!t1", std::string("!") + NoTrackPlayableText, "-", "-", "-", "-"}},
+        // A spot out of its schedule is passed over at no tick.
+        Programme{"SpotThatEndedYesterdayIsPassedOver", 1, 20000, {}, 2, 1,
+                  {"t0", "-", "-", "cut", "a1", "t0@3000", "-", "-", "cut", "a1", "t0@6000"},
+                  {{0, rig_schedules::EndedYesterday()}}},
+        Programme{"SpotOfAnotherWeekdayIsPassedOverWithinTheBreak", 1, 20000, {}, 3, 2,
+                  {"t0", "-", "-", "cut", "a0", "a2", "t0@3000", "-", "-", "cut", "a0", "a2", "t0@6000"},
+                  {{1, rig_schedules::TuesdaysOnly()}}},
+        // The cut comes at 09:59:59 and the announcement's turn at 10:00:00:
+        // the schedule is read at the turn.
+        Programme{"RangeThatBeginsDuringATrackIsReadAtTheTurn", 1, 20000, {}, 2, 1,
+                  {"t0", "-", "-", "cut", "a0", "t0@3000", "-", "-", "cut", "a1", "t0@6000"},
+                  {{0, rig_schedules::FromTen()}}, 3},
+        Programme{"RangeThatBeginsLaterPassesTheSpotOverUntilThen", 1, 20000, {}, 2, 1,
+                  {"t0", "-", "-", "cut", "a1", "t0@3000", "-", "-", "cut", "a0", "t0@6000"},
+                  {{0, rig_schedules::FromTen()}}, 5},
+        Programme{"AllSpotsOutOfScheduleAreABreakOfAnEmptyList", 1, 20000, {}, 2, 1,
+                  {"t0", "-", "-", "cut", "t0@3000", "-", "-", "cut", "t0@6000"},
+                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
