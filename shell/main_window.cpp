@@ -36,6 +36,8 @@
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"
+#include "shell/schedule_rows.h"
+#include "shell/schedule_window.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 #include "text/core/windows1252.h"
@@ -136,11 +138,30 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
   AnnouncementMenu::Actions actions;
   actions.airNow = [this](int row) { RunTick([this, row] { scheduler_->AirNow(row); }); };
+  actions.schedule = [this](const std::vector<int>& rows) { OpenSchedule(rows); };
   announcementMenu_ = new AnnouncementMenu(announcementList_, *reportMenu_, std::move(actions));
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
   tickTimer_->start();
   stripTimer_->start();
+}
+
+void MainWindow::OpenSchedule(const std::vector<int>& rows) {
+  std::vector<std::string> paths;
+  for (const int row : rows)
+    if (static_cast<std::size_t>(row) < player_.Announcements.RowCount())
+      paths.push_back(player_.Announcements.Row(static_cast<std::size_t>(row)).SubItems[0]);
+  if (paths.empty()) return;
+  // The rows chosen first: its schedule is the one shown.
+  const AnnouncementSchedule* shown = player_.Schedules.Find(paths.front());
+  ScheduleWindow window(
+      shown ? *shown : AnnouncementSchedule{},
+      LocalTimeAt(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())).Date, errors_,
+      this);
+  if (window.exec() != QDialog::Accepted) return;
+  // By path: a removal while the window was open takes nothing from it.
+  player_.Schedules.SetEach(paths, window.Accepted());
+  scheduleRows_->Refresh();
 }
 
 MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }

@@ -19,6 +19,7 @@ struct SaveOutcome;
 class SaveInFlight;
 class AnnouncementMenu;
 class EmissionReportMenu;
+class ScheduleRows;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
@@ -94,6 +95,7 @@ class MainWindow : public QWidget {
   QTimer* TickTimer() const { return tickTimer_; }
   QTimer* StripTimer() const { return stripTimer_; }
   EmissionReportMenu* ReportMenu() const { return reportMenu_; }
+  ScheduleRows* SpotScheduleRows() const { return scheduleRows_; }
   AnnouncementMenu* SpotMenu() const { return announcementMenu_; }
 
  public slots:
@@ -157,6 +159,8 @@ class MainWindow : public QWidget {
   void PressPlayByItself();
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
+  // "Programar…": the scheduling window for announcement rows `rows`.
+  void OpenSchedule(const std::vector<int>& rows);
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
   void RemoveSelected(PlayList& list, PlayListView* view);
@@ -210,6 +214,7 @@ class MainWindow : public QWidget {
   QTimer* stripTimer_ = nullptr;                  // every 100 ms: the one-time load, then the strip
   EmissionReportMenu* reportMenu_ = nullptr;      // the certificate of the announcement list's menu
   AnnouncementMenu* announcementMenu_ = nullptr;  // the announcement list's context menu
+  ScheduleRows* scheduleRows_ = nullptr;          // the spots out of their schedule, in italics
 
   Player& player_;
   ErrorReporter& errors_;

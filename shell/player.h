@@ -14,6 +14,7 @@
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
+#include "lists/core/spot_schedules.h"
 #include "playback/core/media_engine.h"
 #include "playback/core/play_log.h"
 #include "shell/run_lifecycle.h"
@@ -54,6 +55,9 @@ class Player {
   // announcements' lift: volumen.ini, loaded and saved with the state files,
   // written by the settings window, read at every start.
   LevelSettings Levels;
+  // The announcements' schedules, by path: read at start-up with the lists,
+  // written by the scheduling window, read by the programme and the rows.
+  SpotSchedules Schedules;
   // What measures the lists' files and gives each start its gain; none (every
   // file plays as it is) unless the program's entry makes it. Made after the
   // lists and gone before them.

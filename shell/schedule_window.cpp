@@ -133,6 +133,11 @@ ScheduleWindow::ScheduleWindow(const AnnouncementSchedule& schedule, const Calen
   for (QCheckBox* box : {always_, fromBox_, toBox_})
     connect(box, &QCheckBox::toggled, this, [this] { FollowBoxes(); });
 
+  // A last date ticked after the first starts from it, not before it.
+  connect(toBox_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on && fromBox_->isChecked() && toDate_->date() < fromDate_->date())
+      toDate_->setDate(fromDate_->date());
+  });
   Show(schedule, today);
   always_->setFocus(Qt::OtherFocusReason);
 }

@@ -5,10 +5,15 @@
 #include "shell/announcement_menu.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDate>
+#include <QDateEdit>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +25,7 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/emission_report_menu.h"
 #include "shell/main_window.h"
+#include "shell/schedule_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {
@@ -180,6 +186,62 @@ TEST(AnnouncementMenuTest, EmitirAhoraPlaysTheSpotStoppedAndDuringATrack) {
   QCoreApplication::processEvents();
   EXPECT_THAT(fake.engine->calls, Contains("Start=/m/uno.mp3@7000"));
   EXPECT_TRUE(errors.texts.empty());
+}
+
+// "Programar…" on two selected rows gives both the schedule accepted; a
+// refused one, and Cancelar, give none.
+TEST(AnnouncementMenuTest, ProgramarSchedulesTheSelectedRows) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  MainWindow form{fake.player, errors, launcher};
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
+  AddRows(fake.player.Announcements, {"/l/a.mp3", "/l/b.mp3", "/l/c.mp3"});
+  form.show();
+  PlayListView& list = *form.AnnouncementList();
+  const auto schedule = [&](const std::function<void(ScheduleWindow&)>& fill) {
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* window = qobject_cast<ScheduleWindow*>(QApplication::activeModalWidget());
+      if (!window || QApplication::activePopupWidget()) return;
+      answer.stop();
+      fill(*window);
+      if (window->isVisible()) window->reject();
+    });
+    answer.start();
+    Select(list, {0, 2});
+    ChooseInMenu([&] { RightClick(list, 2); }, Qt::Key_P);
+  };
+  // A campaign of a year to come, so that it is out of its schedule today.
+  const int next = QDate::currentDate().year() + 1;
+  schedule([&](ScheduleWindow& w) {
+    w.AlwaysBox()->setChecked(false);
+    w.FromBox()->setChecked(true);
+    w.FromDate()->setDate(QDate(next, 7, 1));
+    w.AcceptButton()->click();
+  });
+  ASSERT_NE(fake.player.Schedules.Find("/l/a.mp3"), nullptr);
+  ASSERT_NE(fake.player.Schedules.Find("/l/c.mp3"), nullptr);
+  EXPECT_EQ(fake.player.Schedules.Find("/l/b.mp3"), nullptr);
+  EXPECT_EQ(fake.player.Schedules.Find("/l/a.mp3")->From, (CalendarDate{next, 7, 1}));
+  QAbstractItemModel& model = *list.model();
+  EXPECT_TRUE(model.data(model.index(2, 1), Qt::FontRole).value<QFont>().italic());
+  EXPECT_FALSE(model.data(model.index(1, 1), Qt::FontRole).value<QFont>().italic());
+  // The rows' files are not there: both reasons, one a line.
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole).toString(),
+            QStringLiteral("No se encuentra el archivo\nFuera de programación: desde el 01/07/%1").arg(next));
+
+  // Refused, then cancelled: the schedule stays.
+  const SpotSchedules before = fake.player.Schedules;
+  schedule([&](ScheduleWindow& w) {
+    EXPECT_EQ(w.Shown().From, (CalendarDate{next, 7, 1}));  // the row's schedule, shown
+    for (int day = 0; day < 7; ++day) w.DayBox(day)->setChecked(false);
+    w.AcceptButton()->click();
+  });
+  EXPECT_EQ(errors.texts.size(), 1u);
+  EXPECT_TRUE(fake.player.Schedules == before);
 }
 
 }  // namespace
