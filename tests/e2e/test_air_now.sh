@@ -47,30 +47,7 @@ audio_env_stop_recording
 cp -f "$recording" "$E2E_ARTIFACTS/heard.wav"
 
 # The runs of each pitch heard: "NAME START END", in seconds of the recording.
-runs=$(python3 - "$recording" <<'PY'
-import struct, sys, wave
-pitches = {"a": 440, "b": 520, "c": 620, "d": 740, "s": 880}
-with wave.open(sys.argv[1], "rb") as w:
-    rate, channels = w.getframerate(), w.getnchannels()
-    samples = struct.unpack("<%dh" % (w.getnframes() * channels), w.readframes(w.getnframes()))[::channels]
-window = rate // 20
-labels = []
-for start in range(0, len(samples) - window, window):
-    part = samples[start:start + window]
-    if sum(s * s for s in part) / window < 300 ** 2:
-        labels.append(None)
-        continue
-    hz = sum(1 for x, y in zip(part, part[1:]) if (x < 0) != (y < 0)) / 2 * rate / window
-    name = min(pitches, key=lambda k: abs(pitches[k] - hz))
-    labels.append(name if abs(pitches[name] - hz) < pitches[name] * 0.04 else None)
-run_start, current = 0, None
-for i, label in enumerate(labels + [None]):
-    if label != current:
-        if current is not None and i - run_start >= 4:
-            print(current, run_start * 0.05, i * 0.05)
-        current, run_start = label, i
-PY
-) || e2e_fail "the recording could not be analysed"
+runs=$(python3 "$E2E_LIB_DIR/heard_order.py" --runs "$recording" a=440 b=520 c=620 d=740 s=880) || e2e_fail "the recording could not be analysed"
 e2e_log "heard: $(tr '\n' ';' <<<"$runs")"
 order=$(awk '{print $1}' <<<"$runs" | tr '\n' ' ')
 # The list goes round after the track: "a" again, maybe.
