@@ -12,7 +12,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
-for target in int_conversion tag_reader state_files; do
+for target in int_conversion tag_reader state_files schedule_file; do
   corpus="$work/$target"
   mkdir -p "$corpus"
   cp "$here/tests/fuzz/corpus/$target/"* "$corpus/"

@@ -4,10 +4,12 @@
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "library/core/schedule_file.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -24,6 +26,11 @@ class SaveJob : public SaveInFlight {
         after_(std::move(after)) {}
 
   void SetLevels(const LevelSettings& levels) { levels_ = levels; }
+  void SetSchedules(const SpotSchedules& schedules) {
+    schedules_.emplace().Assign(schedules.Entries(), schedules.KeptLines());
+  }
+  // Only programacion.csv: the lists and the settings are left as they are.
+  void SchedulesOnly() { stateFiles_ = false; }
 
   bool Ended() const override { return done_; }
   SaveOutcome Outcome() const override { return outcome_; }
@@ -33,8 +40,9 @@ class SaveJob : public SaveInFlight {
     if (const auto* before = dynamic_cast<const SaveJob*>(after_.get())) before->WaitEnded();
     after_.reset();
     try {
-      SaveState(directory_, settings_, tracks_, announcements_, loaded_);
+      if (stateFiles_) SaveState(directory_, settings_, tracks_, announcements_, loaded_);
       if (levels_) SaveLevelSettings(directory_, *levels_);
+      if (schedules_) SaveScheduleFile(directory_, *schedules_);
     } catch (const std::exception& e) {
       outcome_.kind = SaveOutcome::Kind::Failed;
       outcome_.text = e.what();
@@ -56,6 +64,8 @@ class SaveJob : public SaveInFlight {
   PlayList announcements_;
   LoadReport loaded_;
   std::optional<LevelSettings> levels_;
+  std::optional<SpotSchedules> schedules_;
+  bool stateFiles_ = true;
   std::shared_ptr<const SaveInFlight> after_;
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
@@ -74,10 +84,12 @@ std::string SaveNoAnswerText(const std::string& directory) {
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
-                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after) {
+                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after,
+                                const SpotSchedules* schedules) {
   if (after && after->Ended()) after.reset();
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
   if (levels) job->SetLevels(*levels);
+  if (schedules) job->SetSchedules(*schedules);
   try {
     std::thread([job] { job->Run(); }).detach();
   } catch (const std::exception&) {
@@ -98,4 +110,28 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
   if (!job->Ended()) loop.exec();
   if (!job->Ended()) return {SaveOutcome::Kind::NoAnswer, SaveNoAnswerText(directory), job};
   return job->Outcome();
+}
+
+std::shared_ptr<const SaveInFlight> SaveSchedulesInTheBackground(const std::string& directory,
+                                                                 const SpotSchedules& schedules,
+                                                                 std::shared_ptr<const SaveInFlight> after) {
+  if (after && after->Ended()) after.reset();
+  auto job =
+      std::make_shared<SaveJob>(directory, ScheduleSettings{}, PlayList{}, PlayList{}, LoadReport{}, after);
+  job->SchedulesOnly();
+  job->SetSchedules(schedules);
+  try {
+    std::thread([job] {
+      job->Run();
+      // Nobody waits for this one: a failure is said where a session's
+      // errors go, and the close's save tries again and says it.
+      const SaveOutcome outcome = job->Outcome();
+      if (outcome.kind == SaveOutcome::Kind::Failed)
+        std::fprintf(stderr, "tandemia: %s\n", outcome.text.c_str());
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread to be had: the close's save writes it.
+    return after;
+  }
+  return job;
 }

@@ -12,6 +12,7 @@
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
+#include "lists/core/spot_schedules.h"
 
 class SaveInFlight;
 
@@ -42,9 +43,19 @@ std::string SaveNoAnswerText(const std::string& directory);
 // event loop runs meanwhile. A save that has not ended goes on by itself and
 // may still end later. A save given `after` (an earlier one still in flight)
 // writes only once that one has ended, so that two saves never write one
-// folder's files at once, and its bound counts the wait.
+// folder's files at once, and its bound counts the wait. `schedules`, when
+// given, is written last (programacion.csv, library/core/schedule_file.h).
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels = nullptr,
-                                std::shared_ptr<const SaveInFlight> after = nullptr);
+                                std::shared_ptr<const SaveInFlight> after = nullptr,
+                                const SpotSchedules* schedules = nullptr);
+
+// Saves a copy of `schedules` alone (programacion.csv) in the same way, once
+// `after` has ended, and returns at once with the save in flight, for the
+// next save to wait for. A failure is said on stderr; the close's save
+// writes the file again.
+std::shared_ptr<const SaveInFlight> SaveSchedulesInTheBackground(const std::string& directory,
+                                                                 const SpotSchedules& schedules,
+                                                                 std::shared_ptr<const SaveInFlight> after);

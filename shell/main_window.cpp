@@ -121,6 +121,12 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       [this](std::uint32_t n) { return player_.Random(n); }, tandemia::build::InterruptTicks);
   events_ = std::make_unique<PlayEventRelay>(player_.Log, *trackModel_, *announcementModel_);
   scheduler_->SetLogSink(events_.get());
+  // The schedules are read at each announcement's turn; a change is saved at once.
+  scheduler_->SetSpotSchedules(&player_.Schedules, LocalTimeNow);
+  player_.Schedules.SetChangeListener([this] {
+    if (player_.Lifecycle.Loaded() && !savesNothing_ && !player_.Lifecycle.Closing())
+      inFlight_ = player_.SchedulesFile.SaveChange(player_.StartDirectory, inFlight_);
+  });
   // Each start at its file's levelling gain, read from what was measured.
   scheduler_->SetGainSource([this](bool announcement, const std::string& path) {
     return player_.Levelling ? player_.Levelling->Gain(announcement, path, player_.Levels) : 1.0;
@@ -164,7 +170,10 @@ void MainWindow::OpenSchedule(const std::vector<int>& rows) {
   scheduleRows_->Refresh();
 }
 
-MainWindow::~MainWindow() { player_.Engine().SetEventHandler(nullptr); }
+MainWindow::~MainWindow() {
+  player_.Engine().SetEventHandler(nullptr);
+  player_.Schedules.SetChangeListener(nullptr);
+}
 
 void MainWindow::SetUpRun() {
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -480,6 +489,9 @@ void MainWindow::FinishLoad(bool loaded) {
     }
   }
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
+  player_.SchedulesFile.Load(player_.StartDirectory);
+  // The spots out of their schedule as loaded, and the time of the next change.
+  scheduleRows_->Refresh();
   if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
@@ -493,7 +505,7 @@ void MainWindow::FinishLoad(bool loaded) {
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
   SaveOutcome saved =
       SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                          player_.Loaded, bound, &player_.Levels, inFlight_);
+                          player_.Loaded, bound, &player_.Levels, inFlight_, player_.SchedulesFile.ToSave());
   inFlight_ = saved.still;
   return saved;
 }

@@ -18,6 +18,7 @@
 #include "playback/core/media_engine.h"
 #include "playback/core/play_log.h"
 #include "shell/run_lifecycle.h"
+#include "shell/schedule_store.h"
 
 class Player {
  public:
@@ -55,9 +56,11 @@ class Player {
   // announcements' lift: volumen.ini, loaded and saved with the state files,
   // written by the settings window, read at every start.
   LevelSettings Levels;
-  // The announcements' schedules, by path: read at start-up with the lists,
-  // written by the scheduling window, read by the programme and the rows.
+  // The announcements' schedules by path: the programme reads them, the
+  // scheduling window writes them (each change is saved at once), and
+  // SchedulesFile reads and writes programacion.csv.
   SpotSchedules Schedules;
+  ScheduleStore SchedulesFile{Schedules};
   // What measures the lists' files and gives each start its gain; none (every
   // file plays as it is) unless the program's entry makes it. Made after the
   // lists and gone before them.

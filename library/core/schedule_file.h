@@ -22,7 +22,9 @@
 #include "lists/core/spot_schedules.h"
 
 inline constexpr const char* ScheduleFileName = "programacion.csv";
-inline constexpr const char* ScheduleFileHeader = "archivo;desde;hasta;d\xC3\xAD" "as;horas";
+inline constexpr const char* ScheduleFileHeader =
+    "archivo;desde;hasta;d\xC3\xAD"
+    "as;horas";
 
 // The path of a row as the file's path field holds it, the one place where
 // the two meet: the field's text, its CSV quoting already taken off.

@@ -2,23 +2,11 @@
 
 namespace {
 
-// The weekdays' names (Windows-1252), Monday first, and their plurals.
-constexpr const char* DayNames[] = {"lunes",
-                                    "martes",
-                                    "mi\xE9rcoles",
-                                    "jueves",
-                                    "viernes",
-                                    "s\xE1"
-                                    "bado",
-                                    "domingo"};
-constexpr const char* DayPlurals[] = {"lunes",
-                                      "martes",
-                                      "mi\xE9rcoles",
-                                      "jueves",
-                                      "viernes",
-                                      "s\xE1"
-                                      "bados",
-                                      "domingos"};
+// The weekdays' names (Windows-1252, "\341" is "á"), Monday first, and their plurals.
+constexpr const char* DayNames[] = {"lunes",   "martes",    "mi\xE9rcoles", "jueves",
+                                    "viernes", "s\341bado", "domingo"};
+constexpr const char* DayPlurals[] = {"lunes",   "martes",     "mi\xE9rcoles", "jueves",
+                                      "viernes", "s\341bados", "domingos"};
 
 // "a", "a y b", "a, b y c".
 std::string JoinWithY(const std::vector<std::string>& parts) {

@@ -431,11 +431,11 @@ void Scheduler::OnFailed(const EngineEvent& event) {
       RecordAnnouncement(PlayEventResult::OpenFailed, failed.path, failed.row, text);
       if (!failed.withoutSettings) {
         // Every announcement of the list failed in a row: a break of bad files ends too.
-        if (failures_.AnnouncementFailed(announcements_.RowCount())) EndBreak();
+        if (failures_.AnnouncementFailed(AnnouncementsAiring())) EndBreak();
       } else {
         // Passed over, not counted: the next one in turn is tried at the next
         // tick, unless every announcement has failed in a row.
-        breakOver_ = failures_.AnnouncementFailed(announcements_.RowCount());
+        breakOver_ = failures_.AnnouncementFailed(AnnouncementsAiring());
       }
       AdvanceAnnouncement();
       break;

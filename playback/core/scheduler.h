@@ -312,6 +312,9 @@ class Scheduler : public RemovalListener {
   // spot is within its schedule now; none when no row is (or the list is
   // empty). Without schedules, `from` itself.
   std::optional<std::uint16_t> AiringFrom(std::uint16_t from) const;
+  // How many rows of the announcement list are within their schedule now:
+  // a break ends once that many have failed in a row.
+  std::size_t AnnouncementsAiring() const;
   // Each shown row that still names a row of its list with a non-empty
   // Caption is retired: its Caption becomes PlayedMarker and the row number
   // becomes NoRow. A shown row with an empty Caption keeps both.

@@ -13,3 +13,13 @@ std::optional<std::uint16_t> Scheduler::AiringFrom(std::uint16_t from) const {
   }
   return std::nullopt;
 }
+
+std::size_t Scheduler::AnnouncementsAiring() const {
+  const std::size_t count = announcements_.RowCount();
+  if (schedules_ == nullptr || schedules_->Entries().empty() || !clock_) return count;
+  const LocalTime now = clock_();
+  std::size_t airing = 0;
+  for (std::size_t row = 0; row < count; ++row)
+    airing += schedules_->Within(announcements_.Row(row).SubItems[0], now);
+  return airing;
+}

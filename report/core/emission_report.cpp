@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
+#include "library/core/schedule_file.h"
 #include "playback/core/csv_field.h"
+#include "playback/core/file_check.h"
 #include "playback/core/play_log_file.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
@@ -324,5 +327,20 @@ EmissionReport ReadEmissionReport(const std::string& folder, const ReportMonth& 
                              std::system_category().message(error));
   const std::optional<std::string> next =
       ReadWhole(JoinPath(folder, ReportLogFileName(NextReportMonth(month))), error);
-  return CountEmissions(month, *log, next ? *next : std::string());
+  EmissionReport report = CountEmissions(month, *log, next ? *next : std::string());
+  const ScheduleFileLoad load = LoadScheduleFile(folder);
+  SpotSchedules schedules;
+  schedules.Assign(load.Content.Entries, load.Content.KeptLines);
+  AddSchedules(report, schedules);
+  return report;
+}
+
+void AddSchedules(EmissionReport& report, const SpotSchedules& schedules) {
+  std::map<std::string, std::string> words;  // by the path as the log writes it
+  for (const SpotSchedules::Entry& entry : schedules.Entries())
+    words.emplace(ShownPath(entry.Path), Windows1252ToUtf8(DescribeSchedule(entry.Schedule)));
+  for (AnnouncementEmissions& a : report.announcements) {
+    const auto it = words.find(a.path);
+    a.schedule = it == words.end() ? ScheduleAlways : it->second;
+  }
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/core/spot_schedules.h"
+
 struct ReportMonth {
   int year = 0;
   int month = 0;  // 1..12
@@ -35,6 +37,9 @@ ReportMonth NextReportMonth(const ReportMonth& month);
 std::string ReportLogFileName(const ReportMonth& month);
 
 // One announcement's plays in the month. Texts are UTF-8, as in the log.
+// The schedule of a spot that has none: it may air at any time.
+inline constexpr const char* ScheduleAlways = "siempre";
+
 struct AnnouncementEmissions {
   std::string path;
   // Its title where the log gives one, else its file's name without the
@@ -53,6 +58,10 @@ struct AnnouncementEmissions {
   std::vector<std::string> fullPlays;
   // Every start recorded by an older version, in the log's order.
   std::vector<std::string> olderVersionPlays;
+  // When it may air, as programacion.csv says now, in the words of its
+  // row's tooltip ("del 01/07/2027 al 31/08/2027, de lunes a viernes, ...");
+  // ScheduleAlways when it has no schedule.
+  std::string schedule = ScheduleAlways;
 };
 
 struct EmissionReport {
@@ -76,8 +85,13 @@ std::string AnnouncementName(const std::string& path, const std::string& title);
 EmissionReport CountEmissions(const ReportMonth& month, const std::string& monthLog,
                               const std::string& nextMonthLog = {});
 
+// Gives each announcement of `report` its schedule in `schedules`, found by
+// its path as the log writes it.
+void AddSchedules(EmissionReport& report, const SpotSchedules& schedules);
+
 // Reads the month's log (and the next month's, when there is one) from
-// `folder` and counts it. Throws std::runtime_error with the text for the
+// `folder` and counts it, each spot with its schedule from the folder's
+// programacion.csv (none when there is no such file). Throws std::runtime_error with the text for the
 // user: "No se puede leer el registro de emisiones: " and the path and the
 // system's words.
 EmissionReport ReadEmissionReport(const std::string& folder, const ReportMonth& month);

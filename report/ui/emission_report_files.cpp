@@ -115,7 +115,9 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
           QStringLiteral(
               "<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td>%4"
               "<td align=\"right\">%5</td><td>%6</td><td>%7</td></tr>")
-              .arg(Html(a.name), count(a.inFull), count(a.interrupted),
+              .arg(Html(a.name) + QStringLiteral("<br/><small>Programación: ") + Html(a.schedule) +
+                       QStringLiteral("</small>"),
+                   count(a.inFull), count(a.interrupted),
                    older ? QStringLiteral("<td align=\"right\">%1</td>").arg(a.byOlderVersion) : QString(),
                    count(a.failed), Unbroken(a.first), Unbroken(a.last));
     html += QStringLiteral("</table>");
@@ -133,8 +135,8 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
     html += QStringLiteral("<p><small>Líneas del registro que no se han podido leer: %1.</small></p>")
                 .arg(static_cast<qulonglong>(r.unreadLines));
   for (const AnnouncementEmissions& a : r.announcements) {
-    html += QStringLiteral("<h3>%1</h3><p>Archivo: %2<br/>Emisiones completas: %3</p>")
-                .arg(Html(a.name), Html(a.path), QString::number(a.inFull));
+    html += QStringLiteral("<h3>%1</h3><p>Archivo: %2<br/>Programación: %3<br/>Emisiones completas: %4</p>")
+                .arg(Html(a.name), Html(a.path), Html(a.schedule), QString::number(a.inFull));
     html += PlaysTable(a.fullPlays);
     if (a.byOlderVersion == 0) continue;
     html += QStringLiteral("<p>Registradas sin final por una versión anterior: %1</p>").arg(a.byOlderVersion);
@@ -150,7 +152,7 @@ QByteArray EmissionReportCsv(const EmissionReport& report) {
       "locuci\xC3\xB3n;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera "
       "hora;"
       "\xC3\xBAltima fecha;\xC3\xBAltima hora;emisiones completas;" +
-      CsvField(OlderVersionColumn) + ";" + CsvField(OlderVersionPlaysColumn) + "\r\n";
+      CsvField(OlderVersionColumn) + ";" + CsvField(OlderVersionPlaysColumn) + ";programaci\xC3\xB3n\r\n";
   const auto joined = [](const std::vector<std::string>& plays) {
     std::string text;
     for (const std::string& when : plays) text += (text.empty() ? "" : ", ") + when;
@@ -161,7 +163,8 @@ QByteArray EmissionReportCsv(const EmissionReport& report) {
            std::to_string(a.interrupted) + ";" + std::to_string(a.withoutEnd) + ";" +
            std::to_string(a.failed) + ";" + DateOf(a.first) + ";" + TimeOf(a.first) + ";" + DateOf(a.last) +
            ";" + TimeOf(a.last) + ";" + CsvField(joined(a.fullPlays)) + ";" +
-           std::to_string(a.byOlderVersion) + ";" + CsvField(joined(a.olderVersionPlays)) + "\r\n";
+           std::to_string(a.byOlderVersion) + ";" + CsvField(joined(a.olderVersionPlays)) + ";" +
+           CsvField(a.schedule) + "\r\n";
   }
   if (report.HasOlderVersionPlays()) csv += CsvField(OlderVersionLegend) + "\r\n";
   return QByteArray::fromStdString(csv);

@@ -345,6 +345,18 @@ e2e_run_program() {
   e2e_log "started the player (pid $E2E_PID) in $E2E_RUN${*:+ with $*}"
 }
 
+# e2e_run_program_at "AAAA-MM-DD HH:MM:SS" [ARGS...]: e2e_run_program with the
+# player's wall clock set to that local time (in the zone TZ, UTC unless the
+# test sets it) by libfaketime, from which it runs on; the monotonic clock,
+# which the timers and the sound use, stays the machine's own.
+e2e_run_program_at() {
+  local when=$1 lib
+  shift
+  lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+  [ -n "$lib" ] || e2e_fail "libfaketime is missing (Debian package libfaketime)"
+  LD_PRELOAD=$lib FAKETIME="@$when" FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=${TZ:-UTC} e2e_run_program "$@"
+}
+
 # e2e_run_other FOLDER LOG-NAME [ARGS...]: starts one more copy of the player
 # in FOLDER, as e2e_run_program does. Sets E2E_OTHER_PID; the clean-up ends it.
 E2E_OTHER_PIDS=()

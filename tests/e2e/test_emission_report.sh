@@ -34,6 +34,10 @@ write_month() {  # FILE NEXT-FILE
   } >"$2"
 }
 write_month "$E2E_RUN/registro-2025-03.csv" "$E2E_RUN/registro-2025-04.csv"
+# The summer offer's campaign, beside its counts in the certificate.
+printf '\xef\xbb\xbfarchivo;desde;hasta;d\xc3\xadas;horas\r\n/l/Oferta de verano.mp3;01/03/2025;31/03/2025;LMXJV;10:00-13:00\r\n' \
+  >"$E2E_RUN/programacion.csv"
+campaign='del 01/03/2025 al 31/03/2025, de lunes a viernes, 10:00-13:00'
 
 # The command line, with --salida into another folder.
 mkdir -p "$E2E_TMP/salida"
@@ -52,14 +56,16 @@ expect_text 'Mes: marzo de 2025'
 expect_text '^ ?horario 1 0 0 01/03/2025 01/03/2025'
 expect_text '^ ?Oferta de verano 2 2 1 01/03/2025 31/03/2025'
 expect_text 'Archivo: /l/Oferta de verano.mp3'
+expect_text "Programación: $campaign"
+expect_text 'Programación: siempre'
 expect_text 'Emisiones completas: 2'
 expect_text '01/03/2025 09:03:00 31/03/2025 23:59:50'
 
 csv=$(tr -d '\r' <"$E2E_TMP/salida/marzo.csv" | tail -c +4)
-csv_header="locución;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera hora;última fecha;última hora;emisiones completas;registradas sin final por una versión anterior;emisiones registradas por una versión anterior"
+csv_header="locución;archivo;completas;interrumpidas;sin final registrado;fallidas;primera fecha;primera hora;última fecha;última hora;emisiones completas;registradas sin final por una versión anterior;emisiones registradas por una versión anterior;programación"
 expected_csv="$csv_header
-horario;/l/horario.wav;1;0;0;0;01/03/2025;09:03:30;01/03/2025;09:03:30;01/03/2025 09:03:30;0;
-Oferta de verano;/l/Oferta de verano.mp3;2;2;1;1;01/03/2025;09:03:00;31/03/2025;23:59:50;01/03/2025 09:03:00, 31/03/2025 23:59:50;0;"
+horario;/l/horario.wav;1;0;0;0;01/03/2025;09:03:30;01/03/2025;09:03:30;01/03/2025 09:03:30;0;;siempre
+Oferta de verano;/l/Oferta de verano.mp3;2;2;1;1;01/03/2025;09:03:00;31/03/2025;23:59:50;01/03/2025 09:03:00, 31/03/2025 23:59:50;0;;$campaign"
 [ "$csv" = "$expected_csv" ] || e2e_fail "the CSV is
 $csv"
 grep -q 'versión anterior' "$E2E_TMP/marzo.txt" && e2e_fail "a month without older lines speaks of an older version"
@@ -88,14 +94,14 @@ legend="Registradas sin final por una versión anterior: emisiones anotadas por 
 cp -f "$E2E_TMP/salida/febrero.pdf" "$E2E_TMP/salida/febrero.csv" "$E2E_ARTIFACTS/"
 csv=$(tr -d '\r' <"$E2E_TMP/salida/febrero.csv" | tail -c +4)
 expected_csv="$csv_header
-50%2 menos;/l/50%2 menos.wav;1;0;0;0;12/02/2025;09:00:00;12/02/2025;09:00:00;12/02/2025 09:00:00;0;
-a880;/l/a880.wav;2;0;0;0;03/02/2025;09:00:00;11/02/2025;09:00:00;10/02/2025 09:00:00, 11/02/2025 09:00:00;3;03/02/2025 09:00:00, 04/02/2025 09:00:00, 05/02/2025 09:00:00
+50%2 menos;/l/50%2 menos.wav;1;0;0;0;12/02/2025;09:00:00;12/02/2025;09:00:00;12/02/2025 09:00:00;0;;siempre
+a880;/l/a880.wav;2;0;0;0;03/02/2025;09:00:00;11/02/2025;09:00:00;10/02/2025 09:00:00, 11/02/2025 09:00:00;3;03/02/2025 09:00:00, 04/02/2025 09:00:00, 05/02/2025 09:00:00;siempre
 \"$legend\""
 [ "$csv" = "$expected_csv" ] || e2e_fail "the upgrade month's CSV is
 $csv"
 text=$(pdftotext -layout "$E2E_TMP/salida/febrero.pdf" - | tr -s ' ' | tr '\n' ' ')
 for want in ' a880 2 0 3 0 03/02/2025 11/02/2025' ' 50%2 menos 1 0 0 0 12/02/2025 12/02/2025' \
-  'Archivo: /l/50%2 menos.wav Emisiones completas: 1' 'Registradas sin final por una versión anterior: 3' \
+  'Archivo: /l/50%2 menos.wav Programación: siempre Emisiones completas: 1' 'Registradas sin final por una versión anterior: 3' \
   '03/02/2025 09:00:00 04/02/2025 09:00:00 05/02/2025 09:00:00' "${legend:0:60}"; do
   grep -qF -- "$want" <<<"$text" || e2e_fail "the upgrade month's PDF has no '$want': $text"
 done

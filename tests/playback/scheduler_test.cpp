@@ -163,7 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Every spot out of its schedule: the break is one of an empty list.
         Programme{"AllSpotsOutOfScheduleAreABreakOfAnEmptyList", 3, 2, 2, 1,
                   {"t0", "t1", "-", "t2", "t0", "-", "t1"}, {}, false,
-                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}}),
+                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}},
+        // The only spot within its schedule fails: the break ends at once,
+        // as one of a list whose every announcement failed.
+        Programme{"TheOnlySpotWithinItsScheduleFailingEndsTheBreak", 2, 3, 1, 2,
+                  {"t0", "!a1", "t1", "-", "t0", "-", "t1"}, {"a1"}, false,
+                  {{0, rig_schedules::EndedYesterday()}, {2, rig_schedules::TuesdaysOnly()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -114,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, rig_schedules::FromTen()}}, 5},
         Programme{"AllSpotsOutOfScheduleAreABreakOfAnEmptyList", 1, 20000, {}, 2, 1,
                   {"t0", "-", "-", "cut", "t0@3000", "-", "-", "cut", "t0@6000"},
-                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}}),
+                  {{0, rig_schedules::EndedYesterday()}, {1, rig_schedules::TuesdaysOnly()}}},
+        Programme{"TheOnlySpotWithinItsScheduleFailingEndsTheBreak", 1, 20000, {"a1"}, 3, 2,
+                  {"t0", "-", "-", "cut", "!a1", "t0@3000", "-", "-", "cut", "-", "t0@6000"},
+                  {{0, rig_schedules::EndedYesterday()}, {2, rig_schedules::TuesdaysOnly()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

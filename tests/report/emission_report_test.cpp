@@ -266,4 +266,31 @@ TEST(EmissionReport, ReadsTheFolderAndSaysWhyNot) {
   std::filesystem::remove_all(folder);
 }
 
+// Each spot is given its schedule from the folder's programacion.csv, found
+// by its path as the log writes it (a name in Windows-1252 is written in
+// UTF-8 there); a spot without one always runs.
+TEST(EmissionReport, EachSpotHasItsScheduleFromTheFolder) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("emission_report_schedules_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string log = Bom + Header +
+                          "02/03/2025;10:00:00;locución;/l/canción.wav;;;emitido;;\r\n"
+                          "02/03/2025;10:00:20;locución;/l/canción.wav;;;fin;20;completo\r\n"
+                          "02/03/2025;10:01:00;locución;/l/oferta.wav;;;emitido;;\r\n"
+                          "02/03/2025;10:01:20;locución;/l/oferta.wav;;;fin;20;completo\r\n";
+  std::ofstream(folder / "registro-2025-03.csv", std::ios::binary) << log;
+  std::ofstream(folder / "programacion.csv", std::ios::binary)
+      << Bom
+      << "archivo;desde;hasta;d\xC3\xAD"
+         "as;horas\r\n"
+      << "/l/canci\xF3n.wav;01/03/2025;31/03/2025;LMXJV;10:00-13:00,17:00-20:00\r\n";
+  const EmissionReport report = ReadEmissionReport(folder.string(), ReportMonth{2025, 3});
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(report.announcements.size(), 2u);
+  EXPECT_EQ(report.announcements[0].path, "/l/canción.wav");
+  EXPECT_EQ(report.announcements[0].schedule,
+            "del 01/03/2025 al 31/03/2025, de lunes a viernes, 10:00-13:00 y 17:00-20:00");
+  EXPECT_EQ(report.announcements[1].schedule, "siempre");
+}
+
 }  // namespace

@@ -120,7 +120,8 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
   std::getline(csv, header);
   std::getline(csv, row);
   EXPECT_EQ(row,
-            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 10:33:40;0;\r");
+            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 "
+            "10:33:40;0;;siempre\r");
 }
 
 TEST(EmissionReportMenuTest, TheErrorBoxSaysWhyNot) {
