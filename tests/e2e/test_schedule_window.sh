@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # "Programar…" from the announcement list's keys: Shift+F10 on the selected
 # row, then P. The window is filled in by the keyboard alone (a summer
-# campaign, weekdays, a morning range), Enter takes it, and the row, out of
-# its schedule today, is drawn in italics; Escape in the window changes
+# campaign, weekdays, a morning range), "Aceptar" takes it, programacion.csv
+# holds it, and the row, out of its schedule today, is drawn in italics; Escape in the window changes
 # nothing. The screenshots of the window and of the list with the row's
 # tooltip are kept with the artefacts (docs/ holds a pair of them).
 set -uo pipefail
@@ -54,6 +54,10 @@ shot=$(e2e_screenshot programacion "$window")
 e2e_log "the window: $shot"
 xdotool key Tab Tab Return   # past "Quitar" to "Aceptar"
 e2e_wait_gone "Programación de la locución" 5 || e2e_fail "Aceptar did not take the schedule"
+# Saved at once, as the row's path.
+want="$media/oferta-verano.wav;01/07/$year;31/08/$year;LMXJV;10:00-13:00"
+saved() { tr -d '\r' <"$E2E_RUN/programacion.csv" 2>/dev/null | grep -qxF "$want"; }
+e2e_poll 50 saved || e2e_fail "programacion.csv does not hold '$want': $(cat "$E2E_RUN/programacion.csv" 2>&1)"
 
 # The row's tooltip says when it runs (the other row selected, so that the
 # italics show on the list's own colours).
