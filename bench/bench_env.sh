@@ -16,39 +16,14 @@ BENCH_SOURCE_DIR=$(cd "$BENCH_DIR/.." && pwd)
 BENCH_XVFB_PID=
 BENCH_AUDIO=0
 BENCH_PIDS=()
-# The places of the windows' controls, by name (e2e_at main.SpeedButton4).
-source "$BENCH_SOURCE_DIR/tests/e2e/layout.sh"
-
-bench_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
+# The end-to-end tests' helpers: the log line (e2e_log), bounded polls
+# (e2e_poll), whether a process lives (_e2e_alive, _e2e_dead), its end
+# (_e2e_end: SIGTERM, SIGKILL after 5 s), and the places of the windows'
+# controls, by name (e2e_at main.SpeedButton4).
+source "$BENCH_SOURCE_DIR/tests/e2e/lib.sh"
 
 # bench_result NAME VALUE BASELINE GOAL VERDICT NOTE: one line of the table.
 bench_result() { printf 'RESULT|%s|%s|%s|%s|%s|%s\n' "$@"; }
-
-bench_poll() {  # TENTHS COMMAND...
-  local tenths=$1 i
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
-_bench_alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
-_bench_dead() { ! _bench_alive "$1"; }
-
-# bench_end PID: SIGTERM, SIGKILL after 5 s.
-bench_end() {
-  local pid=$1
-  if _bench_alive "$pid"; then
-    kill -TERM "$pid" 2>/dev/null || true
-    if ! bench_poll 50 _bench_dead "$pid"; then
-      kill -KILL "$pid" 2>/dev/null || true
-      bench_poll 20 _bench_dead "$pid" || true
-    fi
-  fi
-  wait "$pid" 2>/dev/null || true
-}
 
 bench_init() {
   BENCH_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tandemia-bench.XXXXXX") || exit 1
@@ -59,13 +34,13 @@ bench_init() {
 
 _bench_cleanup() {
   local pid
-  for pid in "${BENCH_PIDS[@]}"; do bench_end "$pid"; done
+  for pid in "${BENCH_PIDS[@]}"; do _e2e_end "$pid"; done
   if [ "$BENCH_AUDIO" = 1 ]; then audio_env_stop; fi
-  [ -n "$BENCH_XVFB_PID" ] && bench_end "$BENCH_XVFB_PID"
+  [ -n "$BENCH_XVFB_PID" ] && _e2e_end "$BENCH_XVFB_PID"
   case "${BENCH_TMP:-}" in */tandemia-bench.*) rm -rf "$BENCH_TMP" ;; esac
 }
 
-_bench_display_up() { _bench_alive "$BENCH_XVFB_PID" && xdpyinfo >/dev/null 2>&1; }
+_bench_display_up() { _e2e_alive "$BENCH_XVFB_PID" && xdpyinfo >/dev/null 2>&1; }
 
 bench_start_x() {
   local n
@@ -74,8 +49,8 @@ bench_start_x() {
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$BENCH_TMP/xvfb.log" 2>&1 &
     BENCH_XVFB_PID=$!
     export DISPLAY=":$n"
-    bench_poll 100 _bench_display_up && return 0
-    bench_end "$BENCH_XVFB_PID"
+    e2e_poll 100 _bench_display_up && return 0
+    _e2e_end "$BENCH_XVFB_PID"
     BENCH_XVFB_PID=
   done
   echo "bench: no Xvfb display could be started" >&2
@@ -150,13 +125,13 @@ bench_start_probe() {
   BENCH_PIDS+=("$probe_pid")
   exec 3>"$BENCH_TMP/probe.in"
   sleep 0.3
-  _bench_alive "$probe_pid" || {
+  _e2e_alive "$probe_pid" || {
     bench_result "$figure" "failed" "-" "$goal" "MISS" "$(cat "$out/probe.err")"
     exit 1
   }
   QT_QPA_PLATFORM=xcb "$bare" --title Referencia </dev/null >/dev/null 2>"$out/bare.err.log" &
   BENCH_PIDS+=("$!")
-  bench_poll 100 found_more Referencia 0 || {
+  e2e_poll 100 found_more Referencia 0 || {
     bench_result "$figure" "failed" "-" "$goal" "MISS" "the bare window was not found"
     exit 1
   }

@@ -91,7 +91,7 @@ play() {
   player=$!
   BENCH_PIDS+=("$player")
   player_dir=$dir
-  bench_poll 150 found_more "${title// /_}" "$before" || {
+  e2e_poll 150 found_more "${title// /_}" "$before" || {
     echo "bench: the main window of case $name was not found" >&2
     return 1
   }
@@ -99,14 +99,14 @@ play() {
 # finish CASE: revives the share (every read waiting is answered) and ends the player.
 finish() {
   ctl revive >/dev/null
-  bench_end "$player"
+  _e2e_end "$player"
   cp -f "$player_dir"/run/registro-*.csv "$out/$1.log.csv" 2>/dev/null
   player=
 }
 mark() { echo "mark $1" >&3; }
 end_segment() {
   echo end >&3
-  bench_poll 20 segment_printed "$1" || true
+  e2e_poll 20 segment_printed "$1" || true
 }
 segment_printed() { [ "$(grep -c "^segment $1 " "$out/probe.txt")" -ge 2 ]; }
 threads() { ls "/proc/$player/task" 2>/dev/null | wc -l; }
@@ -169,7 +169,7 @@ fi
 if play dies "$share/dies.mp3" "$media/one.wav" "$media/one.mp3"; then
   sleep 1
   mark dies
-  if bench_poll 100 playing; then
+  if e2e_poll 100 playing; then
     sleep 2
     ctl die >/dev/null
     sleep 15
@@ -195,15 +195,15 @@ logged_at_least() { [ "$(logged "$1")" -ge "$2" ]; }
 if play fifty "$media/six.wav" "${hung[@]}" "$media/one.wav" "$media/one.mp3"; then
   sleep 1
   mark fifty
-  bench_poll 100 logged_at_least six.wav 1
+  e2e_poll 100 logged_at_least six.wav 1
   sleep 1
   t0=$(threads) f0=$(descriptors)
-  bench_poll 1200 logged_at_least one.wav 1
+  e2e_poll 1200 logged_at_least one.wav 1
   t1=$(threads) f1=$(descriptors) parked=$(ctl status) passed=$(logged 'hung[0-9]*.mp3')
   end_segment fifty
   report fifty "50 files in a row whose reads never answer" "after a 6 s .wav; $passed of them passed over; $parked requests waiting at the end"
   ctl revive >/dev/null
-  bench_poll 200 logged_at_least six.wav 2
+  e2e_poll 200 logged_at_least six.wav 2
   sleep 1
   t2=$(threads) f2=$(descriptors)
   finish fifty

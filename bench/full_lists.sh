@@ -41,12 +41,12 @@ start() {
   bench_run_in "$dir" "$tandemia" </dev/null >"$out/$1.out.log" 2>"$out/$1.err.log" &
   player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 found_more "${title// /_}" "$before" || echo "bench: the main window of $1 was not found" >&2
+  e2e_poll 150 found_more "${title// /_}" "$before" || echo "bench: the main window of $1 was not found" >&2
   sleep 6
   echo end >&3
   sleep 2
   bench_rss_kb "$player"
-  bench_end "$player"
+  _e2e_end "$player"
 }
 # A first start of each fills the private home's caches (GStreamer's registry).
 start warm-up 0 >/dev/null

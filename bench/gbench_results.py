@@ -17,6 +17,8 @@ FIGURES = [
     ("BM_SaveStateBothLists", "SaveState of both lists", 100, "synced temporaries and renames"),
     ("BM_ClearMarkers", "ClearMarkers on 65,535 rows", 5, "every row marked before"),
     ("BM_RemoveSelectedRows", "RemoveSelectedRows, 60,000 of 65,535 selected", 50, "selection spread over the list"),
+    ("BM_ScheduleTurnOverAFullList", "An announcement's turn, 65,535 spots with a schedule, none within it", 50,
+     "each row's schedule asked on the GUI thread"),
     ("BM_CargarTemasFullFolder", "\"Cargar temas\" on a folder of 65,535 files", 1000,
      "listing, select all, append, both lists painted"),
 ]

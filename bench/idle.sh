@@ -43,16 +43,16 @@ bdir=$(bench_home bare)
 bench_run_in "$bdir" "$bare" --title Referencia </dev/null >"$bdir/out.log" 2>"$bdir/err.log" &
 reference=$!
 BENCH_PIDS+=("$reference")
-bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; exit 1; }
-bench_poll 100 bare_up || { echo "bench: the bare window did not appear" >&2; exit 1; }
+e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; exit 1; }
+e2e_poll 100 bare_up || { echo "bench: the bare window did not appear" >&2; exit 1; }
 sleep 10  # start-up, the about window (7 s) and its hiding
 p0=$(switches "$player" "$player") b0=$(switches "$reference" "$reference")
 all_switches "$player" >"$BENCH_TMP/before.txt"
 sleep "$seconds"
 p1=$(switches "$player" "$player") b1=$(switches "$reference" "$reference")
 all_switches "$player" >"$BENCH_TMP/after.txt"
-bench_end "$player"
-bench_end "$reference"
+_e2e_end "$player"
+_e2e_end "$reference"
 read -r pr br < <(awk -v a="$p0" -v b="$p1" -v c="$b0" -v d="$b1" -v s="$seconds" \
   'BEGIN { printf "%.2f %.2f\n", (b - a) / s, (d - c) / s }')
 # The other threads that woke, most first.

@@ -56,7 +56,7 @@ parec -d "$AUDIO_ENV_SINK.monitor" --raw --format=s16le --rate=44100 --channels=
   2>"$BENCH_TMP/parec-live.log" | "$py" "$BENCH_DIR/onset.py" -40 300 >"$BENCH_TMP/onset.log" &
 reader=$!
 BENCH_PIDS+=("$reader")
-bench_poll 50 reader_ready || { echo "bench: the live reader of the monitor did not start" >&2; exit 1; }
+e2e_poll 50 reader_ready || { echo "bench: the live reader of the monitor did not start" >&2; exit 1; }
 now() { date +%s.%N; }
 ms_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) * 1000 }'; }
 
@@ -69,7 +69,7 @@ printf '\r\n%s\r\n' "$media/spot.wav" >"$dir/run/lista_2.dat"
 bench_run_in "$dir" "$tandemia" </dev/null >"$dir/out.log" 2>"$dir/err.log" &
 player=$!
 BENCH_PIDS+=("$player")
-bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; exit 1; }
+e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; exit 1; }
 sleep 7.5  # the about window hides after 7 s
 wid=$(main_window)
 audio_env_record "$BENCH_TMP/player.wav" || exit 1
@@ -77,7 +77,7 @@ player_starts=()
 for ((round = 0; round < starts; round++)); do
   t=$(now)
   xdotool mousemove --window "$wid" $(e2e_at main.SpeedButton4) click 1
-  if bench_poll 50 has_sound_after "$t"; then
+  if e2e_poll 50 has_sound_after "$t"; then
     player_starts+=("$(ms_between "$t" "$(sound_after "$t")")")
   else
     echo "bench: no sound within 5 s of REPRODUCIR (start $round)" >&2
@@ -96,7 +96,7 @@ for ((round = 0; round < starts; round++)); do
   sleep 1.5
 done
 audio_env_stop_recording
-bench_end "$player"
+_e2e_end "$player"
 
 # --- the floor ---
 floor_starts=()
@@ -105,9 +105,9 @@ for ((round = 0; round < starts; round++)); do
   timeout 20 "$floor" "$media/t0.mp3" </dev/null >/dev/null 2>"$BENCH_TMP/floor-start.log" &
   fpid=$!
   BENCH_PIDS+=("$fpid")
-  bench_poll 50 has_sound_after "$t" && floor_starts+=("$(ms_between "$t" "$(sound_after "$t")")")
+  e2e_poll 50 has_sound_after "$t" && floor_starts+=("$(ms_between "$t" "$(sound_after "$t")")")
   sleep 1
-  bench_end "$fpid"
+  _e2e_end "$fpid"
   sleep 1
 done
 rows=()

@@ -69,7 +69,7 @@ run() {
   bench_run_in "$dir" "$tandemia" --reproducir </dev/null >"$out/$name.out.log" 2>"$out/$name.err.log" &
   player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 found_more "${title// /_}" "$before" || {
+  e2e_poll 150 found_more "${title// /_}" "$before" || {
     echo "bench: the main window of run $name was not found" >&2
     return 1
   }
@@ -78,7 +78,7 @@ run() {
   echo end >&3
   audio_env_stop_recording
   done_in_window=$(measured)
-  bench_poll 20 segment_printed "$name" || true
+  e2e_poll 20 segment_printed "$name" || true
   "$py" "$BENCH_DIR/gaps.py" "$BENCH_TMP/$name.wav" -40 1000 --pitches 440,880 >"$out/$name.gaps" || return 1
 }
 segment_printed() { [ "$(grep -c "^segment $1 " "$out/probe.txt")" -ge 2 ]; }
@@ -86,8 +86,8 @@ freeze_of() { grep "^segment $1 $2 " "$out/probe.txt" | tail -n 1 | awk '{ print
 gaps_of() { awk '$1 == "gaps" { print $2, $3, $4 }' "$out/$1.gaps"; }
 
 run measuring || exit 1
-bench_log "measured in the first ${window}s: ${done_in_window:-0} of $((files + 2))"
-if bench_poll 6000 measured_all; then
+e2e_log "measured in the first ${window}s: ${done_in_window:-0} of $((files + 2))"
+if e2e_poll 6000 measured_all; then
   # The cache is written as the queue runs dry: its time is the last file's.
   took=$(awk -v s="$started" -v e="$(date -r "$dir/run/niveles.dat" +%s.%N)" 'BEGIN { printf "%.0f", e - s }')
 else
@@ -95,11 +95,11 @@ else
 fi
 cp "$dir/run/niveles.dat" "$BENCH_TMP/niveles.dat" 2>/dev/null
 threads=$(ls "/proc/$player/task" 2>/dev/null | wc -l)
-bench_end "$player"
+_e2e_end "$player"
 within=${done_in_window:-0}
 measured_all || cp /dev/null "$BENCH_TMP/niveles.dat"
 run cached "$BENCH_TMP/niveles.dat" || exit 1
-bench_end "$player"
+_e2e_end "$player"
 
 read -r fmax fmed fanswers <<<"$(freeze_of measuring "${title// /_}")"
 read -r bmax _ _ <<<"$(freeze_of measuring Referencia)"

@@ -1,5 +1,6 @@
 // The core's work on full lists (65,535 rows each): loading and saving the
-// state files, clearing the markers and taking 60,000 selected rows out.
+// state files, clearing the markers, taking 60,000 selected rows out, and
+// an announcement's turn over a list whose every spot has a schedule.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include "library/core/state_files.h"
 #include "lists/core/markers.h"
 #include "lists/core/play_list.h"
+#include "lists/core/spot_schedules.h"
 #include "playback/core/media_engine.h"
 #include "playback/core/scheduler.h"
 
@@ -148,6 +150,30 @@ void BM_RemoveSelectedRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveSelectedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One announcement's turn over a full list in which every spot has a
+// schedule and none is within it: the programme asks each row's schedule
+// before it finds that no spot airs.
+void BM_ScheduleTurnOverAFullList(benchmark::State& state) {
+  const PlayList announcements = FullList("Locuciones");
+  SpotSchedules schedules;
+  AnnouncementSchedule ended;
+  ended.To = CalendarDate{2027, 7, 4};
+  std::vector<SpotSchedules::Entry> entries;
+  for (const ListEntry& row : announcements.Rows()) entries.push_back({row.SubItems[0], ended});
+  schedules.Assign(std::move(entries), {});
+  const LocalTime now{{2027, 7, 5}, 0, 10 * 60, 0};
+  for (auto _ : state) {
+    std::size_t airing = 0;
+    for (const ListEntry& row : announcements.Rows()) airing += schedules.Within(row.SubItems[0], now);
+    if (airing != 0) {
+      state.SkipWithError("a spot out of its schedule was within it");
+      break;
+    }
+    benchmark::DoNotOptimize(airing);
+  }
+}
+BENCHMARK(BM_ScheduleTurnOverAFullList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

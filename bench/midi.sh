@@ -52,16 +52,16 @@ rss_playing() {
   bench_run_in "$dir" "$tandemia" </dev/null >"$dir/out.log" 2>"$dir/err.log" &
   player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
+  e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
   sleep 7.5  # the about window lies over the main window for 7 s
   xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
-  bench_poll 50 inputs_at_least 1 || { echo "bench: $2 did not start playing" >&2; bench_end "$player"; return 1; }
+  e2e_poll 50 inputs_at_least 1 || { echo "bench: $2 did not start playing" >&2; _e2e_end "$player"; return 1; }
   for ((i = 0; i < 10; i++)); do
     sleep 0.5
     rss=$(bench_rss_kb "$player")
     [ "${rss:-0}" -gt "$most" ] && most=$rss
   done
-  bench_end "$player"
+  _e2e_end "$player"
   echo "$most"
 }
 mid_rss=$(rss_playing mid "$media/long.mid")
@@ -70,14 +70,14 @@ gst-play-1.0 --no-interactive "$media/long.mid" </dev/null >"$BENCH_TMP/gst-play
 gstplay=$!
 BENCH_PIDS+=("$gstplay")
 gst_rss=0
-if bench_poll 100 inputs_at_least 1; then
+if e2e_poll 100 inputs_at_least 1; then
   for ((i = 0; i < 10; i++)); do
     sleep 0.5
     rss=$(bench_rss_kb "$gstplay")
     [ "${rss:-0}" -gt "$gst_rss" ] && gst_rss=$rss
   done
 fi
-bench_end "$gstplay"
+_e2e_end "$gstplay"
 default_font=$(readlink -f /usr/share/sounds/sf2/default-GM.sf2 2>/dev/null || echo none)
 if [ -n "$mid_rss" ]; then
   read -r mid_mb mp3_mb gst_mb < <(awk -v a="$mid_rss" -v b="${mp3_rss:-0}" -v c="$gst_rss" \

@@ -47,7 +47,7 @@ run() {
   fi
   player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
+  e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
   # The player's own environment, as it was given.
   local seen
   seen=$(tr '\0' '\n' <"/proc/$player/environ" 2>/dev/null | sed -n 's/^OMP_NUM_THREADS=//p')
@@ -66,7 +66,7 @@ run() {
     sleep 0.1
   done
   cp -f "$(log)" "$BENCH_TMP/$name-registro.csv" 2>/dev/null
-  bench_end "$player"
+  _e2e_end "$player"
   echo "${first:-?} ${last:-?} $most $n ${seen:-none}"
 }
 

@@ -30,7 +30,7 @@ start_player() {
   bench_run_in "$1" "$tandemia" </dev/null >"$1/out.log" 2>"$1/err.log" &
   player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
+  e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
 }
 
 # --- CPU over SECONDS of play ---
@@ -42,7 +42,7 @@ start_player "$dir" || exit 1
 sleep 7.5
 wid=$(main_window)
 xdotool mousemove --window "$wid" $(e2e_at main.SpeedButton4) click 1
-if ! bench_poll 50 inputs_at_least 1; then
+if ! e2e_poll 50 inputs_at_least 1; then
   bench_result "CPU while playing an .mp3" "none" "none" "difference <= 2 % of one core" "MISS" \
     "the player did not start playing after REPRODUCIR: $(tail -n 2 "$dir/err.log" | tr '\n' ' ')"
   exit 0
@@ -50,15 +50,15 @@ fi
 gst-play-1.0 --no-interactive "$media/track.mp3" </dev/null >"$BENCH_TMP/gst-play.log" 2>&1 &
 gstplay=$!
 BENCH_PIDS+=("$gstplay")
-bench_poll 50 inputs_at_least 2 || { echo "bench: gst-play-1.0 did not start playing:" >&2; cat "$BENCH_TMP/gst-play.log" >&2; pactl list short sink-inputs >&2; exit 1; }
+e2e_poll 50 inputs_at_least 2 || { echo "bench: gst-play-1.0 did not start playing:" >&2; cat "$BENCH_TMP/gst-play.log" >&2; pactl list short sink-inputs >&2; exit 1; }
 sleep 1
 p0=$(bench_cpu_ticks "$player") g0=$(bench_cpu_ticks "$gstplay")
 sleep "$seconds"
 p1=$(bench_cpu_ticks "$player") g1=$(bench_cpu_ticks "$gstplay")
 playing=$(sink_inputs)
 rss_playing=$(bench_rss_kb "$player") rss_gstplay=$(bench_rss_kb "$gstplay")
-bench_end "$gstplay"
-bench_end "$player"
+_e2e_end "$gstplay"
+_e2e_end "$player"
 read -r pc gc diff < <(awk -v p=$((p1 - p0)) -v g=$((g1 - g0)) -v hz="$hz" -v s="$seconds" \
   'BEGIN { pc = p / hz / s * 100; gc = g / hz / s * 100; printf "%.2f %.2f %.2f\n", pc, gc, pc - gc }')
 note="difference $diff points over $seconds s"
@@ -80,11 +80,11 @@ start_player "$full" || exit 1
 sleep 7.5
 rss_idle=$(bench_rss_kb "$player")
 xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
-bench_poll 50 inputs_at_least 1 || echo "bench: the player with full lists did not start playing" >&2
+e2e_poll 50 inputs_at_least 1 || echo "bench: the player with full lists did not start playing" >&2
 sleep 3
 rss_full=$(bench_rss_kb "$player")
 full_playing=$(sink_inputs)
-bench_end "$player"
+_e2e_end "$player"
 # The save at SIGTERM wrote the lists back: they were loaded whole.
 rows=$(($(wc -l <"$full/run/lista_1.dat") / 2))
 read -r mf mi me mg < <(awk -v f="$rss_full" -v i="$rss_idle" -v e="$rss_playing" -v g="$rss_gstplay" \

@@ -62,14 +62,14 @@ first_sound() {
 restarts=()
 hangs=()
 for ((i = 0; i < count; i++)); do
-  audio_env_restart 3 || { bench_log "the server did not start again"; break; }
+  audio_env_restart 3 || { e2e_log "the server did not start again"; break; }
   restarts+=("$(first_sound)")
   server=$(cat "$AUDIO_ENV_DIR/server.pid")
   kill -STOP "$server"
   sleep 8
   kill -CONT "$server"
   hangs+=("$(first_sound)")
-  bench_log "round $((i + 1)): restart ${restarts[-1]} s, hang ${hangs[-1]} s"
+  e2e_log "round $((i + 1)): restart ${restarts[-1]} s, hang ${hangs[-1]} s"
 done
 
 report() {

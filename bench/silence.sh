@@ -147,7 +147,7 @@ measure() {
   bench_run_in "$dir" "$tandemia" </dev/null >"$dir/out.log" 2>"$dir/err.log" &
   local player=$!
   BENCH_PIDS+=("$player")
-  bench_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
+  e2e_poll 150 has_window || { echo "bench: the main window did not appear" >&2; return 1; }
   sleep 7.5  # the about window hides after 7 s
   audio_env_record "$BENCH_TMP/$name-player.wav" || return 1
   xdotool mousemove --window "$(main_window)" $(e2e_at main.SpeedButton4) click 1
@@ -155,7 +155,7 @@ measure() {
   # heard are measured.
   sleep "$(awk -v s="$seconds" -v n="$#" 'BEGIN { print s + 2 + n * 0.5 }')"
   audio_env_stop_recording
-  bench_end "$player"
+  _e2e_end "$player"
   audio_env_record "$BENCH_TMP/$name-gst-play.wav" || return 1
   timeout 120 gst-play-1.0 --no-interactive "$@" </dev/null >"$BENCH_TMP/gst-play.log" 2>&1
   sleep 0.5

@@ -36,7 +36,7 @@ for ((i = 0; i < runs; i++)); do
   [ -n "$p" ] && player+=("$p")
   [ -n "$b" ] && baseline+=("$b")
   [ -n "$l" ] && label+=("$l")
-  bench_log "start-up run $((i + 1)): player ${p:-none} ms, bare ${b:-none} ms, with a label ${l:-none} ms"
+  e2e_log "start-up run $((i + 1)): player ${p:-none} ms, bare ${b:-none} ms, with a label ${l:-none} ms"
 done
 if [ ${#player[@]} -eq 0 ] || [ ${#baseline[@]} -eq 0 ]; then
   bench_result "Start-up to main window mapped" "none" "none" "ratio <= 1.5" "MISS" \

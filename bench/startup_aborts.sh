@@ -55,11 +55,11 @@ for ((i = 0; i < runs; i += jobs)); do
     r=$(cat "$BENCH_TMP/result.$j")
     case $r in
       mapped) mapped=$((mapped + 1)) ;;
-      killed) killed=$((killed + 1)); bench_log "launch $j: killed by a signal ($(grep -m 1 -v '^map_wait' "$keep/$j/output.log"))" ;;
-      *) failed=$((failed + 1)); bench_log "launch $j: $(tail -n 1 "$keep/$j/output.log")" ;;
+      killed) killed=$((killed + 1)); e2e_log "launch $j: killed by a signal ($(grep -m 1 -v '^map_wait' "$keep/$j/output.log"))" ;;
+      *) failed=$((failed + 1)); e2e_log "launch $j: $(tail -n 1 "$keep/$j/output.log")" ;;
     esac
   done
-  if (((i / jobs + 1) % 50 == 0)); then bench_log "$((i + jobs)) launches: $killed killed, $failed failed"; fi
+  if (((i / jobs + 1) % 50 == 0)); then e2e_log "$((i + jobs)) launches: $killed killed, $failed failed"; fi
 done
 seconds=$(($(date +%s) - started))
 echo "launches: $runs, mapped: $mapped, killed by a signal: $killed, other failures: $failed, $seconds s"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing (without building ./build), builds the core's tests
-# (test_text, test_lists, test_display, test_playback, test_library,
+# (test_text, test_system, test_lists, test_display, test_playback, test_library,
 # test_levelling, test_report, test_shell_core) and the GStreamer device's
 # (test_device) with clang and ThreadSanitizer into ./build-tsan and runs them
 # there. GLib and GStreamer are not built with it: what it sees inside them is
@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh" --tests --no-build >/dev/null
 build="$here/build-tsan"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDEMIA_SANITIZE=thread >/dev/null
-targets=(test_text test_lists test_display test_playback test_library test_levelling test_report test_shell_core test_device)
+targets=(test_text test_system test_lists test_display test_playback test_library test_levelling test_report test_shell_core test_device)
 if grep -q '^FUSE3_FOUND:INTERNAL=1' "$build/CMakeCache.txt"; then targets+=(hang_fs); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 # halt_on_error=0: every race of a test is told, and the test still fails

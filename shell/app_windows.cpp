@@ -7,20 +7,29 @@
 #include "shell/player.h"
 #include "shell/settings_window.h"
 
-AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher) {
+AppWindows::AppWindows(Player& player, ErrorReporter& errors, UrlLauncher& launcher)
+    : player_(player),
+      errors_(errors),
+      launcher_(launcher) {
   main_ = std::make_unique<MainWindow>(player, errors, launcher);
-  trackBrowser_ = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, player.Tracks, errors);
-  settings_ = new SettingsWindow(player.Settings, main_.get(), &player.Levels);
+  main_->SetWindowsMaker([this] { MakeTheOthers(); });
+}
+
+void AppWindows::MakeTheOthers() {
+  if (OthersMade()) return;
+  main_->SetWindowsMaker(nullptr);
+  trackBrowser_ = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, player_.Tracks, errors_);
+  settings_ = new SettingsWindow(player_.Settings, main_.get(), &player_.Levels);
   QObject::connect(main_.get(), &MainWindow::SettingsLoaded, settings_, &SettingsWindow::ShowSettings);
-  QObject::connect(settings_, &SettingsWindow::LevellingToggled, main_.get(), [&player](bool on) {
-    if (player.Levelling) player.Levelling->SetMeasuring(on);
+  QObject::connect(settings_, &SettingsWindow::LevellingToggled, main_.get(), [this](bool on) {
+    if (player_.Levelling) player_.Levelling->SetMeasuring(on);
   });
   // The one-time load needs no window made after these three.
-  player.Lifecycle.WindowsMade();
-  about_ = new AboutWindow(launcher, main_.get());
-  information_ = new InformationWindow(launcher, main_.get());
+  player_.Lifecycle.WindowsMade();
+  about_ = new AboutWindow(launcher_, main_.get());
+  information_ = new InformationWindow(launcher_, main_.get());
   announcementBrowser_ =
-      std::make_unique<LibraryBrowser>(BrowserKind::Announcements, player.Announcements, errors);
+      std::make_unique<LibraryBrowser>(BrowserKind::Announcements, player_.Announcements, errors_);
   main_->SetWindows(trackBrowser_.get(), settings_, information_, announcementBrowser_.get());
 }
 

@@ -91,6 +91,8 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
   if (levels) job->SetLevels(*levels);
   if (schedules) job->SetSchedules(*schedules);
   try {
+    // Not a BoundedCall: the window waits for it in an event loop within `bound`, and it follows the save in
+    // flight.
     std::thread([job] { job->Run(); }).detach();
   } catch (const std::exception&) {
     // No thread to be had: the save is made here, unless the one before is

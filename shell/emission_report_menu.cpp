@@ -73,6 +73,7 @@ void EmissionReportMenu::MakeReport(const ReportMonth& month) {
   const std::string folder = folder_();
   QPointer<EmissionReportMenu> self(this);
   try {
+    // Not a BoundedCall: nobody waits for it (the answer is posted to the window whenever it comes).
     std::thread([self, folder, month] {
       std::string pdf, failure;
       try {

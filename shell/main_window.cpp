@@ -195,6 +195,13 @@ void MainWindow::SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWid
   announcementBrowser_ = announcementBrowser;
 }
 
+void MainWindow::MakeWindowsNow() {
+  if (!makeWindows_) return;
+  const std::function<void()> make = std::move(makeWindows_);
+  makeWindows_ = nullptr;
+  make();
+}
+
 void MainWindow::Report(const std::exception& error) { errors_.Report(error.what()); }
 
 // The banner drag ----------------------------------------------------------
@@ -286,18 +293,22 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::OnAddTracksClicked() {
+  MakeWindowsNow();
   if (trackBrowser_) ShowAndRaise(trackBrowser_, FirstPlace::OverOwner, this);
 }
 
 void MainWindow::OnSettingsClicked() {
+  MakeWindowsNow();
   if (settingsWindow_) ShowAndRaise(settingsWindow_, FirstPlace::OverOwnerWithFrame, this);
 }
 
 void MainWindow::OnAddAnnouncementsClicked() {
+  MakeWindowsNow();
   if (announcementBrowser_) ShowAndRaise(announcementBrowser_, FirstPlace::OverOwner, this);
 }
 
 void MainWindow::OnInformationClicked() {
+  MakeWindowsNow();
   if (informationWindow_) ShowAndRaise(informationWindow_, FirstPlace::Desktop, this);
 }
 
@@ -423,6 +434,7 @@ void MainWindow::RunTick(const std::function<void()>& tick) {
 }
 
 void MainWindow::OnStripTick() {
+  MakeWindowsNow();
   if (player_.Lifecycle.TakeLoad()) {
     const bool loaded = LoadConfigAndTrackList();
     // A long track list: the announcements are read a moment later, after

@@ -46,6 +46,10 @@ class MainWindow : public QWidget {
   // The windows its buttons show; made after the main window.
   void SetWindows(QWidget* trackBrowser, QWidget* settingsWindow, QWidget* informationWindow,
                   QWidget* announcementBrowser);
+  // What makes those windows, run once when they are first needed unless
+  // they were made before: at the strip's tick (the one-time load waits for
+  // them) or when a button that shows one of them is pressed.
+  void SetWindowsMaker(std::function<void()> make) { makeWindows_ = std::move(make); }
   // What ends the program once the main window has closed; QCoreApplication::quit
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
@@ -153,6 +157,8 @@ class MainWindow : public QWidget {
 
  private:
   void SetUpRun();
+  // Runs the windows' maker, once.
+  void MakeWindowsNow();
   void BuildControls();
   // --reproducir's press, once the kept measurements are read or at the bound.
   void PlayWhenLevelsKnown();
@@ -228,6 +234,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<PlayEventRelay> events_;
   QPointer<QWidget> trackBrowser_, settingsWindow_, informationWindow_, announcementBrowser_;
   std::function<void()> quit_;
+  std::function<void()> makeWindows_;
   std::vector<QPointer<QWidget>> minimised_;
   bool playWhenLoaded_ = false;
   bool pressOwed_ = false;  // --reproducir's press waits for the kept measurements

@@ -6,11 +6,15 @@
 // waits a bounded moment for its answer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // Asks the copy listening at `socketPath` to show its window; true once it
 // has answered that it did. Waits at most about `waitMilliseconds`, also when
@@ -38,8 +42,14 @@ class RunningCopyListener : public QObject {
   bool Listening() const;
 
  private:
+  class Caller;
   void OnNewConnection();
+  void OnReadable(Caller* caller);
 
-  QLocalServer* server_ = nullptr;
+  int fd_ = -1;
+  std::string path_;
+  ino_t made_ = 0;  // the socket this copy made at path_
+  QSocketNotifier* notifier_ = nullptr;
+  std::vector<std::unique_ptr<Caller>> callers_;
   std::function<void()> show_;
 };

@@ -32,6 +32,7 @@ void StartWarmUp() {
   // (setlocale) meanwhile, which must not happen while another thread reads
   // it: fontconfig reads its files in the C locale of this thread alone.
   if (!fonts.thread.joinable()) {
+    // Not a BoundedCall: it reads the system's font configuration, never a user's file, and is joined.
     fonts.thread = std::thread([] {
       const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
       if (c) uselocale(c);

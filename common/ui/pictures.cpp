@@ -124,6 +124,7 @@ void StartDecodingPictures() {
   WarmUp& state = State();
   if (state.pictures.joinable() || !state.decodings.empty()) return;
   for (const char* path : PicturePaths) state.decodings.push_back(LookUp(path));
+  // Not a BoundedCall: it reads the program's own resources, never a user's file, and is joined.
   state.pictures = std::thread([&state] {
     for (Decoding& d : state.decodings) Decode(d);
   });

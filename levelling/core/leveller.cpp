@@ -18,9 +18,9 @@
 
 #include "levelling/core/loudness_cache.h"
 #include "library/core/safe_replace.h"
-#include "playback/core/bounded_call.h"
-#include "playback/core/hung_shares.h"
-#include "playback/core/mount_table.h"
+#include "system/core/bounded_call.h"
+#include "system/core/hung_shares.h"
+#include "system/core/mount_table.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -76,7 +76,7 @@ struct Leveller::Shared {
   bool ending = false;
   bool finished = false;
   bool measuring = true;
-  std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<LeftBehind> stuck = std::make_shared<LeftBehind>();
 
   void Ask(std::vector<std::string> paths, bool first) {
     if (paths.empty()) return;
@@ -123,7 +123,7 @@ struct Leveller::Shared {
       std::fprintf(stderr, "%s\n", text.c_str());
   }
 
-  int Stuck() const { return stuck->load() + (options.stuckElsewhere ? options.stuckElsewhere() : 0); }
+  int Stuck() const { return stuck->Count() + (options.stuckElsewhere ? options.stuckElsewhere() : 0); }
 
   static void Run(const std::shared_ptr<Shared>& self);
 };
@@ -136,7 +136,6 @@ class Worker {
   explicit Worker(std::shared_ptr<Leveller::Shared> self)
       : self_(std::move(self)),
         shared_(*self_),
-        looks_(self_->stuck),
         hung_(shared_.options.retryShareEvery) {}
 
   void Loop();
@@ -179,7 +178,6 @@ class Worker {
 
   std::shared_ptr<Leveller::Shared> self_;
   Leveller::Shared& shared_;
-  BoundedCaller looks_;
   HungShares hung_;
   // The records of the cache as read, kept until their file is looked at.
   std::unordered_map<std::string, LoudnessRecord> cached_;
@@ -354,7 +352,8 @@ void Worker::Take(const std::string& path, bool measure) {
     FileStamp stamp;
   };
   auto look = std::make_shared<Look>();
-  const bool answered = looks_.Run(
+  const bool answered = BoundedCall::Run(
+      shared_.stuck,
       [look, path] {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) return;
@@ -415,37 +414,35 @@ void Worker::Take(const std::string& path, bool measure) {
 std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   struct Job {
     std::atomic<std::uint64_t> progress{0};
-    std::atomic<bool> done{false};
-    std::atomic<bool> leftBehind{false};
-    MeterOutcome outcome;  // written before `done`
+    MeterOutcome outcome;  // seen once the call has returned
   };
   auto job = std::make_shared<Job>();
   std::shared_ptr<Leveller::Shared> shared = self_;
-  try {
-    std::thread([job, shared, path] {
-      MeterOutcome outcome;
-      try {
-        outcome = shared->meter(path, job->progress);
-      } catch (const std::exception& e) {
-        outcome.measured.reset();
-        outcome.error = e.what();
-      }
-      job->outcome = std::move(outcome);
-      job->done.store(true, std::memory_order_release);
-      if (job->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
-      std::lock_guard lock(shared->mutex);
-      shared->wake.notify_all();
-    }).detach();
-  } catch (...) {
-    return MeterOutcome{std::nullopt, "no hay hilos disponibles"};
-  }
+  // Its deadline moves with its progress: it is given up below when that stops.
+  BoundedCall call(
+      shared_.stuck, BoundedCall::NoDeadline,
+      [job, shared, path] {
+        MeterOutcome outcome;
+        try {
+          outcome = shared->meter(path, job->progress);
+        } catch (const std::exception& e) {
+          outcome.measured.reset();
+          outcome.error = e.what();
+        }
+        job->outcome = std::move(outcome);
+      },
+      [shared] {
+        std::lock_guard lock(shared->mutex);
+        shared->wake.notify_all();
+      });
+  if (!call.Started()) return MeterOutcome{std::nullopt, "no hay hilos disponibles"};
   std::uint64_t seen = 0;
   auto lastMove = Clock::now();
   std::unique_lock lock(shared_.mutex);
   for (;;) {
     shared_.wake.wait_for(lock, std::chrono::milliseconds(100),
-                          [&] { return shared_.ending || job->done.load(std::memory_order_acquire); });
-    if (job->done.load(std::memory_order_acquire)) return std::move(job->outcome);
+                          [&] { return shared_.ending || call.Returned(); });
+    if (call.Returned()) return std::move(job->outcome);
     const auto now = Clock::now();
     const std::uint64_t progress = job->progress.load();
     if (progress != seen) {
@@ -458,10 +455,7 @@ std::optional<MeterOutcome> Worker::Measure(const std::string& path) {
   // and counted as stuck until it comes back.
   const bool ending = shared_.ending;
   lock.unlock();
-  bool expected = false;
-  if (job->leftBehind.compare_exchange_strong(expected, true)) shared_.stuck->fetch_add(1);
-  if (job->done.load(std::memory_order_acquire) && job->leftBehind.exchange(false))
-    shared_.stuck->fetch_sub(1);
+  call.GiveUp();
   if (!ending) hung_.MarkHung(FileSystem(path), Clock::now());
   return std::nullopt;
 }
@@ -554,6 +548,7 @@ Leveller::Leveller(PlayList& tracks, PlayList& announcements, std::string cacheF
   if (shared_->options.stuck) shared_->stuck = shared_->options.stuck;
   shared_->measuring = shared_->options.measuring;
   std::shared_ptr<Shared> shared = shared_;
+  // Not a BoundedCall: the worker itself, which lives as long as the leveller; its reads are bounded inside.
   std::thread([shared] { Shared::Run(shared); }).detach();
   tracksWatch_ = std::make_unique<ListWatch>(tracks, shared_);
   announcementsWatch_ = std::make_unique<ListWatch>(announcements, shared_);
@@ -649,4 +644,4 @@ bool Leveller::WaitUntilIdle(std::chrono::milliseconds bound) {
   });
 }
 
-int Leveller::StuckThreads() const { return shared_->stuck->load(); }
+int Leveller::StuckThreads() const { return shared_->stuck->Count(); }

@@ -11,7 +11,7 @@
 // nothing again.
 //
 // Nothing of it waits on a file on the caller's thread. On the worker, the
-// look at a file's size and time is bounded (BoundedCaller), and a
+// look at a file's size and time is bounded (BoundedCall), and a
 // measurement that makes no progress for StallAfter (its share stopped
 // answering) is left to its thread: in both cases the file's file system is
 // marked as not answering (HungShares), its files are left for later, and
@@ -34,6 +34,7 @@
 #include "levelling/core/level_gain.h"
 #include "library/core/level_settings_file.h"
 #include "lists/core/play_list.h"
+#include "system/core/bounded_call.h"
 
 // What a measurement of one file gave.
 struct MeterOutcome {
@@ -59,7 +60,7 @@ class Leveller {
     std::function<int()> stuckElsewhere;
     // Where the leveller counts its own stuck threads, for others to see;
     // one of its own when null.
-    std::shared_ptr<std::atomic<int>> stuck;
+    std::shared_ptr<LeftBehind> stuck;
     // The mount points; the process's mount table when empty.
     std::function<std::vector<std::string>()> mountPoints;
     // Where a file that could not be measured is noted; stderr when empty.

@@ -34,6 +34,7 @@ void LowPoolCleanup(GstTaskPool*) {}
 
 gpointer LowPoolPush(GstTaskPool*, GstTaskPoolFunction function, gpointer data, GError** error) {
   try {
+    // Not a BoundedCall: a streaming thread made at GStreamer's ask, which it joins.
     return new std::thread([function, data] {
       ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
       function(data);

@@ -6,7 +6,7 @@
 
 #include "library/core/safe_replace.h"
 #include "library/core/state_files.h"
-#include "playback/core/csv_field.h"
+#include "text/core/csv_field.h"
 #include "text/core/file_path.h"
 
 namespace {

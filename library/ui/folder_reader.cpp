@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "playback/core/mount_table.h"
+#include "system/core/mount_table.h"
 
 struct FolderReader::Mailbox {
   std::mutex mutex;
@@ -49,6 +49,8 @@ FolderReader::~FolderReader() {
 void FolderReader::Start(const std::shared_ptr<Mailbox>& mailbox, std::function<Delivery()> work,
                          Delivery failed) {
   try {
+    // Not a BoundedCall: nothing waits for it (the answer is posted whenever it comes) and a folder keeps one
+    // reader.
     std::thread([mailbox, work = std::move(work)] { mailbox->Post(work()); }).detach();
   } catch (const std::system_error&) {
     mailbox->Post(std::move(failed));  // no thread to be had: answered at once

@@ -62,7 +62,7 @@ class FolderReader : public QObject {
   // opened. Returns the number of the read whose answer will carry it.
   std::uint64_t ReadFolder(const QByteArray& directory, const std::vector<QByteArray>& suffixes);
 
-  // Starts reading the mount points (playback/core/mount_table.h).
+  // Starts reading the mount points (system/core/mount_table.h).
   void ReadMounts();
 
  private:

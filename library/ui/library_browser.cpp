@@ -25,7 +25,7 @@
 #include "library/ui/drive_box.h"
 #include "lists/core/list_limit.h"
 #include "lists/core/play_list.h"
-#include "playback/core/mount_table.h"
+#include "system/core/mount_table.h"
 #include "text/core/windows1252.h"
 
 namespace {

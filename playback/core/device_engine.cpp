@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "playback/core/bounded_call.h"
-#include "playback/core/file_check.h"
-#include "playback/core/hung_shares.h"
-#include "playback/core/mount_table.h"
+#include "system/core/bounded_call.h"
+#include "system/core/file_check.h"
+#include "system/core/hung_shares.h"
+#include "system/core/mount_table.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -109,7 +109,7 @@ struct DeviceEngine::Shared {
   std::function<void(const std::string&)> onUnavailable;
 
   std::atomic<std::int32_t> position{0};
-  std::shared_ptr<std::atomic<int>> stuck = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<LeftBehind> stuck = std::make_shared<LeftBehind>();
 
   void Post(EngineEvent event) {
     std::lock_guard lock(handlerMutex);
@@ -117,7 +117,7 @@ struct DeviceEngine::Shared {
   }
 
   int Stuck() const {
-    int count = stuck->load();
+    int count = stuck->Count();
     if (options.stuckInDevices) count += options.stuckInDevices();
     return count;
   }
@@ -130,10 +130,7 @@ namespace {
 // The worker's own state: what it owns and plays.
 class Worker {
  public:
-  explicit Worker(std::shared_ptr<DeviceEngine::Shared> self)
-      : self_(self),
-        shared_(*self),
-        tags_(self->stuck) {}
+  explicit Worker(std::shared_ptr<DeviceEngine::Shared> self) : self_(self), shared_(*self) {}
 
   ~Worker() {
     if (device_) device_->SetEndHandler(nullptr);
@@ -206,9 +203,7 @@ class Worker {
       TagBytes tag{};
       Looked where;
     };
-    std::atomic<bool> done{false};
-    std::atomic<bool> leftBehind{false};  // it missed its deadline and counts as stuck
-    std::atomic<std::size_t> looked{0};   // the files looked at so far
+    std::atomic<std::size_t> looked{0};  // the files looked at so far
     File files[MaxFiles];
   };
   void FinishQueueLook();
@@ -225,11 +220,13 @@ class Worker {
   DeviceEngine::Shared& shared_;
   std::vector<EngineStart> looking_;  // the items the look is for
   std::shared_ptr<QueueLook> look_;
-  Clock::time_point lookBegan_{};
+  // The look's thread: let go of by a stop, a jump or an end, it still counts
+  // as stuck past its deadline until it comes back.
+  BoundedCall lookCall_;
+  Clock::time_point lookDue_{};
   std::unique_ptr<MediaDevice> device_;
   bool tried_ = false;
   std::string unavailable_;
-  BoundedCaller tags_;
   HungShares hung_{shared_.options.retryShareEvery};
 
   bool playing_ = false;
@@ -291,6 +288,7 @@ void Worker::Stop() {
   pendingStart_.reset();
   looking_.clear();
   look_.reset();
+  lookCall_ = BoundedCall();
   item_ = 0;
   shared_.position = 0;
   if (!device_) return;
@@ -321,8 +319,8 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   // share's own files are.
   auto looked = std::make_shared<Looked>();
   looked->tag = tag;
-  const bool resolved =
-      tags_.Run([looked, path = start.path] { looked->Resolve(path); }, now + LookDeadline(fileSystem));
+  const bool resolved = BoundedCall::Run(
+      shared_.stuck, [looked, path = start.path] { looked->Resolve(path); }, now + LookDeadline(fileSystem));
   if (const std::optional<std::string> real = looked->Resolved()) {
     const std::string realSystem = FileSystem(*real);
     if (realSystem != fileSystem && !MayTry(realSystem, Clock::now())) {
@@ -337,8 +335,9 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   bool answered = resolved;
   if (answered && start.readTag) {
     auto reader = shared_.options.readTag;
-    answered = tags_.Run([looked, reader, path = start.path] { looked->tag = reader(path); },
-                         Clock::now() + LookDeadline(fileSystem));
+    answered = BoundedCall::Run(
+        shared_.stuck, [looked, reader, path = start.path] { looked->tag = reader(path); },
+        Clock::now() + LookDeadline(fileSystem));
   }
   if (!answered) {
     hung_.MarkHung(fileSystem, Clock::now());
@@ -352,8 +351,7 @@ void Worker::Start(const EngineStart& start, std::uint64_t command) {
   try {
     device->SetFileName(start.path);
     device->SetGain(start.gain);
-    device->SetOpenWait(shortWaits ? shared_.options.firstLookDeadline
-                                   : std::chrono::milliseconds(MediaOpenWaitMilliseconds));
+    device->SetOpenWait(shortWaits ? shared_.options.firstLookDeadline : shared_.options.openDeadline);
     device->Open();
     hung_.MarkAnswered(fileSystem);
     if (start.seek)
@@ -418,8 +416,9 @@ bool Worker::FileAnswers(const std::string& path, std::chrono::milliseconds dead
   // the file to blame.
   if (shared_.Stuck() >= shared_.options.maxStuck) return device_ && AskOutput(*device_).has_value();
   auto read = std::make_shared<std::atomic<bool>>(false);
-  const bool answered = tags_.Run([path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
-                                  Clock::now() + deadline);
+  const bool answered = BoundedCall::Run(
+      shared_.stuck, [path, read] { read->store(FileReadable(path) && FirstBytesArrive(path)); },
+      Clock::now() + deadline);
   return answered && read->load();
 }
 
@@ -454,6 +453,7 @@ void Worker::Queue(std::vector<EngineStart> wanted) {
   if (!device_ || !playing_) return;
   looking_.clear();
   look_.reset();
+  lookCall_ = BoundedCall();
   // One that has started already (it took over before this came) is not
   // queued again.
   while (!wanted.empty() && HasStarted(wanted.front().item)) wanted.erase(wanted.begin());
@@ -493,49 +493,48 @@ void Worker::Queue(std::vector<EngineStart> wanted) {
   auto decodable = shared_.options.decodable;
   const auto decodeBy = Clock::now() + shared_.options.tagDeadline / 2;
   std::shared_ptr<DeviceEngine::Shared> shared = self_;
-  try {
-    std::thread([look, reader, decodable, decodeBy, shared, wanted] {
-      for (std::size_t i = 0; i < wanted.size(); ++i) {
-        QueueLook::File& file = look->files[i];
-        const std::string& path = wanted[i].path;
-        file.where.Resolve(path);
-        file.playable =
-            FileReadable(path) && FirstBytesArrive(path) && (!decodable || decodable(path, decodeBy));
-        if (file.playable && wanted[i].readTag) file.tag = reader(path);
-        look->looked.store(i + 1, std::memory_order_release);
-        if (!file.playable) break;
-      }
-      look->done.store(true, std::memory_order_release);
-      if (look->leftBehind.exchange(false)) shared->stuck->fetch_sub(1);
-      std::lock_guard lock(shared->mutex);
-      shared->deviceEnded = true;
-      shared->wake.notify_all();
-    }).detach();
-  } catch (...) {
-    return;  // no thread to be had: nothing is queued
-  }
+  const Clock::time_point due = Clock::now() + shared_.options.tagDeadline;
+  BoundedCall call(
+      shared_.stuck, due,
+      [look, reader, decodable, decodeBy, wanted] {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+          QueueLook::File& file = look->files[i];
+          const std::string& path = wanted[i].path;
+          file.where.Resolve(path);
+          file.playable =
+              FileReadable(path) && FirstBytesArrive(path) && (!decodable || decodable(path, decodeBy));
+          if (file.playable && wanted[i].readTag) file.tag = reader(path);
+          look->looked.store(i + 1, std::memory_order_release);
+          if (!file.playable) break;
+        }
+      },
+      [shared] {
+        std::lock_guard lock(shared->mutex);
+        shared->deviceEnded = true;
+        shared->wake.notify_all();
+      });
+  if (!call.Started()) return;  // no thread to be had: nothing is queued
   looking_ = std::move(wanted);
   look_ = std::move(look);
-  lookBegan_ = Clock::now();
+  lookCall_ = std::move(call);
+  lookDue_ = due;
 }
 
 void Worker::FinishQueueLook() {
   if (!look_) return;
-  if (!look_->done.load(std::memory_order_acquire)) {
-    if (Clock::now() - lookBegan_ < shared_.options.tagDeadline) return;
-    // Its read never returned: the share is not answering. The thread is
-    // counted as stuck until it comes back.
-    bool expected = false;
-    if (look_->leftBehind.compare_exchange_strong(expected, true)) shared_.stuck->fetch_add(1);
-    if (look_->done.load(std::memory_order_acquire) && look_->leftBehind.exchange(false))
-      shared_.stuck->fetch_sub(1);  // it came back in between
+  if (!lookCall_.Returned()) {
+    if (Clock::now() < lookDue_) return;
+    // Its read never returned: the share is not answering. The thread counts
+    // as stuck until it comes back.
     const std::size_t at = std::min(look_->looked.load(std::memory_order_acquire), looking_.size() - 1);
     const std::optional<std::string> resolved = look_->files[at].where.Resolved();
     hung_.MarkHung(FileSystem(resolved ? *resolved : looking_[at].path), Clock::now());
     look_.reset();
+    lookCall_ = BoundedCall();
     looking_.clear();
     return;
   }
+  lookCall_ = BoundedCall();
   const std::shared_ptr<QueueLook> look = std::move(look_);
   const std::vector<EngineStart> wanted = std::move(looking_);
   looking_.clear();
@@ -702,6 +701,7 @@ DeviceEngine::DeviceEngine(DeviceFactory factory, Options options) : shared_(std
   shared_->factory = std::move(factory);
   shared_->options = std::move(options);
   std::shared_ptr<Shared> shared = shared_;
+  // Not a BoundedCall: the worker itself, which lives as long as the engine; its reads are bounded inside.
   std::thread([shared] { Shared::Run(shared); }).detach();
 }
 
@@ -765,4 +765,4 @@ void DeviceEngine::Stop() {
 
 std::int32_t DeviceEngine::Position() const { return shared_->position.load(); }
 
-int DeviceEngine::StuckThreads() const { return shared_->stuck->load(); }
+int DeviceEngine::StuckThreads() const { return shared_->stuck->Count(); }

@@ -45,6 +45,8 @@ class DeviceEngine : public MediaEngine {
     // silence. A share that is only slow gets the whole deadlines at its
     // retry.
     std::chrono::milliseconds firstLookDeadline{500};
+    // The open's deadline (the device's preroll included).
+    std::chrono::milliseconds openDeadline{MediaOpenWaitMilliseconds};
     std::chrono::milliseconds stallAfter{5000};
     std::chrono::milliseconds retryShareEvery{std::chrono::seconds(60)};
     // How often the position is looked at while an item plays.

@@ -126,6 +126,8 @@ void PlayLog::Record(const PlayEvent& event) noexcept {
     shared_->waiting.push_back(std::move(line));
     if (!writer_.joinable()) {
       std::shared_ptr<Shared> shared = shared_;
+      // Not a BoundedCall: one writer for the log's queue, told stuck past stuckAfter; it holds one thread
+      // however long.
       writer_ = std::thread([shared] { Shared::Run(shared); });
     }
     shared_->wake.notify_one();

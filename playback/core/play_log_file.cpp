@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "playback/core/csv_field.h"
 #include "playback/core/play_event.h"
+#include "text/core/csv_field.h"
 
 // The first line of a new file, with its line end. The last two columns came
 // later: a file begun before them has the header without them, and its

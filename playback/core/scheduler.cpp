@@ -3,7 +3,17 @@
 #include <utility>
 
 #include "lists/core/markers.h"
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
+
+namespace {
+
+// The row after `row` in list order: back to the first after the last.
+std::uint16_t RowAfter(std::uint16_t row, std::size_t count) {
+  const std::uint32_t next = std::uint32_t{row} + 1;
+  return next < count ? static_cast<std::uint16_t>(next) : 0;
+}
+
+}  // namespace
 
 Scheduler::Scheduler(PlayList& tracks, PlayList& announcements, MediaEngine& engine,
                      const ScheduleSettings& settings, NowPlayingWriter& nowPlaying, RandomSource random,
@@ -160,8 +170,7 @@ std::optional<Scheduler::StartUnderWay> Scheduler::NextStart(const PlaybackState
 }
 
 std::optional<Scheduler::StartUnderWay> Scheduler::StartAfter(const StartUnderWay& next) const {
-  // After a track the next one is drawn at its start (at random, maybe):
-  // only an announcement's successor is known before.
+  if (next.kind == StartKind::Track) return StartAfterTrack(next);
   if (next.kind != StartKind::Announcement) return std::nullopt;
   PlaybackState after = state_;
   // What OnStarted does to the state for an announcement of the break.
@@ -171,8 +180,18 @@ std::optional<Scheduler::StartUnderWay> Scheduler::StartAfter(const StartUnderWa
     after.AnnouncementsInBreak = 0;
     after.TracksSinceBreak = 0;
   }
-  const std::uint32_t row = std::uint32_t{next.row} + 1;
-  after.NextAnnouncement = row < announcements_.RowCount() ? static_cast<std::uint16_t>(row) : 0;
+  after.NextAnnouncement = RowAfter(next.row, announcements_.RowCount());
+  return NextStart(after);
+}
+
+std::optional<Scheduler::StartUnderWay> Scheduler::StartAfterTrack(const StartUnderWay& next) const {
+  PlaybackState after = state_;
+  // What OnStarted does to the state for a track: it is counted (CountTrack),
+  // then the next one is chosen (ChooseNextTrack).
+  const bool breakDue = CountTrackIn(after);
+  // In random order the next track is drawn at this one's start.
+  if (settings_.RandomOrder && !breakDue) return std::nullopt;
+  if (!settings_.RandomOrder) after.NextTrack = RowAfter(next.row, tracks_.RowCount());
   return NextStart(after);
 }
 
@@ -204,8 +223,8 @@ void Scheduler::QueueNext() {
     queued_.item = ++lastItem_;
     queued_.gain = GainOf(queued_.kind, queued_.path);
   }
-  // An announcement may be so short that playback has read it to its end
-  // before its own start is told: the item after it is queued with it.
+  // An item may be so short that playback has read it to its end before its
+  // own start is told: the item after it is queued with it, when it is known.
   const std::optional<StartUnderWay> after = StartAfter(*next);
   if (!after || PathTooLong(after->path)) {
     engine_.Queue(QueueRequest(queued_));
@@ -474,8 +493,7 @@ void Scheduler::ChooseNextTrack() {
   const auto count = static_cast<std::uint32_t>(tracks_.RowCount());
   if (count == 0) return;
   if (!settings_.RandomOrder) {
-    const std::uint32_t next = std::uint32_t{state_.NextTrack} + 1;
-    state_.NextTrack = next < count ? static_cast<std::uint16_t>(next) : 0;
+    state_.NextTrack = RowAfter(state_.NextTrack, count);
     return;
   }
   // Not yet played in this pass or cycle: an empty Caption, and no failure.
@@ -548,14 +566,17 @@ std::optional<std::string> Scheduler::BeginTrackStart() {
 }
 
 void Scheduler::CountTrack() {
-  state_.TracksSinceBreak += 1;
-  if (std::int32_t{state_.TracksSinceBreak} >= TracksBetweenBreaks()) {
-    // The break begins when this track has ended.
-    state_.InBreak = 1;
-    state_.AnnouncementsInBreak = 0;
-    state_.TracksSinceBreak = 0;
-    failures_.BeginBreak();
-  }
+  if (CountTrackIn(state_)) failures_.BeginBreak();
+}
+
+bool Scheduler::CountTrackIn(PlaybackState& state) const {
+  state.TracksSinceBreak += 1;
+  if (std::int32_t{state.TracksSinceBreak} < TracksBetweenBreaks()) return false;
+  // The break begins when this track has ended.
+  state.InBreak = 1;
+  state.AnnouncementsInBreak = 0;
+  state.TracksSinceBreak = 0;
+  return true;
 }
 
 void Scheduler::RetireShownRows() {
@@ -568,8 +589,7 @@ void Scheduler::RetireShownAnnouncementRow() {
 }
 
 void Scheduler::AdvanceAnnouncement() {
-  const std::uint32_t next = std::uint32_t{state_.NextAnnouncement} + 1;
-  state_.NextAnnouncement = next < announcements_.RowCount() ? static_cast<std::uint16_t>(next) : 0;
+  state_.NextAnnouncement = RowAfter(state_.NextAnnouncement, announcements_.RowCount());
 }
 
 void Scheduler::RecordTrack(PlayEventResult result, const std::string& path, std::uint16_t row,

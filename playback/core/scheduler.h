@@ -263,11 +263,15 @@ class Scheduler : public RemovalListener {
   // The same from `state` instead of the scheduler's own.
   std::optional<StartUnderWay> NextStart(const PlaybackState& state) const;
   // The start that would follow `next` (NextStart's) once it has started;
-  // none after a track, whose successor is drawn at its start.
+  // none where it is only known then (a track drawn at random at the start
+  // of the one before).
   std::optional<StartUnderWay> StartAfter(const StartUnderWay& next) const;
+  // StartAfter for a track: the break it leads into, or in list order the
+  // next row.
+  std::optional<StartUnderWay> StartAfterTrack(const StartUnderWay& next) const;
   EngineStart QueueRequest(const StartUnderWay& queued) const;
   // Hands the engine the next start, for it to take over without a gap,
-  // and after an announcement the start after it as well.
+  // and the start after it as well when that one is known.
   void QueueNext();
   // The queued item has taken over: when it is still the start a tick would
   // make, the steps of that start are made and its rules follow at its
@@ -295,6 +299,9 @@ class Scheduler : public RemovalListener {
   std::int32_t SoundingPosition() const;
   // TracksSinceBreak += 1 and, with N read now, the break when it is due.
   void CountTrack();
+  // The same in `state`, without the failures' count of the break; true
+  // when the break is due.
+  bool CountTrackIn(PlaybackState& state) const;
   // The markers of an announcement of row `row` that has started: the
   // duration, the retiring of the shown rows, the shown row. An interrupting
   // break keeps the track's shown row, which still shows the duration of the

@@ -19,13 +19,14 @@
 #include <system_error>
 #include <vector>
 
-#include "playback/core/file_check.h"
 #include "playback/gst/mpeg_audio_length.h"
 #include "playback/gst/openmp_teams.h"
 #include "playback/gst/parse_pipeline.h"
 #include "playback/gst/playbin.h"
 #include "playback/gst/sound_font.h"
 #include "playback/gst/sound_output.h"
+#include "system/core/bounded_call.h"
+#include "system/core/file_check.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -41,10 +42,11 @@ std::int32_t ToMilliseconds(gint64 nanoseconds) {
 // with the bytes after it.
 std::string DisplayName(const std::string& path) { return PathToUtf8(path); }
 
-// Settings of the process that the MIDI synthesiser needs, made before
-// GStreamer first loads it: the device's thread leads OpenMP teams alone
-// (openmp_teams.h; the playbin's streaming threads do so as they start), and
-// the heap's threshold below, once.
+// Settings that the MIDI synthesiser needs, made by every device as it is
+// made, before any file of its brings the synthesiser in: the thread that
+// makes it (the engine's) leads OpenMP teams alone (openmp_teams.h; the
+// playbin's streaming threads do so as they start), and the heap's threshold
+// below is set once for the process.
 //
 // glibc's heap raises its threshold for blocks of their own to the size of
 // the largest block freed, so that after the first MIDI file the font's
@@ -432,45 +434,17 @@ std::size_t GstMediaDevice::KeepQueued(std::size_t count) {
 
 // A look for a taken-over file's length: GStreamer's answer, or the file's
 // headers read or its frames parsed (ScanLength), which a file on a share
-// that stops answering holds up for good. Its thread owns the look; the
-// device stops waiting at the deadline and counts the thread as stuck until
-// it comes back.
+// that stops answering holds up for good. The device stops waiting at the
+// deadline; the thread counts as stuck until it comes back, even when the
+// look is let go of before then.
 struct GstMediaDevice::LengthLook {
-  std::mutex mutex;
-  std::condition_variable found;
-  bool done = false;
-  bool leftBehind = false;
-  std::int32_t length = 0;
+  std::shared_ptr<std::atomic<std::int32_t>> length = std::make_shared<std::atomic<std::int32_t>>(0);
   Clock::time_point deadline;
+  BoundedCall call;
 
-  static std::atomic<int>& Stuck() {
-    static std::atomic<int> stuck{0};
+  static const std::shared_ptr<LeftBehind>& Stuck() {
+    static const auto stuck = std::make_shared<LeftBehind>();
     return stuck;
-  }
-  void Finish(std::int32_t milliseconds) {
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-    length = milliseconds;
-    if (leftBehind) Stuck().fetch_sub(1);
-    found.notify_all();
-  }
-  // Whether it is over by now: found, or given up at its deadline.
-  bool Over(Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!done && !leftBehind && now >= deadline) LeaveBehindLocked();
-    return done || leftBehind;
-  }
-  // The device no longer waits for it.
-  void LeaveBehind() {
-    std::lock_guard<std::mutex> lock(mutex);
-    LeaveBehindLocked();
-  }
-
- private:
-  void LeaveBehindLocked() {
-    if (done || leftBehind) return;
-    leftBehind = true;
-    Stuck().fetch_add(1);
   }
 };
 
@@ -496,36 +470,32 @@ bool GstMediaDevice::TakeOver() {
   length_ = 0;
   lengthLook_.reset();
   if (!Usable()) return true;
-  auto look = std::make_shared<LengthLook>();
+  auto look = std::make_unique<LengthLook>();
   look->deadline = After(MediaOpenWaitMilliseconds);
   GstElement* element = GST_ELEMENT(gst_object_ref(playbin_->Element()));
-  try {
-    std::thread([look, element, path] {
-      look->Finish(QueryLength(element, path, look->deadline));
-      gst_object_unref(element);
-    }).detach();
-  } catch (...) {  // no thread to be had: the length stays unknown
+  look->call = BoundedCall(LengthLook::Stuck(), look->deadline,
+                           [length = look->length, element, path, deadline = look->deadline] {
+                             length->store(QueryLength(element, path, deadline));
+                             gst_object_unref(element);
+                           });
+  if (!look->call.Started()) {  // no thread to be had: the length stays unknown
     gst_object_unref(element);
     return true;
   }
   // Most files tell it at once; the others are waited for in LengthKnown.
-  std::unique_lock<std::mutex> lock(look->mutex);
-  if (look->found.wait_for(lock, std::chrono::milliseconds(100), [&] { return look->done; })) {
-    length_ = look->length;
+  if (look->call.WaitUntil(Clock::now() + std::chrono::milliseconds(100))) {
+    length_ = look->length->load();
     return true;
   }
-  lock.unlock();
   lengthLook_ = std::move(look);
   return true;
 }
 
 bool GstMediaDevice::LengthKnown() {
   if (!lengthLook_) return true;
-  if (!lengthLook_->Over(Clock::now())) return false;
-  {
-    std::lock_guard<std::mutex> lock(lengthLook_->mutex);
-    if (lengthLook_->done && open_) length_ = lengthLook_->length;
-  }
+  const bool returned = lengthLook_->call.Returned();
+  if (!returned && Clock::now() < lengthLook_->deadline) return false;
+  if (returned && open_) length_ = lengthLook_->length->load();
   lengthLook_.reset();
   return true;
 }
@@ -574,6 +544,7 @@ void GstMediaDevice::ReleaseSynthesisers(std::uint64_t before) noexcept {
   if (released.empty()) return;
   if (releaser_.joinable()) releaser_.join();
   try {
+    // Not a BoundedCall: it frees synthesisers, touches no file, and is joined.
     releaser_ = std::thread([released] { Release(released); });
   } catch (...) {  // no thread to be had: release them here
     Release(released);
@@ -582,7 +553,7 @@ void GstMediaDevice::ReleaseSynthesisers(std::uint64_t before) noexcept {
 
 void GstMediaDevice::SetTimeFormatMilliseconds() {}
 
-int GstMediaDevice::StuckPipelines() { return Playbin::LeftStuck() + LengthLook::Stuck().load(); }
+int GstMediaDevice::StuckPipelines() { return Playbin::LeftStuck() + LengthLook::Stuck()->Count(); }
 
 void GstMediaDevice::Close() noexcept {
   if (open_) outputFailure_ = LastFailureWasOutput();
@@ -610,7 +581,7 @@ void GstMediaDevice::Close() noexcept {
     filesSet_ = 0;
     fileStarted_ = 0;
   }
-  if (lengthLook_) lengthLook_->LeaveBehind();
+  if (lengthLook_) lengthLook_->call.GiveUp();  // the device no longer waits for it
   lengthLook_.reset();
   open_ = false;
   playing_ = false;

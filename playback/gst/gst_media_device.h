@@ -207,7 +207,7 @@ class GstMediaDevice : public MediaDevice {
 
   // The length of the file that took over, looked for on a thread of its own.
   struct LengthLook;
-  std::shared_ptr<LengthLook> lengthLook_;
+  std::unique_ptr<LengthLook> lengthLook_;
 
   std::string fileName_;
   bool open_ = false;

@@ -78,6 +78,8 @@ std::unique_ptr<Playbin> Playbin::Make(GstElement* audioSink, GstElement* audioF
   playbin->bus_ = gst_element_get_bus(element);
   gst_bus_set_sync_handler(playbin->bus_, &PlaybinSignals::OnMessage, playbin.get(), nullptr);
   Playbin* self = playbin.get();
+  // Not a BoundedCall: the bus's loop, which lives as long as the pipeline (a stuck one is counted by
+  // LeftStuck).
   playbin->thread_ = std::thread([self] { self->Loop(); });
   return playbin;
 }

@@ -107,6 +107,8 @@ std::shared_ptr<Probe> CurrentProbe() {
   }
   auto probe = std::make_shared<Probe>();
   try {
+    // Not a BoundedCall: a probe that hangs is shared by the next caller, so it is never more than one
+    // thread.
     std::thread([probe] { RunProbe(probe); }).detach();
   } catch (...) {  // no thread to be had: nothing is known
     return nullptr;

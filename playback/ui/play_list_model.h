@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "lists/core/play_list.h"
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 
 class PlayListModel : public QAbstractTableModel, private PlayListListener {
   Q_OBJECT

@@ -11,9 +11,9 @@
 #include <system_error>
 
 #include "library/core/schedule_file.h"
-#include "playback/core/csv_field.h"
-#include "playback/core/file_check.h"
 #include "playback/core/play_log_file.h"
+#include "system/core/file_check.h"
+#include "text/core/csv_field.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 

@@ -119,6 +119,7 @@ void FolderLock::TakeWhenFree() {
   const int fd = fd_;
   try {
     // Woken when the holder lets go; left waiting to the process's end.
+    // Not a BoundedCall: it waits for the holder on purpose, with no deadline, one per process.
     std::thread([fd] { (void)::flock(fd, LOCK_EX); }).detach();
   } catch (const std::system_error&) {
   }
@@ -132,6 +133,7 @@ void FolderLock::LetGo() {
   fd_ = -1;
   auto closed = std::make_shared<std::atomic<bool>>(false);
   try {
+    // Not a BoundedCall: one close, once, at the lock's end, waited for below with its own bound.
     std::thread([fd, closed] {
       ::close(fd);
       *closed = true;

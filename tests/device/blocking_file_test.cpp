@@ -27,6 +27,10 @@ using namespace std::chrono_literals;
 // Time given beyond a deadline of the device for the thread switches of a
 // busy machine.
 constexpr auto Slack = 2s;
+// The open's deadline in these tests, where a tone on the local disc opens
+// in a small part of it: a file that blocks costs this, not the device's
+// own 15 s, and the paths are the same.
+constexpr auto OpenWait = 3s;
 
 // Runs `call` in a thread of its own and waits for it at most `limit`. When it
 // has not returned by then the thread is left to it, with what it holds.
@@ -68,8 +72,9 @@ class ABlockingFile : public ::testing::Test {
     made_.clear();
   }
 
-  // Opens a new blocking file on `device` from another thread; the text it
-  // failed with, or "" when it did not fail within its deadline.
+  // Opens a new blocking file on `device` (whose open waits OpenWait) from
+  // another thread; the text it failed with, or "" when it did not fail
+  // within its deadline.
   std::string OpenStuck(const std::shared_ptr<GstMediaDevice>& device) {
     std::string why;
     if (made_.empty() || opened_ == made_.size()) {
@@ -87,7 +92,7 @@ class ABlockingFile : public ::testing::Test {
             *text = e.what();
           }
         },
-        std::chrono::milliseconds(MediaOpenWaitMilliseconds) + Slack);
+        OpenWait + Slack);
     return returned ? *text : std::string();
   }
 
@@ -100,6 +105,7 @@ class ABlockingFile : public ::testing::Test {
 // the read.
 TEST_F(ABlockingFile, IsPassedOverAndTheDeviceGoesOn) {
   auto device = std::make_shared<GstMediaDevice>(GstMediaDevice::Sink::FakeSync);
+  device->SetOpenWait(OpenWait);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("blocking file number " + std::to_string(round + 1));
     const std::string text = OpenStuck(device);
@@ -138,6 +144,7 @@ TEST_F(ABlockingFile, IsPassedOverAndTheDeviceGoesOn) {
 // threads it was left to end, and the device that made them is long gone.
 TEST_F(ABlockingFile, WhatWasGivenUpOnEndsOnceTheReadReturns) {
   auto device = std::make_shared<GstMediaDevice>(GstMediaDevice::Sink::FakeNoSync);
+  device->SetOpenWait(OpenWait);
   // GStreamer keeps a few idle threads for its streams once it has run one.
   device->SetFileName(MediaFiles::Get().Path("tone.wav"));
   device->Open();

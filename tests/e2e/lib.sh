@@ -3,13 +3,17 @@
 # display and a private PulseAudio server, driven with xdotool.
 #
 #   source "$(dirname "$0")/lib.sh"
-#   e2e_init "$1"            # checks the program, makes the folders, sets the trap
-#   e2e_start_x              # Xvfb on a free display, exports DISPLAY; with
-#                            # TANDEMIA_E2E_WM=openbox also that window manager
-#   e2e_start_audio          # optional: private PulseAudio with a null sink
-#   e2e_run_program          # starts the player in $E2E_RUN, stderr in a log
-#   wid=$(e2e_wait_window "Tandemia Reproductor multimedia") || e2e_fail "..."
+#   e2e_init "${1:-}" python3   # checks the program and the tools named, makes
+#                               # the folders, sets the trap and set -uo pipefail
+#   ...                         # the fixture: state files, media, a share
+#   e2e_start_player            # Xvfb, PulseAudio, the player; $main is its window
 #   ...
+#
+# e2e_start_player is e2e_start_x (Xvfb on a free display, exporting DISPLAY;
+# with TANDEMIA_E2E_WM=openbox also that window manager), e2e_start_audio (a
+# private PulseAudio with a null sink), e2e_run_program (the player in
+# $E2E_RUN, its output in logs) and the wait for the main window; a script
+# that needs them apart calls them itself.
 #
 # Every wait is bounded. On exit the trap stops everything that was started;
 # the artefact folder (screenshots, the program's logs) is kept only when the
@@ -76,16 +80,18 @@ _e2e_end() {
   wait "$pid" 2>/dev/null || true
 }
 
-# e2e_init PROGRAM: checks the program and the tools, makes the temporary
+# e2e_init PROGRAM [TOOL...]: sets -uo pipefail, checks the program, the tools
+# every script uses and the TOOLs this one needs besides, makes the temporary
 # folder ($E2E_TMP), the program's start folder ($E2E_RUN) and the artefact
 # folder ($E2E_ARTIFACTS), and installs the clean-up trap.
 e2e_init() {
+  set -uo pipefail
   E2E_PROGRAM=${1:-}
   [ -n "$E2E_PROGRAM" ] || e2e_fail "usage: $0 PATH-TO-TANDEMIA"
   [ -x "$E2E_PROGRAM" ] || e2e_fail "the program '$E2E_PROGRAM' is missing or not executable"
   E2E_PROGRAM=$(cd "$(dirname "$E2E_PROGRAM")" && pwd)/$(basename "$E2E_PROGRAM")
   local tool
-  for tool in Xvfb xdotool xwininfo xprop import convert; do
+  for tool in Xvfb xdotool xwininfo xprop import convert "${@:2}"; do
     command -v "$tool" >/dev/null || e2e_fail "the tool '$tool' is missing (bash scripts/setup.sh --tests installs it)"
   done
   case "$E2E_WM" in
@@ -320,6 +326,13 @@ e2e_build_setting() {
   echo "${value:-$2}"
 }
 
+# e2e_test_durations "NAME=MILLISECONDS ...": the players started from now on
+# wait as the text says (the tag read, the open, a stall, a dead share's
+# retry: shell/core/test_durations.h) instead of their own minutes, through
+# the test switch and TANDEMIA_TEST_DURATIONS; "" gives them their own again.
+E2E_TEST_DURATIONS=
+e2e_test_durations() { E2E_TEST_DURATIONS=$1; }
+
 # _e2e_launch FOLDER LOG-NAME [ARGS...]: starts the player with ARGS in FOLDER
 # with the private home; its output in LOG-NAME.out.log and LOG-NAME.err.log.
 _e2e_launch() {
@@ -333,6 +346,10 @@ _e2e_launch() {
     fi
     export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     export XDG_CONFIG_HOME="$E2E_TMP/home/.config" QT_QPA_PLATFORM=xcb
+    if [ -n "$E2E_TEST_DURATIONS" ]; then
+      export TANDEMIA_TEST_DURATIONS="$E2E_TEST_DURATIONS"
+      set -- --test-durations "$@"
+    fi
     exec "$E2E_PROGRAM" "$@" </dev/null >"$E2E_TMP/$log.out.log" 2>"$E2E_TMP/$log.err.log"
   ) &
 }
@@ -368,6 +385,23 @@ e2e_run_other() {
 }
 
 e2e_program_running() { _e2e_alive "$E2E_PID"; }
+
+# e2e_start_player [--no-audio] [ARGS...]: Xvfb and the private PulseAudio
+# server unless they run already (the sound server not at all with
+# --no-audio), then the player with ARGS; waits for its main window, whose id
+# it puts in $main. The state files are loaded at the player's first 100 ms
+# tick, after that: a script that looks at them waits for them itself.
+e2e_start_player() {
+  local audio=1
+  if [ "${1:-}" = --no-audio ]; then
+    audio=0
+    shift
+  fi
+  [ -n "$E2E_XVFB_PID" ] || e2e_start_x
+  [ "$audio" = 0 ] || [ "$E2E_AUDIO" = 1 ] || e2e_start_audio
+  e2e_run_program "$@"
+  main=$(e2e_wait_window "Tandemia Reproductor multimedia" 30) || e2e_fail "the main window did not appear"
+}
 
 # e2e_wait_exit SECONDS: waits at most SECONDS for the player to end and puts
 # its exit status in E2E_STATUS. Fails when it is still running. Call it in

@@ -4,7 +4,6 @@
 # window where it is, with the banner shown. It stays until its 7 s are over
 # (first start), or until a click on the banner (second start), which opens
 # the maker's site. Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -30,8 +29,7 @@ still_shown() {
 # about_seen (ms) and ax, ay (the about window's place).
 start() {
   e2e_pointer_to 5 5
-  e2e_run_program
-  main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+  e2e_start_player --no-audio
   about=$(e2e_wait_window "About" 5) || e2e_fail "the about window did not appear"
   about_seen=$(date +%s%3N)
   read -r ax ay _ _ <<<"$(e2e_geometry "$about")"

@@ -9,7 +9,6 @@
 # window's dates, times and weekdays have their names. The trees are
 # printed (and kept as *-tree.txt among the artefacts with
 # TANDEMIA_E2E_KEEP=1).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -26,8 +25,7 @@ e2e_write_list "$E2E_RUN/lista_2.dat" "$media/a1.wav"
 e2e_start_x
 e2e_start_accessibility
 e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 
 tree() { /usr/bin/python3 "$E2E_LIB_DIR/atspi_tree.py" Tandemia "$@"; }

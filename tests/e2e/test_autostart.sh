@@ -3,10 +3,8 @@
 # saved in ~/Tandemia, plays by itself once they are loaded; no pointer or key
 # touches the program. REPRODUCIR shows as pressed (disabled) and PARAR is
 # usable. With an empty track list the same start plays nothing and asks nothing.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 entry=$E2E_SOURCE_DIR/resources/tandemia-autostart.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
@@ -30,8 +28,7 @@ e2e_start_x
 e2e_start_audio
 recording=$E2E_TMP/heard.wav
 audio_env_record "$recording" || e2e_fail "the recording did not start"
-e2e_run_program "${args[@]}"
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player "${args[@]}"
 sleep 10
 audio_env_stop_recording
 e2e_screenshot playing "$main" >/dev/null

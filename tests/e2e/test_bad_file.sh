@@ -2,10 +2,8 @@
 # A track whose file is gone, between two good ones: it is reported in one
 # box, the music goes on past it while the box is open (no dead air, no box
 # stacked on the first one), it is not reported again, and Stop works.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -15,10 +13,7 @@ e2e_tone "$media/t2.wav" 2 620 'Tono dos'
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5
 
 recording=$E2E_TMP/heard.wav

@@ -4,10 +4,8 @@
 # over, the music goes on, the window answers and Stop works; and a SIGTERM
 # that comes while the player waits on that file still ends it, with the
 # session's lists saved.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -27,10 +25,7 @@ trap 'status=$?; e2e_release_stuck; _e2e_cleanup $status' EXIT
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$stuck" "$media/t2.wav"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5
 
 recording=$E2E_TMP/heard.wav

@@ -10,7 +10,6 @@
 # window clicked too. (A window manager keeps stay-on-top windows above
 # ordinary ones, so a box without that hint would open hidden beneath the
 # browser.) Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -30,10 +29,7 @@ stays_above() {
   e2e_above "$1" "$2" || { e2e_screenshot "$3-covered" >/dev/null; e2e_fail "a click on the $4 covered the $3"; }
 }
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.3
 

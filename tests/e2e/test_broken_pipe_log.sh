@@ -3,10 +3,8 @@
 # the player is writing a line into it: the player says once that the log
 # cannot be written and plays on, and its close saves the lists and ends with
 # status 0 (a SIGPIPE would end it at once, with status 141, the lists lost).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 # A track whose path is long enough that two lines nearly fill a pipe of one
 # page: the third one waits in its write until the reader leaves.

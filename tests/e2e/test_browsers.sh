@@ -3,17 +3,13 @@
 # folder, lists only its own kinds of file, sorted, takes a selection made with
 # Shift and Ctrl, appends it in list order, and "Terminar" hides it. The close
 # writes the added rows.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
 # Nothing is checked when a file is added, so empty files serve.
 for f in f.wav c.mid a.wav notas.txt e.wma b.mp3; do : >"$E2E_RUN/$f"; done
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 # The about window would lie over the browsers' file lists.
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 read -r mx my _ _ <<<"$(e2e_geometry "$main")"

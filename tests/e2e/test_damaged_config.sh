@@ -2,7 +2,6 @@
 # A config.ini whose fourth line is not a number: one error box at start-up,
 # the lists are not loaded although their files are there, and the close writes
 # a sound config.ini while leaving the list files exactly as they were.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -13,10 +12,7 @@ printf '\n/srv/locuciones/oferta.wav\n' >"$E2E_RUN/lista_2.dat"
 cp "$E2E_RUN/lista_1.dat" "$E2E_TMP/lista_1.before"
 cp "$E2E_RUN/lista_2.dat" "$E2E_TMP/lista_2.before"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 
 # The error box is captioned with the application title.
 box=$(e2e_wait_window "Tandemia" 5) || { e2e_screenshot no-box; e2e_fail "no error box for the damaged config.ini"; }

@@ -6,7 +6,6 @@
 # answer, and offers to play anyway; "No" (Enter) ends it with status 1,
 # "Sí" starts the player, which saves at its close (the old copy can never
 # write again), and takes the lock once the old copy has ended.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -22,10 +21,7 @@ e2e_write_list "$E2E_RUN/lista_1.dat" "$share/colgado.wav" "$E2E_TMP/local.wav"
 e2e_share ctl block-read colgado.wav || e2e_fail "the share did not take block-read"
 main_name="Tandemia Reproductor multimedia"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5  # the state files are loaded at the first 100 ms tick
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR

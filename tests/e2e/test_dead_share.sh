@@ -10,13 +10,15 @@
 #    the read, which no signal can cut short).
 # 2. The whole share dies while one of its tracks plays: within seconds the
 #    local track plays, box and log saying the file stopped answering; the
-#    share comes back and, at the retry a minute after it was given up, its
+#    share comes back and, at the retry after it was given up (20 s here), its
 #    track plays again, with no other box meanwhile and the local track
 #    playing all along.
-set -uo pipefail
+# The player runs with short waits (a 2 s tag read, a 3 s stall, the retry
+# 20 s after the share was given up instead of a minute), so that these
+# paths take seconds; the waits' own lengths are the engine's defaults
+# (playback/core/device_engine.h).
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 served=$E2E_TMP/served
 local_media=$E2E_TMP/local
@@ -69,6 +71,7 @@ no_box_for() {
 elapsed_since() { python3 -c "import time; print(round(time.time() - $1, 1))"; }
 at_most() { python3 -c "import sys; sys.exit(0 if $1 <= $2 else 1)"; }
 
+e2e_test_durations "tag=2000 stall=3000 file-look=1000 retry=20000"
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0   # no break; list order
 # Levelling off, so that nothing measures the files: the reads on the share
 # counted here are the engine's alone (the measuring's own, on a share that
@@ -78,10 +81,7 @@ printf '0\r\n3\r\n' >"$E2E_RUN/volumen.ini"
 printf '\n%s\n\n%s\n' "$stuck" "$here" >"$E2E_RUN/lista_1.dat"
 e2e_share ctl block-read colgado.wav || e2e_fail "the share did not take block-read"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5  # the state files are loaded at the first 100 ms tick
 e2e_answers "$main" 5 >/dev/null || e2e_fail "the window does not answer before anything played"
 e2e_watch_answers "$main"
@@ -164,17 +164,17 @@ no_box_for 6 "a box came for the dead share's track after it was reported"
 e2e_share ctl revive || e2e_fail "the share did not revive"
 e2e_log "2: the share answers again"
 local_then=$(log_count "$(played "$here" 'Tono local')")
-# The retry comes a minute after the track was given up, then the track plays.
-for ((i = 0; i < 80; i++)); do
+# The retry comes 20 s after the track was given up, then the track plays.
+for ((i = 0; i < 40; i++)); do
   [ "$(log_count "$(played "$long" 'Tono largo')")" -ge 2 ] && break
   [ "$(boxes)" -eq 0 ] || { e2e_screenshot box-before-retry >/dev/null; e2e_fail "a box came while the share was waited for"; }
   sleep 1
 done
 [ "$(log_count "$(played "$long" 'Tono largo')")" -ge 2 ] ||
-  e2e_fail "the share's track was not played again within 80 s of the share answering"
+  e2e_fail "the share's track was not played again within 40 s of the share answering"
 e2e_log "2: the share's track plays again $(($(date +%s) - stalled_at)) s after it was given up"
 local_now=$(log_count "$(played "$here" 'Tono local')")
-[ "$local_now" -ge $((local_then + 10)) ] ||
+[ "$local_now" -ge $((local_then + 3)) ] ||
   e2e_fail "the local track played $((local_now - local_then)) times while the share was waited for"
 sleep 2
 [ "$(boxes)" -eq 0 ] || e2e_fail "a box came when the share's track played again"

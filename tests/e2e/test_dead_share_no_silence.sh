@@ -5,7 +5,6 @@
 # another without a second of silence each: the local track comes round again
 # as soon as it has ended, pass after pass, where each of the share's files
 # once cost a tick of the timer (fifty seconds a pass).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -29,10 +28,7 @@ here=$local_media/local.wav
 
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0   # no break; list order
 e2e_write_list "$E2E_RUN/lista_1.dat" "$here" "${names[@]/#/$share/}"
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 2
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 started=$SECONDS

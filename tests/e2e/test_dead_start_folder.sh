@@ -13,10 +13,8 @@
 # 3. The share answers while the question waits: the save goes on and ends
 #    (here as a failure: the share is read-only), the question goes by
 #    itself, and the failure's error box and the usual question follow.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 served=$E2E_TMP/served
 mkdir -p "$served"
@@ -35,8 +33,7 @@ boxes() { e2e_windows "Tandemia" | wc -l; }
 # start_on_share: the player in the share, its state loaded; sets $main.
 start_on_share() {
   e2e_share ctl revive >/dev/null || e2e_fail "the share did not revive"
-  e2e_run_program
-  main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+  e2e_start_player
   sleep 1.5  # the state files are loaded at the first 100 ms tick
   e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
   e2e_share ctl block-flush .tandemia.lock >/dev/null || e2e_fail "the share did not take block-flush"

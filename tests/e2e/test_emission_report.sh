@@ -4,7 +4,6 @@
 # pdftotext, and its CSV against the counts; a wrong month, a month without a
 # log), then from the announcement list's context menu, clicked as a user
 # does, which opens the PDF with the desktop's viewer.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 command -v pdftotext >/dev/null || e2e_fail "pdftotext is missing (Debian package poppler-utils)"
@@ -119,9 +118,7 @@ month=$(date +%Y-%m)
 write_month "$E2E_RUN/registro-$month.csv" "$E2E_TMP/unused.csv"
 e2e_write_list "$E2E_RUN/lista_2.dat" "/l/Oferta de verano.mp3"
 e2e_fake_browser
-e2e_start_x
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 e2e_click_at "$main" $(e2e_at main.ListView2 100 40) 3   # the right button on the announcement list
 sleep 1

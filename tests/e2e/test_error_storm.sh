@@ -2,7 +2,6 @@
 # Every file of the list is missing (an unplugged drive): one box is on the
 # screen at a time however many files fail, and while it is open PARAR stops
 # the playback and "X" closes the player with its save.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -13,10 +12,7 @@ for ((i = 1; i <= 40; i++)); do printf '\n/media/desenchufado/pista%02d.mp3\n' "
 paths() { sed -n 'n;p' "$1" | tr -d '\r'; }
 expected=$(paths "$E2E_RUN/lista_1.dat")
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 

@@ -5,17 +5,13 @@
 # is back the next close saves everything and ends. In a second run, Escape
 # is "No" too, and choosing "Sí" ends the player; the files of the first run
 # are still whole.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
 e2e_write_config "$E2E_RUN/config.ini" 3 2 1
 printf '\r\n/srv/musica/uno.mp3\r\n' >"$E2E_RUN/lista_1.dat"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5  # loaded at the first 100 ms tick
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 

@@ -4,7 +4,6 @@
 # nothing in the folder the menu started it from; the next start finds them
 # there. A home in which that folder cannot be used is reported and the player
 # ends. Both desktop entries the project ships pass desktop-file-validate.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 command -v desktop-file-validate >/dev/null ||
@@ -29,8 +28,7 @@ e2e_start_audio
 
 # The first start from the menu makes the folder and works there.
 [ ! -e "$lists" ] || e2e_fail "$lists exists before the first start"
-e2e_run_program "${args[@]}"
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player "${args[@]}"
 sleep 1.5   # the state files are loaded at the first 100 ms tick; a close before saves nothing
 [ -d "$lists" ] || e2e_fail "no folder $lists after the first start"
 [ -e "$lists/.tandemia.lock" ] || e2e_fail "the player does not hold $lists"

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Fifty tracks on a network share whose every file hangs at its first read
 # (tests/support/hang_fs.sh), and one track on the local disc. Over a whole
-# pass of the list and the share's retry a minute later, the player spends no
-# thread and no descriptor per file: its threads and open descriptors stay
-# within 10 of what it had before REPRODUCIR, the share holds no more than a
+# pass of the list and the share's retry (20 s later here, a minute in a
+# shop: the player runs with a 2 s tag read and that retry, so that the whole
+# takes half a minute), the player spends no thread and no descriptor per
+# file: its threads and open descriptors stay within 10 of what it had
+# before REPRODUCIR, the share holds no more than a
 # few waiting reads, one box tells of the share (answered, no other comes
 # for its other files), the local track plays and the window answers its
 # window manager's ping within 3 s throughout. Once the share answers again,
 # the threads and descriptors left in its reads go away.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 served=$E2E_TMP/served
 local_media=$E2E_TMP/local
@@ -52,13 +52,11 @@ threads_in_share() {
   echo "$n"
 }
 
+e2e_test_durations "tag=2000 retry=20000"
 e2e_write_config "$E2E_RUN/config.ini" 999 1 0   # no break; list order
 e2e_write_list "$E2E_RUN/lista_1.dat" "${names[@]/#/$share/}" "$here"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 # The lists are loaded and the sound library set up once the threads and
 # descriptors have stayed the same for two seconds, three at the least after
 # the window came.
@@ -86,10 +84,9 @@ share_fds_most=0
 in_share_most=0
 parked_most=0
 seen_boxes=()
-# A pass: the first file's read waits 5 s, the 49 others are passed over one a
-# second, then the local track; a minute after the first, the share is tried
-# again.
-while [ $((SECONDS - started)) -lt 72 ]; do
+# A pass: the first file's read waits 2 s, the 49 others are passed over,
+# then the local track; 20 s after the first, the share is tried again.
+while [ $((SECONDS - started)) -lt 30 ]; do
   t=$(e2e_threads)
   f=$(e2e_descriptors)
   [ -n "$t" ] || e2e_fail "the player ended"

@@ -2,7 +2,6 @@
 # "Pulse Aquí para mas información" opens the information window, named after
 # the vendor's telephone number, centred on the screen; "Cerrar" hides it and
 # the button brings it back where it was.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -11,10 +10,7 @@ phone=$(sed -n 's/^TANDEMIA_VENDOR_PHONE:STRING=//p' "$(dirname "$E2E_PROGRAM")/
 phone=${phone:-902 123 456}
 info_name="Información $phone"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 [ -z "$(e2e_windows "$info_name")" ] || e2e_fail "the information window is shown at start-up"
 
 open_info() { e2e_click_on "$main" main.SpeedButton10; }

@@ -3,7 +3,6 @@
 # save like a close: the random order turned on with the check box is in
 # config.ini afterwards, the track list is written back, and the player ends
 # with status 0.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 

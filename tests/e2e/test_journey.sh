@@ -23,10 +23,8 @@
 # recorded and the order of the pitches is checked; the script follows the
 # recording as it is made, so it stops while the item it wants last plays,
 # long before the next one could start.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 command -v xwininfo >/dev/null || e2e_fail "xwininfo is missing (Debian package x11-utils)"
 command -v gst-launch-1.0 >/dev/null || e2e_fail "gst-launch-1.0 is missing (Debian package gstreamer1.0-tools)"
 

@@ -8,7 +8,6 @@
 # window, which Escape closes; Tab reaches "Más información", whose window
 # Return opens, Return opens its first link and Escape closes it; Ctrl+Q ends
 # the player as "X" does. Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -31,8 +30,7 @@ e2e_start_x
 # unless a window holds the keyboard.
 xdotool mousemove 0 0
 e2e_start_audio
-e2e_run_program --reproducir
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 box=$(e2e_wait_window "Tandemia" 10) || e2e_fail "no error box for the missing first track"
 sleep 0.5
 key Return

@@ -4,11 +4,8 @@
 # with --reproducir is recorded from the private sound server, and the
 # track's first play sounds at the target (-16 LUFS), as its second play
 # does, not at the file's own -8 LUFS.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
-command -v ffmpeg >/dev/null || e2e_fail "ffmpeg is missing (bash scripts/setup.sh --tests installs it)"
+e2e_init "${1:-}" python3 ffmpeg
 main_name="Tandemia Reproductor multimedia"
 
 media=$E2E_TMP/media
@@ -25,8 +22,7 @@ e2e_start_audio
 
 # A first run measures both files and keeps their measurements.
 _measured_both() { grep -q '^fin 2 ' "$E2E_RUN/niveles.dat" 2>/dev/null; }
-e2e_run_program
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_poll 300 _measured_both || e2e_fail "the two files were not measured within 30 s"
 e2e_close_main "$main"
 cp -f "$E2E_RUN/niveles.dat" "$E2E_ARTIFACTS/"

@@ -9,11 +9,8 @@
 # (volumen.ini), every item at its file's own level. The gapless hand-over
 # changes the gain at the switch itself: each item's first and last 50 ms
 # are at its own level.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
-command -v ffmpeg >/dev/null || e2e_fail "ffmpeg is missing (bash scripts/setup.sh --tests installs it)"
+e2e_init "${1:-}" python3 ffmpeg
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -82,8 +79,7 @@ check_levels() {
 
 # Levelling on (the default): the measurements are made once the lists
 # have loaded, and kept in the start folder for the next run.
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_poll 300 _measured_all || e2e_fail "the three files were not measured within 30 s"
 e2e_close_main "$main"
 [ ! -e "$E2E_RUN/volumen.ini" ] || grep -q '^1' "$E2E_RUN/volumen.ini" || e2e_fail "levelling is not on by default"

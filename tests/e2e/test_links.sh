@@ -5,7 +5,6 @@
 # installed one beside it), and the vendor's two pages
 # from the information window's "ENTRAR" pictures, which leave it open.
 # The desktop's opener is a stand-in that only writes down what it was given.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -14,10 +13,7 @@ vendor_site=$(e2e_build_setting TANDEMIA_VENDOR_SITE https://www.tandemia-audio.
 info_name="Información $(e2e_build_setting TANDEMIA_VENDOR_PHONE '902 123 456')"
 
 e2e_fake_browser
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 about=$(e2e_wait_window "About" 5) || e2e_fail "the about window did not appear"
 about_seen=$(date +%s%3N)
 

@@ -4,7 +4,6 @@
 # announcement list Shift+F10, and the Menu key, open the context menu, whose
 # entry Down and Return take to the month dialog of the certificate. Run bare and
 # under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -25,8 +24,7 @@ e2e_start_x
 [ -z "$E2E_WM" ] || e2e_start_wm
 xdotool mousemove 0 0
 e2e_start_audio
-e2e_run_program --reproducir
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 e2e_poll 50 aired "$media/t1.wav" || e2e_fail "the first track did not start: $(log)"
 

@@ -4,7 +4,6 @@
 # whole path as a tooltip, and the Delete key asks the removal question of
 # "Quitar temas": Escape keeps the rows, Enter ("Sí") takes out the selected
 # one, and the state file written at the close lacks it.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -20,9 +19,7 @@ e2e_write_config "$E2E_RUN/config.ini" 2 1 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/a$deep/cancion-final.wav" "$media/b$deep/cancion-final.wav" \
   "$media/a$deep/cancion-nueva.wav"
 
-e2e_start_x
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 shot=$(e2e_screenshot lists "$main")

@@ -5,7 +5,6 @@
 # readable head and tail, so that the log grows by a few short lines a pass,
 # never by the path; the window answers throughout (its slowest answer is
 # printed).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -22,10 +21,7 @@ e2e_write_config "$E2E_RUN/config.ini" 999 1 0
 log_bytes() { cat "$E2E_RUN"/registro-*.csv 2>/dev/null | wc -c; }
 passes() { cat "$E2E_RUN"/registro-*.csv 2>/dev/null | grep -c ';emitido;'; }
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program --reproducir
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 30) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 e2e_watch_answers "$main"
 sleep 30
 e2e_watch_end

@@ -5,7 +5,6 @@
 # is there stays black and its tooltip is its path alone; the state files are
 # written back unchanged. A row of a damaged list that holds the path of a file
 # that is there, a NUL byte and more names no file: it is greyed too.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -17,9 +16,7 @@ printf '03:25\r\n%s\r\n \r\n%s\r\n\r\n%s\0junk\r\n' "$media/t1.wav" "$media/perd
   >"$E2E_RUN/lista_1.dat"
 cp "$E2E_RUN/lista_1.dat" "$E2E_TMP/lista_1.before"
 
-e2e_start_x
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 shot=$(e2e_screenshot lists "$main")

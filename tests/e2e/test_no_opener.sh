@@ -5,7 +5,6 @@
 # goes on. Then an xdg-open that takes the page and fails ("no method
 # available", status 3): the box says so in xdg-open's own words, read as a
 # screen reader reads the box.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -20,10 +19,7 @@ chmod +x "$E2E_TMP/bin/tandemia-without-opener"
 E2E_PROGRAM=$E2E_TMP/bin/tandemia-without-opener
 
 cp "$E2E_SOURCE_DIR/resources/manual.html" "$E2E_RUN/manual.html"
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 about=$(e2e_wait_window "About" 5) || e2e_fail "the about window did not appear"
 
 # told WHAT: the error box comes up for WHAT, is answered, and goes.
@@ -62,8 +58,7 @@ e2e_close_main "$main"
 E2E_PROGRAM=$real
 e2e_fake_browser 3 "no method available"
 e2e_start_accessibility
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 e2e_click_on "$main" main.SpeedButton11   # AYUDA
 e2e_wait_opened 1 5 || e2e_fail "\"AYUDA\" did not reach xdg-open"

@@ -3,7 +3,6 @@
 # start brings one error box, the player goes on running, and the log never
 # says that an item aired: each start is "sin salida de sonido" and each end
 # heard for 0 seconds, never in full.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -22,8 +21,7 @@ printf 'autospawn = no\n' >"$E2E_TMP/nopulse/client.conf"
 : >"$E2E_TMP/nopulse/asound.conf"
 export PULSE_SERVER="unix:$E2E_TMP/nopulse/native" PULSE_CLIENTCONFIG="$E2E_TMP/nopulse/client.conf"
 export ALSA_CONFIG_PATH="$E2E_TMP/nopulse/asound.conf"
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 sleep 1.5
 [ -z "$(e2e_windows "Tandemia")" ] || e2e_fail "a box came before anything was played"
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR

@@ -9,10 +9,8 @@
 # user's alone. A first copy killed with SIGKILL leaves no lock behind, and
 # its socket blocks nothing; copies in two folders run side by side. A file
 # at a socket's path that is not a socket is left as it is.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v strace >/dev/null || e2e_fail "strace is missing (bash scripts/setup.sh --tests installs it)"
+e2e_init "${1:-}" strace
 
 main_name="Tandemia Reproductor multimedia"
 media=$E2E_TMP/media
@@ -36,11 +34,8 @@ other_exit() {
   wait "$1" 2>/dev/null || OTHER_STATUS=$?
 }
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
+e2e_start_player
 first=$E2E_PID
-main=$(e2e_wait_window "$main_name" 20) || e2e_fail "the first copy's main window did not appear"
 sleep 1.5   # the lists are loaded
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 sleep 1

@@ -7,10 +7,8 @@
 # libgomp; a value of OMP_NUM_THREADS that the user has set stands (teams of
 # that size, whose threads wait there), and the player's own environment is
 # left as the user gave it.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 e2e_start_x
 e2e_start_audio
 

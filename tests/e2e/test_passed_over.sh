@@ -6,10 +6,8 @@
 # 2. A list whose every track is missing (an unplugged drive): after one pass
 #    the player says so once and waits to try again (REPRODUCIR stays
 #    disabled, PARAR enabled), no other box comes, and PARAR stops it.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -23,10 +21,7 @@ e2e_write_config "$E2E_RUN/config.ini" 1 1 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/perdido.wav" "$media/t2.wav"
 e2e_write_list "$E2E_RUN/lista_2.dat" "$media/a1.wav" "$media/a2.wav"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5  # the state files are loaded at the first 100 ms tick
 
 recording=$E2E_TMP/heard.wav

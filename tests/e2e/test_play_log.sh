@@ -8,7 +8,6 @@
 # announcement: every earlier line is whole, the spot has no end line, the
 # next start appends after them, and the month's certificate counts the spot
 # cut short as not proven in full.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -36,10 +35,7 @@ wait_lines() {
 }
 row_point() { echo 150 $((167 + 15 * $1)); }   # ListView1's row R, in its path column
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 [ -z "$(log_file)" ] || e2e_fail "a log was written before anything played"

@@ -6,13 +6,10 @@
 # frameless main window into a frame of its own; the program must know where
 # it lies on the screen all the same.) Run bare and under openbox
 # (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
-e2e_start_x
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.3
 m=($(e2e_geometry "$main")) || e2e_fail "the main window has no geometry"

@@ -4,10 +4,8 @@
 # The private sound server's output is recorded and the order of the pitches
 # heard is compared with track, track, announcement, track, track, ...
 # While it plays, the now-playing strip shows its colour and its text moves.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -22,10 +20,7 @@ e2e_write_config "$E2E_RUN/config.ini" 2 1 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav" "$media/t3.wav"
 e2e_write_list "$E2E_RUN/lista_2.dat" "$media/a1.wav" "$media/a2.wav"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5  # the state files are loaded at the first 100 ms tick
 
 recording=$E2E_TMP/heard.wav

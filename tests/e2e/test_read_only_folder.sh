@@ -4,10 +4,8 @@
 # load, the proof-of-play log cannot be written, which is said once in the
 # error box, and the programme goes on playing past it, before and after the
 # box is answered. No log file appears.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 command -v setpriv >/dev/null || e2e_fail "setpriv is missing (Debian package util-linux)"
 [ "$(id -u)" -eq 0 ] || e2e_fail "run it as root: it starts the player as the user nobody"
 
@@ -40,8 +38,7 @@ e2e_start_audio
 # The sound server's socket is open to the player's user too.
 chmod 755 "$AUDIO_ENV_DIR"
 chmod 666 "$AUDIO_ENV_DIR/native"
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 

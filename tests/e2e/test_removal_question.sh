@@ -6,7 +6,6 @@
 # answered "Sí" with no row selected, nothing is removed but every marker is
 # cleared; answered "No", nothing changes but the added row stays.
 # Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 

@@ -7,14 +7,11 @@
 # levelling) with the keyboard on its first control, as do Tab to the page
 # tabs and Right; Escape closes from either page. What the keys set is what
 # the close saves. Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
 e2e_write_config "$E2E_RUN/config.ini" 5 1 0
-e2e_start_x
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --no-audio
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.3
 

@@ -9,7 +9,6 @@
 # name and completes the launcher's start-up notification: it gets the
 # DESKTOP_STARTUP_ID and XDG_ACTIVATION_TOKEN that the first start was given;
 # the help page's opener gets the user's own scale.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 E2E_SCREEN_WIDTH=1366

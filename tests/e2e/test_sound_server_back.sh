@@ -3,7 +3,6 @@
 # (SIGSTOP) and answers again, while local tracks play: each time the music is
 # heard again within 5 s of the server's return, and no log line blames a
 # file or a folder for what the server did.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -52,8 +51,7 @@ heard_within() {
 e2e_start_x
 e2e_start_audio
 e2e_no_sound_card
-e2e_run_program --reproducir
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 e2e_poll 300 _aired || e2e_fail "the first track did not start: $(cat "$(log_file)" 2>/dev/null)"
 sleep 3
 

@@ -3,7 +3,6 @@
 # says that the output was lost, with the seconds heard before it, never
 # "completo"; nothing after it is logged as "emitido"; and the month's
 # certificate counts the spot as interrupted.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -22,8 +21,7 @@ _spot_ended() { grep -q $';locución;[^;]*;;;[^;]*;[0-9]*;[a-z]*\r$' "$(log_file
 e2e_start_x
 e2e_start_audio
 e2e_no_sound_card
-e2e_run_program --reproducir
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 e2e_poll 300 _spot_sounds || e2e_fail "the announcement did not start: $(cat "$(log_file)" 2>/dev/null)"
 sleep 2
 server=$(cat "$AUDIO_ENV_DIR/server.pid")

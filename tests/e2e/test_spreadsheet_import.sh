@@ -10,7 +10,6 @@
 # "=1+2" give text cells, with the "'" before them, and no formula in either
 # file; the certificate names and counts them as they are. Skipped (77) where
 # LibreOffice is not installed.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 command -v soffice >/dev/null || e2e_skip "soffice is missing (Debian package libreoffice-calc-nogui)"
@@ -33,10 +32,7 @@ log_lines() { cat "$E2E_RUN"/registro-*.csv 2>/dev/null | grep -c ''; }
 # Each spot, and the track titled "=1+2", has played in full.
 _enough() { [ "$(cat "$E2E_RUN"/registro-*.csv 2>/dev/null | grep -c ';fin;[0-9]*;completo')" -ge 7 ]; }
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program --reproducir
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 e2e_poll 300 _enough || e2e_fail "the log holds $(log_lines) lines"
 e2e_close_main "$main"
 log=$(ls "$E2E_RUN"/registro-*.csv | head -n 1)

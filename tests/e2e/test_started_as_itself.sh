@@ -5,10 +5,8 @@
 # help page's opener) get the user's own environment, without the variables
 # the player sets for itself (the sound library's language) and without any
 # the user had not set.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v valgrind >/dev/null || e2e_fail "valgrind is missing (bash scripts/setup.sh --tests installs it)"
+e2e_init "${1:-}" valgrind
 
 # Under valgrind, without a display.
 valgrind --tool=none --log-file="$E2E_TMP/valgrind.log" "$E2E_PROGRAM" --help >"$E2E_TMP/help.out" 2>&1 ||

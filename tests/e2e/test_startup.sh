@@ -5,7 +5,6 @@
 #
 # With TANDEMIA_E2E_UPDATE_SCREENSHOT=1 the picture of the main window is also
 # copied to docs/screenshot.png for the README.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 e2e_start_x

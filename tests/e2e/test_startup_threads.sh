@@ -5,11 +5,8 @@
 # valgrind's helgrind, from the launch to the main window on the screen, no
 # possible data race involves either of them. (Such races are the suspected
 # cause of a platform set-up that failed about once in a hundred starts.)
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v valgrind >/dev/null || e2e_fail "valgrind is missing (bash scripts/setup.sh --tests installs it)"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" valgrind python3
 e2e_start_x
 
 report=$E2E_TMP/helgrind.log

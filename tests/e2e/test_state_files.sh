@@ -3,7 +3,6 @@
 # at start-up and written back at the close, byte for byte as they should be.
 # The prepared files use LF line ends and other numbers in the ignored lines,
 # so an unchanged file cannot pass for a rewritten one.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -16,10 +15,7 @@ printf '7\n8\n9\n2\n1\n1\n' >"$E2E_RUN/config.ini"
 accented=$(printf '/srv/m\xfasica/canci\xf3n de prueba.mp3')
 printf ' \n%s\n02:05\n/srv/musica/dos.wav\n\x1a\n/srv/tras/el-fin.mp3\n' "$accented" >"$E2E_RUN/lista_1.dat"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 # The files are read at the first 100 ms tick; give it ample time.
 sleep 1.5
 e2e_screenshot loaded "$main" >/dev/null

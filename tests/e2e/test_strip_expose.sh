@@ -5,7 +5,6 @@
 # The covering window is the settings window, moved over the strip and away
 # again, so the main window gets a real expose from the X server.
 # Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -16,8 +15,7 @@ e2e_write_list "$E2E_RUN/lista_1.dat" "$track"
 e2e_start_x
 e2e_start_audio
 e2e_pointer_to 1010 750
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 read -r mx my _ _ <<<"$(e2e_geometry "$main")"
 
 # strip NAME: a picture of the strip's area of the main window.

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The first REPRODUCIR after start-up with a track whose text is wider than
 # the strip: the text moves within a second, so that its end can be read.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -12,8 +11,7 @@ e2e_write_list "$E2E_RUN/lista_1.dat" "$track"
 e2e_start_x
 e2e_start_audio
 e2e_pointer_to 1010 750
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 0.5  # the lists are loaded at the first 100 ms tick
 
 # strip NAME: a picture of the strip's area of the main window.

@@ -4,10 +4,8 @@
 # nothing and plays to its end: its end line in the play log is a full one
 # with all its seconds, never the bad file's error; each bad file fails at its
 # own start with its own text, once.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_init "${1:-}"
-command -v python3 >/dev/null || e2e_fail "python3 is missing"
+e2e_init "${1:-}" python3
 
 media=$E2E_TMP/media
 mkdir -p "$media"
@@ -23,10 +21,7 @@ e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/ruido.mp3" "$media
 log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
 log_text() { local f; f=$(log_file); [ -n "$f" ] && tr -d '\r' <"$f"; }
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program --reproducir
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player --reproducir
 
 # Each bad file's box is answered as it comes; the run is over once the text
 # file has failed.

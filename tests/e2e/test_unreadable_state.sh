@@ -3,7 +3,6 @@
 # which root cannot read either) is skipped at start-up without a word, and
 # the close leaves it as it is: one box says so with the system's text, and
 # the player ends with the other files saved.
-set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -12,10 +11,7 @@ printf 'lo que el usuario guarda\n' >"$E2E_RUN/config.ini/dentro"
 # LF line ends: the save rewrites them CR LF.
 printf ' \n/srv/musica/uno.mp3\n\n/srv/musica/dos.mp3\n' >"$E2E_RUN/lista_1.dat"
 
-e2e_start_x
-e2e_start_audio
-e2e_run_program
-main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the main window did not appear"
+e2e_start_player
 sleep 1.5
 [ -z "$(e2e_windows "Tandemia")" ] || { e2e_screenshot start-box; e2e_fail "a box came at start-up"; }
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"

@@ -299,6 +299,11 @@ TEST_P(ManyFilesThatHang, HoldFewThreadsAndDescriptorsAndLetThemGoOnceTheShareAn
   ASSERT_NO_FATAL_FAILURE(Mount());
   DeviceEngine::Options options;
   options.retryShareEvery = many.retryEvery;
+  // Each read left in the share costs a tag deadline (an open's where no
+  // tag is read): 2 s and 3 s instead of the engine's 5 s and 15 s hold the
+  // same threads and descriptors in less time.
+  options.tagDeadline = 2s;
+  options.openDeadline = 3s;
   MakeEngine(options);
   ASSERT_NO_FATAL_FAILURE(PlayLocal());
   const int threads = ThreadCount();

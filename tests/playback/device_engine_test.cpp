@@ -372,6 +372,8 @@ TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDea
   options.mountPoints = [] { return std::vector<std::string>{"/", "/nas", "/nas2", "/local"}; };
   options.remoteMountPoints = [] { return std::vector<std::string>{"/nas", "/nas2"}; };
   options.firstLookDeadline = 300ms;
+  // Not the device's own deadline, so that the engine's option is seen.
+  options.openDeadline = 700ms;
   auto engine = Make();
   {
     std::lock_guard lock(tags->mutex);
@@ -384,7 +386,7 @@ TEST_F(DeviceEngineTest, TheFirstOpenOnAnotherShareWhileOneHangsWaitsTheShortDea
     tags->hold = false;
     tags->changed.notify_all();
   }
-  const std::chrono::milliseconds whole(MediaOpenWaitMilliseconds);
+  const std::chrono::milliseconds whole = options.openDeadline;
   for (const auto& [item, path, wait] :
        {std::tuple{2, "/nas2/b.mp3", options.firstLookDeadline}, std::tuple{3, "/local/c.mp3", whole},
         std::tuple{4, "/nas2/d.mp3", whole}}) {
@@ -538,6 +540,54 @@ TEST_F(DeviceEngineOutputTest, AnOpenThatTimesOutWhileItsFileAnswersFailsAsTheOu
   Set(&HeldDevice::Script::openTimesOut, false);
   engine->Start(Request(2, File("b.wav"), false));
   EXPECT_EQ(Next().kind, EngineEvent::Kind::Started);
+}
+
+// A look at the next file that hangs, let go of by a stop, a jump or the end
+// of the item that plays before its deadline, still counts against the cap
+// once its deadline has passed, and no longer once its read comes back.
+TEST_F(DeviceEngineOutputTest, AHungQueueLookLetGoOfBeforeItsDeadlineStillCountsAsStuck) {
+  struct Case {
+    const char* name;
+    std::function<void(DeviceEngine&)> letGo;
+  };
+  const Case cases[] = {
+      {"a stop", [](DeviceEngine& engine) { engine.Stop(); }},
+      {"a jump", [this](DeviceEngine& engine) { engine.Start(Request(3, File("c.wav"), false)); }},
+      {"the end of a short item", [this](DeviceEngine&) { Set(&HeldDevice::Script::ended, true); }},
+  };
+  options.tagDeadline = 400ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = Make();
+    engine->Start(Request(1, File("a.wav"), false));
+    ASSERT_EQ(Next().kind, EngineEvent::Kind::Started);
+    {
+      std::lock_guard lock(tags->mutex);
+      tags->hold = true;
+      tags->reads.clear();
+    }
+    engine->Queue(Request(2, File("b.wav")));
+    bool reading = false;
+    for (int i = 0; i < 200 && !reading; ++i) {
+      std::this_thread::sleep_for(10ms);
+      std::lock_guard lock(tags->mutex);
+      reading = !tags->reads.empty();
+    }
+    ASSERT_TRUE(reading) << "the look never reached the tag";
+    c.letGo(*engine);
+    std::this_thread::sleep_for(options.tagDeadline + 200ms);
+    EXPECT_EQ(engine->StuckThreads(), 1) << "a look left in its read is not counted";
+    {
+      std::lock_guard lock(tags->mutex);
+      tags->hold = false;
+      tags->changed.notify_all();
+    }
+    for (int i = 0; i < 200 && engine->StuckThreads() != 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(engine->StuckThreads(), 0) << "a look that came back still counts";
+    engine.reset();
+    std::lock_guard lock(eventMutex);
+    events.clear();
+  }
 }
 
 // An item that plays into no output hands nothing over (the next item would

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "playback/core/csv_field.h"
 #include "playback/core/play_log.h"
 #include "playback/core/play_log_file.h"
 #include "tests/library/state_test_support.h"
+#include "text/core/csv_field.h"
 
 namespace {
 

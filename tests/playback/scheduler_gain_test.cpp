@@ -35,7 +35,10 @@ TEST(SchedulerGain, EachStartAndEachQueuedItemCarriesItsFilesGain) {
   EXPECT_DOUBLE_EQ(rig.engine.current.gain, 2.0);
   EXPECT_EQ(rig.engine.queued.path, "t1");
   EXPECT_DOUBLE_EQ(rig.engine.queued.gain, 0.25);
-  EXPECT_EQ(asked, (std::vector<std::string>{"t:t0", "a:a0", "t:t1"}));
+  // Behind t1, the break it leads into, with its gain asked once more.
+  EXPECT_EQ(rig.engine.queuedAfter.path, "a0");
+  EXPECT_DOUBLE_EQ(rig.engine.queuedAfter.gain, 2.0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"t:t0", "a:a0", "t:t1", "a:a0"}));
 }
 
 TEST(SchedulerGain, WithoutASourceEveryItemPlaysAsItIs) {

@@ -922,6 +922,44 @@ TEST(SchedulerHandOver, WhatComesBeforeTheSwitchGivesTheSameProgramme) {
   }
 }
 
+// The items played, in order: those started, and those that took over.
+std::vector<std::string> PlayedItems(const SchedulerRig& rig) {
+  std::vector<std::string> paths;
+  for (const std::string& call : rig.engine.calls)
+    if (call.rfind("Start=", 0) == 0 || call.rfind("TakeOver=", 0) == 0)
+      paths.push_back(call.substr(call.find('=') + 1));
+  return paths;
+}
+
+// Plays until `items` have played, each item for which `isShort` holds
+// ending at once, before the events of its start are delivered.
+void PlayShortItems(SchedulerRig& rig, std::size_t items,
+                    const std::function<bool(const std::string&)>& isShort) {
+  for (int step = 0; step < 60 && PlayedItems(rig).size() < items; ++step) {
+    rig.engine.End();
+    if (isShort(rig.engine.current.path)) rig.engine.End();
+    rig.Call(nullptr);
+    if (!rig.engine.playing) rig.Step(false);
+  }
+}
+
+// The same first `items` in the same order, and with `allHandedOver` all but
+// the first taken over.
+void ExpectTheSameItems(const SchedulerRig& plain, const SchedulerRig& handing, std::size_t items,
+                        bool allHandedOver) {
+  std::vector<std::string> expected = PlayedItems(plain);
+  ASSERT_GE(expected.size(), items);
+  expected.resize(items);
+  std::vector<std::string> got = PlayedItems(handing);
+  got.resize(std::min(got.size(), items));
+  EXPECT_THAT(got, ElementsAreArray(expected));
+  if (!allHandedOver) return;
+  EXPECT_EQ(std::count_if(handing.engine.calls.begin(), handing.engine.calls.end(),
+                          [](const std::string& call) { return call.rfind("Start=", 0) == 0; }),
+            1)
+      << "an item after a short one started anew instead of taking over";
+}
+
 // An announcement is queued with the item after it: one so short that it
 // ends before its own Started has reached the scheduler (playback has read
 // it through at its start) still hands over, and the programme, its markers
@@ -944,36 +982,47 @@ TEST(SchedulerHandOver, AShortAnnouncementIsQueuedWithTheItemAfterIt) {
     // the item after it behind it.
     EXPECT_THAT(handing.engine.queuedPaths, ElementsAre("a0"));
     EXPECT_THAT(handing.engine.queuedAfterPaths, ElementsAre(perBreak == 1 ? "t1" : "a1"));
-    // The items played, in order: those started, and those that took over.
-    const auto played = [](const SchedulerRig& rig) {
-      std::vector<std::string> paths;
-      for (const std::string& call : rig.engine.calls)
-        if (call.rfind("Start=", 0) == 0 || call.rfind("TakeOver=", 0) == 0)
-          paths.push_back(call.substr(call.find('=') + 1));
-      return paths;
-    };
     // Each announcement ends at once, before the events of its start are
     // delivered: the item after it takes over all the same.
     constexpr std::size_t items = 9;
-    for (SchedulerRig* rig : {&plain, &handing}) {
-      for (int step = 0; step < 40 && played(*rig).size() < items; ++step) {
-        rig->engine.End();
-        if (rig->engine.current.path[0] == 'a') rig->engine.End();
-        rig->Call(nullptr);
-        if (!rig->engine.playing) rig->Step(false);
-      }
-    }
+    for (SchedulerRig* rig : {&plain, &handing})
+      PlayShortItems(*rig, items, [](const std::string& path) { return path[0] == 'a'; });
     // The same items in the same order, all but the first handed over.
-    std::vector<std::string> expected = played(plain);
-    ASSERT_GE(expected.size(), items);
-    expected.resize(items);
-    std::vector<std::string> got = played(handing);
-    got.resize(std::min(got.size(), items));
-    EXPECT_THAT(got, ElementsAreArray(expected));
-    EXPECT_EQ(std::count_if(handing.engine.calls.begin(), handing.engine.calls.end(),
-                            [](const std::string& c) { return c.rfind("Start=", 0) == 0; }),
-              1)
-        << "an item after a short announcement started anew instead of taking over";
+    ExpectTheSameItems(plain, handing, items, true);
+  }
+}
+
+// A track is queued with the item after it when that item is known before
+// the track starts: the break's first announcement, or in list order the
+// next row. So a track so short that it ends before its own Started has
+// reached the scheduler still hands over, and the programme is that of
+// ordinary starts. In random order the next track is drawn at the track's
+// start, so only a break is queued that early; the programme stays the same.
+TEST(SchedulerHandOver, AShortTrackIsQueuedWithTheItemAfterItWhenThatItemIsKnown) {
+  struct Case {
+    int tracksBetweenBreaks;
+    int perBreak;
+    bool random;
+  };
+  for (const Case c : {Case{3, 1, false}, Case{1, 2, false}, Case{2, 1, false}, Case{2, 1, true}}) {
+    SCOPED_TRACE("N = " + std::to_string(c.tracksBetweenBreaks) + ", M = " + std::to_string(c.perBreak) +
+                 (c.random ? ", random" : ", list order"));
+    SchedulerRig plain;
+    SchedulerRig handing;
+    handing.engine.handOvers = true;
+    constexpr std::size_t items = 14;
+    for (SchedulerRig* rig : {&plain, &handing}) {
+      rig->AddTracks(4);
+      rig->AddAnnouncements(3);
+      rig->settings.TracksBetweenBreaks = c.tracksBetweenBreaks;
+      rig->settings.AnnouncementsPerBreak = c.perBreak;
+      rig->settings.RandomOrder = c.random;
+      ASSERT_TRUE(rig->scheduler.Play());
+      rig->Step(false);  // t0 starts
+      // Every item after the first ends at once.
+      PlayShortItems(*rig, items, [](const std::string&) { return true; });
+    }
+    ExpectTheSameItems(plain, handing, items, !c.random);
   }
 }
 

@@ -120,8 +120,9 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
   std::getline(csv, header);
   std::getline(csv, row);
   EXPECT_EQ(row,
-            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 "
-            "10:33:40;0;;siempre\r");
+            "oferta;/l/oferta.wav;1;0;0;0;05/03/2025;10:33:40;05/03/2025;10:33:40;05/03/2025 10:33:40;0;;"
+            "siempre\r")
+      << "a spot without a schedule always runs";
 }
 
 TEST(EmissionReportMenuTest, TheErrorBoxSaysWhyNot) {

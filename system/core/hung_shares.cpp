@@ -1,4 +1,4 @@
-#include "playback/core/hung_shares.h"
+#include "system/core/hung_shares.h"
 
 void HungShares::MarkHung(const std::string& fileSystem, Clock::time_point now) {
   hung_[fileSystem] = now;

@@ -1,4 +1,4 @@
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,6 +118,8 @@ void FileCheckQueue::Ask(std::vector<std::string> paths) {
   for (std::string& path : paths) shared_->waiting.push_back(std::move(path));
   if (!worker_.joinable()) {
     std::shared_ptr<Shared> shared = shared_;
+    // Not a BoundedCall: one worker for the queue, with no deadline (nothing waits on it); it holds one
+    // thread.
     worker_ = std::thread([shared] { Shared::Run(shared); });
   }
   shared_->wake.notify_one();

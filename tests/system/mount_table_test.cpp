@@ -1,5 +1,5 @@
 // The drive list's volumes, from the text of /proc/self/mountinfo.
-#include "playback/core/mount_table.h"
+#include "system/core/mount_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

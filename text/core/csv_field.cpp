@@ -1,4 +1,4 @@
-#include "playback/core/csv_field.h"
+#include "text/core/csv_field.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "playback/core/mount_table.h"
+#include "system/core/mount_table.h"
 
 #include <fcntl.h>
 #include <unistd.h>

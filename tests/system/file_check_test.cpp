@@ -1,7 +1,7 @@
 // The look at the rows' files: what counts as there, the answers in order and
 // in batches, and a look that never returns (a hung network share) holding up
 // neither the caller nor the queue's end.
-#include "playback/core/file_check.h"
+#include "system/core/file_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // is tried again now and then so that the music comes back with the share.
 //
 // A file system is its mount point, told from the path and the mount table
-// alone (playback/core/mount_table.h): on a dead share even stat(2) blocks.
+// alone (system/core/mount_table.h): on a dead share even stat(2) blocks.
 #pragma once
 
 #include <chrono>
