@@ -25,7 +25,7 @@ bench=(
 testing=(
   "${bench[@]}"
   libgtest-dev libgmock-dev imagemagick openbox wmctrl
-  libsox-fmt-mp3 fluid-soundfont-gm
+  libsox-fmt-mp3 fluid-soundfont-gm faketime libfaketime
   clang libclang-rt-14-dev clang-format python3
   lintian appstream desktop-file-utils man-db strace valgrind ffmpeg
   dbus at-spi2-core python3-pyatspi

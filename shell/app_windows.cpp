@@ -4,6 +4,7 @@
 #include "shell/about_window.h"
 #include "shell/information_window.h"
 #include "shell/main_window.h"
+#include "shell/opening_hours_keeper.h"
 #include "shell/player.h"
 #include "shell/settings_window.h"
 
@@ -19,11 +20,15 @@ void AppWindows::MakeTheOthers() {
   if (OthersMade()) return;
   main_->SetWindowsMaker(nullptr);
   trackBrowser_ = std::make_unique<LibraryBrowser>(BrowserKind::Tracks, player_.Tracks, errors_);
-  settings_ = new SettingsWindow(player_.Settings, main_.get(), &player_.Levels);
+  settings_ = new SettingsWindow(player_.Settings, main_.get(), &player_.Levels, &player_.Hours);
   QObject::connect(main_.get(), &MainWindow::SettingsLoaded, settings_, &SettingsWindow::ShowSettings);
   QObject::connect(settings_, &SettingsWindow::LevellingToggled, main_.get(), [this](bool on) {
     if (player_.Levelling) player_.Levelling->SetMeasuring(on);
   });
+  OpeningHoursKeeper& hours = main_->Hours();
+  QObject::connect(&hours, &OpeningHoursKeeper::HoursLoaded, settings_, &SettingsWindow::ShowOpeningHours);
+  QObject::connect(settings_, &SettingsWindow::OpeningHoursChanged, &hours,
+                   &OpeningHoursKeeper::HoursChanged);
   // The one-time load needs no window made after these three.
   player_.Lifecycle.WindowsMade();
   about_ = new AboutWindow(launcher_, main_.get());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "library/core/opening_hours_file.h"
 #include "library/core/schedule_file.h"
 #include "text/core/windows1252.h"
 
@@ -31,6 +32,7 @@ class SaveJob : public SaveInFlight {
   }
   // Only programacion.csv: the lists and the settings are left as they are.
   void SchedulesOnly() { stateFiles_ = false; }
+  void SetHours(const OpeningHours& hours) { hours_ = hours; }
 
   bool Ended() const override { return done_; }
   SaveOutcome Outcome() const override { return outcome_; }
@@ -43,6 +45,7 @@ class SaveJob : public SaveInFlight {
       if (stateFiles_) SaveState(directory_, settings_, tracks_, announcements_, loaded_);
       if (levels_) SaveLevelSettings(directory_, *levels_);
       if (schedules_) SaveScheduleFile(directory_, *schedules_);
+      if (hours_) SaveOpeningHours(directory_, *hours_);
     } catch (const std::exception& e) {
       outcome_.kind = SaveOutcome::Kind::Failed;
       outcome_.text = e.what();
@@ -66,6 +69,7 @@ class SaveJob : public SaveInFlight {
   std::optional<LevelSettings> levels_;
   std::optional<SpotSchedules> schedules_;
   bool stateFiles_ = true;
+  std::optional<OpeningHours> hours_;
   std::shared_ptr<const SaveInFlight> after_;
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
@@ -85,11 +89,12 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after,
-                                const SpotSchedules* schedules) {
+                                const SpotSchedules* schedules, const OpeningHours* hours) {
   if (after && after->Ended()) after.reset();
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
   if (levels) job->SetLevels(*levels);
   if (schedules) job->SetSchedules(*schedules);
+  if (hours) job->SetHours(*hours);
   try {
     // Not a BoundedCall: the window waits for it in an event loop within `bound`, and it follows the save in
     // flight.

@@ -10,6 +10,7 @@
 
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
+#include "lists/core/opening_hours.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
 #include "lists/core/spot_schedules.h"
@@ -44,13 +45,15 @@ std::string SaveNoAnswerText(const std::string& directory);
 // may still end later. A save given `after` (an earlier one still in flight)
 // writes only once that one has ended, so that two saves never write one
 // folder's files at once, and its bound counts the wait. `schedules`, when
-// given, is written last (programacion.csv, library/core/schedule_file.h).
+// given, is written after them (programacion.csv, library/core/schedule_file.h),
+// and `hours`, the shop's opening hours (horario.ini), last.
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels = nullptr,
                                 std::shared_ptr<const SaveInFlight> after = nullptr,
-                                const SpotSchedules* schedules = nullptr);
+                                const SpotSchedules* schedules = nullptr,
+                                const OpeningHours* hours = nullptr);
 
 // Saves a copy of `schedules` alone (programacion.csv) in the same way, once
 // `after` has ended, and returns at once with the save in flight, for the

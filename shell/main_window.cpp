@@ -33,6 +33,7 @@
 #include "shell/emission_report_menu.h"
 #include "shell/error_box.h"
 #include "shell/kept_above.h"
+#include "shell/opening_hours_keeper.h"
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"
@@ -138,6 +139,11 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
         this, [this, event = std::move(event)] { OnEngineEvent(event); }, Qt::QueuedConnection);
   });
   SetUpRun();
+  hours_ = new OpeningHoursKeeper(
+      player_,
+      {[this] { return scheduler_->Playing() != 0; }, [this] { PlayWhenLevelsKnown(); },
+       [this] { StopWith(PlayEventResult::OutOfHours); }},
+      this);
   // The announcement list's context menu: a spot at once, its schedule, the
   // monthly certificate.
   reportMenu_ = new EmissionReportMenu(
@@ -336,8 +342,13 @@ void MainWindow::OnPlayClicked() {
 }
 
 void MainWindow::OnStopClicked() {
+  hours_->StoppedByUser();
+  StopWith(PlayEventResult::Stopped);
+}
+
+void MainWindow::StopWith(PlayEventResult why) {
   pressOwed_ = false;
-  if (!scheduler_->Stop()) return;
+  if (!scheduler_->Stop(why)) return;
   ShowStopped();
   SleepWhenIdle();
 }
@@ -508,7 +519,8 @@ void MainWindow::FinishLoad(bool loaded) {
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
   emit SettingsLoaded();
-  if (loaded && playWhenLoaded_) PlayWhenLevelsKnown();
+  hours_->Load();
+  if (loaded && playWhenLoaded_) hours_->PressWhenKnown();
   SleepWhenIdle();
 }
 
@@ -517,7 +529,8 @@ void MainWindow::FinishLoad(bool loaded) {
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
   SaveOutcome saved =
       SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                          player_.Loaded, bound, &player_.Levels, inFlight_, player_.SchedulesFile.ToSave());
+                          player_.Loaded, bound, &player_.Levels, inFlight_, player_.SchedulesFile.ToSave(),
+                          player_.HoursFileLeft ? nullptr : &player_.Hours);
   inFlight_ = saved.still;
   return saved;
 }

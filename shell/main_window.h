@@ -15,6 +15,7 @@
 #include <vector>
 
 struct EngineEvent;
+enum class PlayEventResult;
 struct SaveOutcome;
 class SaveInFlight;
 class AnnouncementMenu;
@@ -23,6 +24,7 @@ class ScheduleRows;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
+class OpeningHoursKeeper;
 class Player;
 class PlayEventRelay;
 class PlayList;
@@ -54,7 +56,9 @@ class MainWindow : public QWidget {
   // unless a test replaces it.
   void SetQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
   // --reproducir: REPRODUCIR is pressed by itself once the saved lists have
-  // been loaded (which does nothing when the track list is empty). With
+  // been loaded (which does nothing when the track list is empty) and the
+  // opening hours read: while the shop is closed, at its opening
+  // (OpeningHoursKeeper::PressWhenKnown). With
   // levelling on, the press waits until the leveller has read the kept
   // measurements (Leveller::WhenCacheRead), so that the first track plays at
   // its gain, or KeptLevelsBound at most: a start folder that does not
@@ -67,6 +71,10 @@ class MainWindow : public QWidget {
   void SetSavesNothing(bool on) { savesNothing_ = on; }
 
   Scheduler& Schedule() { return *scheduler_; }
+  // What follows the shop's opening hours: it stops the programme at a
+  // closing and starts it again at the opening, and it makes --reproducir's
+  // press wait for the opening when the shop is closed.
+  OpeningHoursKeeper& Hours() { return *hours_; }
 
   // Saves without asking anything (the session's end, SIGTERM); returns whether
   // the save succeeded. Before the one-time load has run, nothing is saved
@@ -163,6 +171,9 @@ class MainWindow : public QWidget {
   // --reproducir's press, once the kept measurements are read or at the bound.
   void PlayWhenLevelsKnown();
   void PressPlayByItself();
+  // PARAR's stop, the end line of what sounds saying `why`: "parado", or
+  // "fuera de horario" at the shop's closing.
+  void StopWith(PlayEventResult why);
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
   // "Programar…": the scheduling window for announcement rows `rows`.
@@ -221,6 +232,7 @@ class MainWindow : public QWidget {
   EmissionReportMenu* reportMenu_ = nullptr;      // the certificate of the announcement list's menu
   AnnouncementMenu* announcementMenu_ = nullptr;  // the announcement list's context menu
   ScheduleRows* scheduleRows_ = nullptr;          // the spots out of their schedule, in italics
+  OpeningHoursKeeper* hours_ = nullptr;           // follows the shop's opening hours
 
   Player& player_;
   ErrorReporter& errors_;

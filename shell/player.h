@@ -12,6 +12,7 @@
 #include "levelling/core/leveller.h"
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
+#include "lists/core/opening_hours.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
 #include "lists/core/spot_schedules.h"
@@ -61,6 +62,13 @@ class Player {
   // SchedulesFile reads and writes programacion.csv.
   SpotSchedules Schedules;
   ScheduleStore SchedulesFile{Schedules};
+  // The shop's opening hours: horario.ini, read at start-up on a thread of
+  // its own (OpeningHoursKeeper), saved with the state files, written by the
+  // settings window. Until it has been read, and after a load that could not
+  // read it whole, the saves leave the file as it is (HoursFileLeft); a
+  // change of the hours on the settings page ends that.
+  OpeningHours Hours;
+  bool HoursFileLeft = true;
   // What measures the lists' files and gives each start its gain; none (every
   // file plays as it is) unless the program's entry makes it. Made after the
   // lists and gone before them.

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "common/ui/keyboard_button.h"
+#include "shell/opening_hours_page.h"
 #include "shell/page_tabs.h"
 
 namespace {
@@ -42,7 +43,8 @@ SpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const QRect& place) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels)
+SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels,
+                               OpeningHours* hours)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -114,6 +116,11 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   });
   connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
 
+  hoursPage_ = new OpeningHoursPage(hours ? *hours : ownHours_);
+  hoursPage_->setObjectName(QStringLiteral("HoursPage"));
+  tabs_->addTab(hoursPage_, QStringLiteral("Horario"));
+  connect(hoursPage_, &OpeningHoursPage::Changed, this, &SettingsWindow::OpeningHoursChanged);
+
   closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
   closeButton_->setObjectName(QStringLiteral("Button1"));
   closeButton_->setGeometry(224, 168, 105, 25);
@@ -146,6 +153,8 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
     if (focused && focused == tabs_->tabBar()) return;
     if (tabs_->currentWidget() == mainPage_)
       tracksField_->setFocus(Qt::TabFocusReason);
+    else if (tabs_->currentWidget() == hoursPage_)
+      hoursPage_->FollowBox()->setFocus(Qt::TabFocusReason);
     else
       levelBox_->setFocus(Qt::TabFocusReason);
   });
@@ -167,6 +176,8 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsWindow::OnCloseClicked() { hide(); }
+
+void SettingsWindow::ShowOpeningHours() { hoursPage_->ShowHours(); }
 
 void SettingsWindow::ShowSettings() {
   // A text that stays as it was sends no change, and the settings may hold a

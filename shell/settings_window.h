@@ -5,15 +5,18 @@
 // field. The scheduler and the state files use the settings, not the fields.
 // On a second page, "Volumen", the levelling: a check box that turns it on and
 // off and the announcements' lift in dB (0 to 12), bound to the levelling
-// settings alike.
+// settings alike. On a third page, "Horario", the shop's opening hours
+// (OpeningHoursPage).
 #pragma once
 
 #include <QWidget>
 
 #include "library/core/level_settings_file.h"
+#include "lists/core/opening_hours.h"
 #include "lists/core/schedule_settings.h"
 #include "shell/spin_edit.h"
 
+class OpeningHoursPage;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
@@ -24,8 +27,10 @@ class QTabWidget;
 class SettingsWindow : public QWidget {
   Q_OBJECT
  public:
-  // Without `levels`, the levelling controls write settings of the window's own.
-  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels = nullptr);
+  // Without `levels` or `hours`, their controls write settings of the
+  // window's own.
+  SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, LevelSettings* levels = nullptr,
+                 OpeningHours* hours = nullptr);
 
   QTabWidget* Tabs() const { return tabs_; }
   QWidget* MainPage() const { return mainPage_; }
@@ -41,10 +46,13 @@ class SettingsWindow : public QWidget {
   QCheckBox* LevelBox() const { return levelBox_; }
   QLabel* LiftLabel() const { return liftLabel_; }
   QSpinBox* LiftField() const { return liftField_; }
+  OpeningHoursPage* HoursPage() const { return hoursPage_; }
 
  signals:
   // The levelling check box was turned on or off.
   void LevellingToggled(bool on);
+  // The user changed the opening hours.
+  void OpeningHoursChanged();
 
  public slots:
   void OnCloseClicked();
@@ -52,6 +60,8 @@ class SettingsWindow : public QWidget {
   // within 1..999, and the settings then hold what the fields read: run
   // after the load has written them.
   void ShowSettings();
+  // The "Horario" page takes the opening hours: run after they are read.
+  void ShowOpeningHours();
 
  protected:
   // Ctrl+PageDown and Ctrl+PageUp turn the pages from every control.
@@ -72,7 +82,9 @@ class SettingsWindow : public QWidget {
   QCheckBox* levelBox_ = nullptr;           // "Igualar el volumen de temas y locuciones"
   QLabel* liftLabel_ = nullptr;             // "Locuciones por encima de la música:"
   QSpinBox* liftField_ = nullptr;           // the lift, 0 to 12 dB
+  OpeningHoursPage* hoursPage_ = nullptr;   // "Horario"
   ScheduleSettings& settings_;
   LevelSettings ownLevels_;
   LevelSettings& levels_;
+  OpeningHours ownHours_;
 };

@@ -1,14 +1,13 @@
 #include "library/core/level_settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 #include "library/core/safe_replace.h"
+#include "library/core/small_file.h"
 #include "library/core/state_files.h"
 #include "text/core/file_path.h"
 
@@ -51,26 +50,9 @@ LevelSettings ParseLevelSettings(const std::string& text) {
 }
 
 LevelSettings LoadLevelSettings(const std::string& directory) {
-  const std::string path = JoinPath(directory, LevelSettingsFileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return {};
-  }
-  std::string text;
-  char buffer[MaxSettingsBytes];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > MaxSettingsBytes) break;
-  }
-  ::close(fd);
-  if (text.size() > MaxSettingsBytes) return {};
-  return ParseLevelSettings(text);
+  const SmallFile file = ReadSmallFile(JoinPath(directory, LevelSettingsFileName), MaxSettingsBytes);
+  if (file.kind != SmallFile::Kind::Read) return {};
+  return ParseLevelSettings(file.text);
 }
 
 void SaveLevelSettings(const std::string& directory, const LevelSettings& settings) {

@@ -48,6 +48,7 @@ std::string ResultText(const PlayEvent& event) {
     case PlayEventResult::PlayFailed: return WithText("error al reproducir", event.error);
     case PlayEventResult::Stalled:
       return std::string(play_log_words::Interrupted) + ": " + PathToUtf8(event.error);
+    case PlayEventResult::OutOfHours: return "fuera de horario";
   }
   return "";
 }

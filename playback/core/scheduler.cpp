@@ -55,13 +55,13 @@ bool Scheduler::Play() {
   return true;
 }
 
-bool Scheduler::Stop() {
+bool Scheduler::Stop(PlayEventResult why) {
   if (!state_.Playing) return false;
   state_.Playing = 0;
   trackOpen_ = false;
   fileOpen_ = false;
   ForgetOutOfTurn();
-  RecordEnd(PlayEventResult::Stopped, PlayEnd::Interrupted, SoundingPosition());
+  RecordEnd(why, PlayEnd::Interrupted, SoundingPosition());
   LeaveItem();
   sounding_ = PlayEvent{};
   return true;

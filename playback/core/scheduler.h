@@ -93,10 +93,11 @@ class Scheduler : public RemovalListener {
   // Returns false (and changes nothing) when the track list is empty; on true
   // the caller disables Play and enables Stop.
   bool Play();
-  // Stop: stops the engine; never throws.
+  // Stop: stops the engine; never throws. `why` is what the end line of the
+  // item that sounds says: PARAR's "parado", or the shop's closing.
   // Returns false when playback was not running; on true the caller enables
   // Play and disables Stop.
-  bool Stop();
+  bool Stop(PlayEventResult why = PlayEventResult::Stopped);
   // The program ends: the item that sounds has its end told ("cierre"); the
   // engine is left as it is. Never throws.
   void Close();

@@ -72,7 +72,8 @@ settings=$(e2e_wait_window "Configuración" 5) || e2e_fail "the settings window 
 settings_tree() {  # [ROLE=NAME...]: read into $settings_file
   tree "Configuración" 10 "spin button=Temas entre dos cortes" "spin button=Locuciones en cada corte" \
     "push button=Cerrar" "page tab=Principal" "page tab=Volumen" "push button=Aumentar" "push button=Disminuir" \
-    "$@" >"$settings_file" 2>"$E2E_TMP/tree.err" ||
+    "page tab=Horario" "check box=Seguir el horario de la tienda" "text=Horario del lunes" \
+    "text=Horario del domingo" "$@" >"$settings_file" 2>"$E2E_TMP/tree.err" ||
     e2e_fail "the settings window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
 }
 settings_file=$E2E_ARTIFACTS/settings-tree.txt

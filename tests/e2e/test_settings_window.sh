@@ -3,10 +3,11 @@
 # a client area of 329x199, centred over the player, and leaves REPRODUCIR
 # free to click; under a window manager it is a dialog of the main window
 # that cannot be maximised or resized. The keyboard starts on N; Ctrl+Tab,
-# Ctrl+PageDown and Ctrl+PageUp turn to the other page ("Volumen", the
-# levelling) with the keyboard on its first control, as do Tab to the page
-# tabs and Right; Escape closes from either page. What the keys set is what
-# the close saves. Run bare and under openbox (TANDEMIA_E2E_WM=openbox).
+# Ctrl+PageDown and Ctrl+PageUp turn to the next and the previous page
+# ("Volumen", the levelling; "Horario", the shop's opening hours) with the
+# keyboard on its first control, as do Tab to the page tabs and Right; Escape
+# closes from every page. What the keys set is what the close saves. Run bare
+# and under openbox (TANDEMIA_E2E_WM=openbox).
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
 
@@ -63,15 +64,18 @@ key ctrl+Tab Tab Up            # the lift: 4 dB
 e2e_screenshot settings-volumen "$settings" >/dev/null
 closed_by_escape "on the page Volumen"
 
-# Opened again where it was left; Ctrl+PageDown turns back to the first page
-# (there are two), on N.
+# Opened again where it was left; Ctrl+PageDown turns to "Horario", then
+# back to the first page (there are three), on N.
 open_settings
-key ctrl+Next Up               # N: 7
+key ctrl+Next ctrl+Next Up     # N: 7
 # Tab goes round the page to the page tabs, where Right turns the page, and
 # Tab then reaches the levelling's controls.
 key Tab Tab Tab Tab Right Tab space   # M, the text, Cerrar, the tabs; Volumen; the box: levelling off
-# Ctrl+PageUp turns back, on N again.
-key ctrl+Prior Up              # N: 8
+# "Horario": the check box on, Tab to Monday, its hours typed, Tab on.
+key ctrl+Next space Tab 1 0 colon 0 0 minus 1 4 colon 0 0 Tab
+e2e_screenshot settings-horario "$settings" >/dev/null
+# Ctrl+PageUp turns back over "Volumen", on N again.
+key ctrl+Prior ctrl+Prior Up   # N: 8
 closed_by_escape "on the page Principal"
 
 e2e_close_main "$main"
@@ -79,4 +83,5 @@ n=$(sed -n 4p "$E2E_RUN/config.ini" | tr -d '\r')
 [ "$n" = 8 ] || e2e_fail "the keys left N at '$n', not 8"
 levels=$(tr -d '\r' <"$E2E_RUN/volumen.ini" | tr '\n' ' ')
 [ "$levels" = "0 4 " ] || e2e_fail "the keys left the levelling at '$levels', not off with a lift of 4 dB"
+e2e_expect_file_bytes "$E2E_RUN/horario.ini" '1\r\n10:00-14:00\r\n\r\n\r\n\r\n\r\n\r\n\r\n'
 exit 0

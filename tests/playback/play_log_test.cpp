@@ -130,6 +130,8 @@ TEST(PlayLogLine, TableOfEvents) {
        "05/03/2025;04:07:09;locución;/l/oferta.wav;;;fin;30;completo\r\n"},
       {"Stop names the seconds heard", Ends(Event(R::Stopped, L::Track, "/m/a.mp3", "T", "A"), PlayEnd::Interrupted, 12),
        "05/03/2025;04:07:09;tema;/m/a.mp3;T;A;parado;12;interrumpido\r\n"},
+      {"the shop's closing time", Ends(Event(R::OutOfHours, L::Track, "/m/a.mp3", "T", "A"), PlayEnd::Interrupted, 7),
+       "05/03/2025;04:07:09;tema;/m/a.mp3;T;A;fuera de horario;7;interrumpido\r\n"},
       {"the close", Ends(Event(R::Closed, L::Announcement, "/l/a.wav"), PlayEnd::Interrupted, 3),
        "05/03/2025;04:07:09;locución;/l/a.wav;;;cierre;3;interrumpido\r\n"},
       {"the interrupting break", Ends(Event(R::BreakInterrupt, L::Track, "/m/a.mp3"), PlayEnd::Interrupted, 600),

@@ -24,9 +24,10 @@ using ::testing::ElementsAre;
 class RecordingSink : public PlayLogSink {
  public:
   void Record(const PlayEvent& event) noexcept override {
-    static const char* const results[] = {"emitido",        "sin salida", "no se pudo abrir", "fin",
-                                          "parado",         "salto",      "cierre",           "pausa",
-                                          "salida perdida", "error",      "interrumpido",     "inmediata"};
+    static const char* const results[] = {
+        "emitido",  "sin salida", "no se pudo abrir", "fin",   "parado",       "salto",
+        "cierre",   "pausa",      "salida perdida",   "error", "interrumpido", "fuera de horario",
+        "inmediata"};
     static const char* const lists[] = {"-", "tema", "locucion"};
     static const char* const ends[] = {"", "completo", "interrumpido"};
     std::string line =
@@ -218,6 +219,8 @@ TEST_F(SchedulerLogTest, EachWayAnItemEndsHasItsEndLine) {
       {"its end", [](SchedulerRig& r) { r.engine.position = 5000; r.engine.End(); r.Call(nullptr); },
        "fin locucion a0 =5s completo"},
       {"Stop", [](SchedulerRig& r) { r.scheduler.Stop(); }, "parado locucion a0 =2s interrumpido"},
+      {"the shop's closing", [](SchedulerRig& r) { r.scheduler.Stop(PlayEventResult::OutOfHours); },
+       "fuera de horario locucion a0 =2s interrumpido"},
       {"the close", [](SchedulerRig& r) { r.scheduler.Close(); }, "cierre locucion a0 =2s interrumpido"},
       {"a jump", [](SchedulerRig& r) { r.scheduler.Jump(0); }, "salto locucion a0 =2s interrumpido"},
       {"a lost output", [](SchedulerRig& r) { r.engine.End("Conexión finalizada", "output"); r.Call(nullptr); },

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +30,7 @@
 #include "playback/ui/play_list_view.h"
 #include "shell/information_window.h"
 #include "shell/main_window.h"
+#include "shell/opening_hours_page.h"
 #include "shell/settings_window.h"
 #include "widgets/main_window_support.h"
 
@@ -274,6 +277,82 @@ TEST(SecondaryWindowKeys, SettingsTabEnterAndEscape) {
   form.Tabs()->setCurrentWidget(form.VolumePage());
   form.LevelBox()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form.LevelBox(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+}
+
+// The page "Horario" from the keyboard: Ctrl+PageDown twice reaches it, on
+// its check box; Space follows the hours; Tab goes down the week; a day's
+// ranges are taken as the keyboard leaves the line, written back as the file
+// keeps them, and a line that is not a list of ranges is refused with a box
+// (answered with Enter) that names the day, the day keeping what it had.
+TEST(SecondaryWindowKeys, TheOpeningHoursPageByKeyboard) {
+  ScheduleSettings settings;
+  OpeningHours hours;
+  hours.Days[6] = *ParseDayRanges("11:00-14:00");
+  SettingsWindow form(settings, nullptr, nullptr, &hours);
+  form.ShowOpeningHours();
+  QSignalSpy changed(&form, &SettingsWindow::OpeningHoursChanged);
+  ShowActive(form);
+  OpeningHoursPage* page = form.HoursPage();
+  for (QWidget* control : page->findChildren<QWidget*>())
+    EXPECT_TRUE(QRect(QPoint(), page->size()).contains(control->geometry()))
+        << control->objectName().toStdString();
+  EXPECT_EQ(page->FollowBox()->text(), "Seguir el horario de la tienda");
+  EXPECT_FALSE(page->FollowBox()->isChecked());
+  EXPECT_EQ(page->DayLabel(2)->text(), "Miércoles");
+  EXPECT_EQ(page->DayField(2)->accessibleName(), "Horario del miércoles");
+  EXPECT_EQ(page->DayLabel(2)->buddy(), page->DayField(2));
+  EXPECT_EQ(page->DayField(6)->text(), "11:00-14:00");
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_EQ(form.Tabs()->currentWidget(), static_cast<QWidget*>(page));
+  ASSERT_EQ(QApplication::focusWidget(), page->FollowBox());
+  EXPECT_EQ(TabRound(), (std::vector<std::string>{"FollowHoursBox", "DayHours1", "DayHours2", "DayHours3",
+                                                  "DayHours4", "DayHours5", "DayHours6", "DayHours7",
+                                                  "Button1", "qt_tabwidget_tabbar"}));
+  QTest::keyClick(page->FollowBox(), Qt::Key_Space);
+  EXPECT_TRUE(hours.Follow);
+  EXPECT_EQ(changed.count(), 1);
+
+  QTest::keyClick(page->FollowBox(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), page->DayField(0));
+  QTest::keyClicks(page->DayField(0), " 10:00-14:00, 17:00-20:30");
+  QTest::keyClick(page->DayField(0), Qt::Key_Tab);
+  EXPECT_EQ(hours.Days[0], *ParseDayRanges("10:00-14:00,17:00-20:30"));
+  EXPECT_EQ(page->DayField(0)->text(), "10:00-14:00,17:00-20:30");
+  EXPECT_EQ(changed.count(), 2);
+
+  // Tuesday: a range that crosses midnight is refused.
+  ASSERT_EQ(QApplication::focusWidget(), page->DayField(1));
+  QTest::keyClicks(page->DayField(1), "22:00-02:00");
+  std::vector<QString> boxTexts;
+  QTimer::singleShot(0, [&boxTexts] {
+    if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000)) return;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxTexts.push_back(box->text());
+      QTest::keyClick(box, Qt::Key_Return);
+    }
+  });
+  QTest::keyClick(page->DayField(1), Qt::Key_Return);
+  ASSERT_EQ(boxTexts.size(), 1u);
+  EXPECT_TRUE(boxTexts[0].contains("El horario del martes no se entiende")) << boxTexts[0].toStdString();
+  EXPECT_TRUE(boxTexts[0].contains("22:00-02:00")) << boxTexts[0].toStdString();
+  EXPECT_TRUE(hours.Days[1].empty());
+  EXPECT_EQ(page->DayField(1)->text(), "");
+  // The keyboard goes back to the day once its window is active again
+  // (the offscreen platform does not activate it by itself).
+  EXPECT_EQ(form.focusWidget(), page->DayField(1));
+  ShowActive(form);
+  EXPECT_EQ(changed.count(), 2);
+  // Emptied, Sunday is closed.
+  page->DayField(6)->setFocus(Qt::TabFocusReason);
+  page->DayField(6)->selectAll();
+  QTest::keyClick(page->DayField(6), Qt::Key_Backspace);
+  QTest::keyClick(page->DayField(6), Qt::Key_Return);
+  EXPECT_TRUE(hours.Days[6].empty());
+  EXPECT_EQ(changed.count(), 3);
+  QTest::keyClick(page->DayField(6), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
 }
 

@@ -46,6 +46,8 @@ TEST_F(UnattendedStartTest, PlayIsPressedOnceTheListsAreLoaded) {
   fake.player.Lifecycle.WindowsMade();
   form.OnStripTick();
   EXPECT_EQ(fake.player.Tracks.RowCount(), 2u);
+  // Once the opening hours have been read, on a thread of their own.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return form.Schedule().Playing() != 0; }, 5000));
   EXPECT_EQ(form.Schedule().Playing(), 1);
   EXPECT_FALSE(form.PlayButton()->isEnabled());
   EXPECT_TRUE(form.StopButton()->isEnabled());
@@ -86,11 +88,11 @@ TEST(UnattendedLevelledStartTest, TheFirstTrackPlaysAtItsKeptGain) {
     bool levellingOn;
     bool deadShare;  // the track is on a share that stops answering after the record was kept
     double gainDb;   // of the first start
-    bool waits;      // the press comes after the load's tick, not in it
+    bool waits;      // the press comes after the load's tick, not in it (the opening hours are read first)
   };
   const Case cases[] = {
       {"kept measurement", true, false, -8.0, true},
-      {"levelling off", false, false, 0.0, false},
+      {"levelling off", false, false, 0.0, true},
       // The look at the file never comes back: the press goes ahead, after
       // MainWindow::KeptLevelsBound, unlevelled.
       {"track on a dead share", true, true, 0.0, true},
