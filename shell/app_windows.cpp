@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/opening_hours_keeper.h"
 #include "shell/player.h"
+#include "shell/schedule_rows.h"
 #include "shell/schedule_store.h"
 #include "shell/settings_window.h"
 
@@ -43,11 +44,9 @@ void AppWindows::MakeTheOthers() {
   // programacion.csv schedules them, and otherwise as the shop's own does.
   QObject::connect(follower, &CentralFolderFollower::FollowingChanged, main_.get(),
                    [this, follower](bool on) {
-                     if (on)
-                       main_->Schedule().SetSpotSchedules(&follower->Schedules(),
-                                                          [] { return LocalTimeAt(std::time(nullptr)); });
-                     else
-                       main_->Schedule().SetSpotSchedules(nullptr, {});
+                     const SpotSchedules& schedules = on ? follower->Schedules() : player_.Schedules;
+                     main_->Schedule().SetSpotSchedules(&schedules, LocalTimeNow);
+                     main_->SpotScheduleRows()->Use(schedules);
                    });
   // The one-time load needs no window made after these three.
   player_.Lifecycle.WindowsMade();

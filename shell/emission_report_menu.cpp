@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QInputDialog>
-#include <QMenu>
 #include <QPointer>
 #include <QUrl>
 #include <exception>
@@ -25,10 +24,7 @@ EmissionReportMenu::EmissionReportMenu(QAbstractScrollArea* list, std::function<
       list_(list),
       folder_(std::move(folder)),
       errors_(errors),
-      launcher_(launcher) {
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(list_, &QWidget::customContextMenuRequested, this, &EmissionReportMenu::ShowMenu);
-}
+      launcher_(launcher) {}
 
 std::vector<ReportMonth> EmissionReportMenu::OfferedMonths(int year, int month) {
   std::vector<ReportMonth> months;
@@ -40,10 +36,7 @@ std::vector<ReportMonth> EmissionReportMenu::OfferedMonths(int year, int month) 
   return months;
 }
 
-void EmissionReportMenu::ShowMenu(const QPoint& at) {
-  QMenu menu(list_);
-  QAction* report = menu.addAction(ActionText());
-  if (menu.exec(list_->viewport()->mapToGlobal(at)) != report) return;
+void EmissionReportMenu::AskAndMake() {
   ReportMonth month;
   if (AskMonth(month)) MakeReport(month);
 }

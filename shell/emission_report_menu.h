@@ -1,4 +1,4 @@
-// The announcement list's context menu: "Informe de emisiones…" asks for the
+// The certificate of the announcement list's context menu: it asks for the
 // month, then makes the certificate in the start folder on a thread of its
 // own (the folder may be a share that does not answer: the window never
 // waits on it) and opens the PDF with the desktop's viewer, or tells why not
@@ -26,8 +26,6 @@ class EmissionReportMenu : public QObject {
   EmissionReportMenu(QAbstractScrollArea* list, std::function<std::string()> folder, ErrorReporter& errors,
                      UrlLauncher& launcher);
 
-  // The menu's one entry.
-  static QString ActionText() { return QStringLiteral("Informe de emisiones…"); }
   // The months offered, newest first: this one and the 23 before, as
   // "marzo de 2025".
   static std::vector<ReportMonth> OfferedMonths(int year, int month);
@@ -36,9 +34,10 @@ class EmissionReportMenu : public QObject {
   // on the GUI thread (tests wait for it).
   void MakeReport(const ReportMonth& month);
   void SetDoneHandler(std::function<void()> done) { done_ = std::move(done); }
+  // Asks for the month and, when one is given, makes its certificate.
+  void AskAndMake();
 
  private:
-  void ShowMenu(const QPoint& at);
   // Asks for the month; false when the user gave none.
   bool AskMonth(ReportMonth& month);
   void Finished(const std::string& pdf, const std::string& failure);

@@ -30,6 +30,7 @@
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
+#include "shell/announcement_menu.h"
 #include "shell/background_save.h"
 #include "shell/emission_report_menu.h"
 #include "shell/error_box.h"
@@ -38,6 +39,8 @@
 #include "shell/play_event_relay.h"
 #include "shell/player.h"
 #include "shell/reference_text.h"
+#include "shell/schedule_rows.h"
+#include "shell/schedule_window.h"
 #include "shell/url_launcher.h"
 #include "shell/window_placement.h"
 #include "text/core/windows1252.h"
@@ -143,13 +146,36 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
       {[this] { return scheduler_->Playing() != 0; }, [this] { PlayWhenLevelsKnown(); },
        [this] { StopWith(PlayEventResult::OutOfHours); }},
       this);
-  // The announcement list's context menu: the monthly certificate.
+  // The announcement list's context menu: a spot at once, its schedule, the
+  // monthly certificate.
   reportMenu_ = new EmissionReportMenu(
       announcementList_, [this] { return player_.StartDirectory; }, errors_, launcher_);
+  AnnouncementMenu::Actions actions;
+  actions.airNow = [this](int row) { RunTick([this, row] { scheduler_->AirNow(row); }); };
+  actions.schedule = [this](const std::vector<int>& rows) { OpenSchedule(rows); };
+  announcementMenu_ = new AnnouncementMenu(announcementList_, *reportMenu_, std::move(actions));
   // Both timers run from the window's creation; their ticks come once the
   // event loop runs.
   tickTimer_->start();
   stripTimer_->start();
+}
+
+void MainWindow::OpenSchedule(const std::vector<int>& rows) {
+  std::vector<std::string> paths;
+  for (const int row : rows)
+    if (static_cast<std::size_t>(row) < player_.Announcements.RowCount())
+      paths.push_back(player_.Announcements.Row(static_cast<std::size_t>(row)).SubItems[0]);
+  if (paths.empty()) return;
+  // The rows chosen first: its schedule is the one shown.
+  const AnnouncementSchedule* shown = player_.Schedules.Find(paths.front());
+  ScheduleWindow window(
+      shown ? *shown : AnnouncementSchedule{},
+      LocalTimeAt(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())).Date, errors_,
+      this);
+  if (window.exec() != QDialog::Accepted) return;
+  // By path: a removal while the window was open takes nothing from it.
+  player_.Schedules.SetEach(paths, window.Accepted());
+  scheduleRows_->Refresh();
 }
 
 MainWindow::~MainWindow() {
@@ -494,6 +520,8 @@ void MainWindow::FinishLoad(bool loaded) {
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
   player_.SchedulesFile.Load(player_.StartDirectory);
   player_.Chain = LoadChainSettings(player_.StartDirectory);
+  // The spots out of their schedule as loaded, and the time of the next change.
+  scheduleRows_->Refresh();
   if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);

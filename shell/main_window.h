@@ -18,7 +18,9 @@ struct EngineEvent;
 enum class PlayEventResult;
 struct SaveOutcome;
 class SaveInFlight;
+class AnnouncementMenu;
 class EmissionReportMenu;
+class ScheduleRows;
 class ErrorReporter;
 class NowPlaying;
 class NowPlayingStrip;
@@ -105,6 +107,8 @@ class MainWindow : public QWidget {
   QTimer* TickTimer() const { return tickTimer_; }
   QTimer* StripTimer() const { return stripTimer_; }
   EmissionReportMenu* ReportMenu() const { return reportMenu_; }
+  ScheduleRows* SpotScheduleRows() const { return scheduleRows_; }
+  AnnouncementMenu* SpotMenu() const { return announcementMenu_; }
 
  public slots:
   void OnCloseClicked();
@@ -172,6 +176,8 @@ class MainWindow : public QWidget {
   void StopWith(PlayEventResult why);
   // The controls' names for a screen reader, the order of Tab and the shortcuts.
   void SetUpKeyboard();
+  // "Programar…": the scheduling window for announcement rows `rows`.
+  void OpenSchedule(const std::vector<int>& rows);
   // Asks the removal question; true on "Sí".
   bool AskRemoval();
   void RemoveSelected(PlayList& list, PlayListView* view);
@@ -216,15 +222,17 @@ class MainWindow : public QWidget {
   QToolButton* addAnnouncementsButton_ = nullptr;     // AGREGAR LOCUCION: shows the announcement browser
   QToolButton* removeAnnouncementsButton_ = nullptr;  // "Quitar locuciones"
   QLabel* informationLabel_ = nullptr;                // "¿Cómo informarse y contratar locuciones?"
-  QToolButton* informationButton_ = nullptr;  // "Pulse Aquí para mas información": information window
-  QToolButton* helpButton_ = nullptr;         // AYUDA: the help page
-  PlayListView* trackList_ = nullptr;         // the track list; a double-click jumps to a track
-  PlayListView* announcementList_ = nullptr;  // the announcement list
-  QCheckBox* randomBox_ = nullptr;            // "Reproducir aleatóriamente"
-  QTimer* tickTimer_ = nullptr;               // every 1 s: the scheduler's tick
-  QTimer* stripTimer_ = nullptr;              // every 100 ms: the one-time load, then the strip
-  EmissionReportMenu* reportMenu_ = nullptr;  // the announcement list's context menu
-  OpeningHoursKeeper* hours_ = nullptr;       // follows the shop's opening hours
+  QToolButton* informationButton_ = nullptr;      // "Pulse Aquí para mas información": information window
+  QToolButton* helpButton_ = nullptr;             // AYUDA: the help page
+  PlayListView* trackList_ = nullptr;             // the track list; a double-click jumps to a track
+  PlayListView* announcementList_ = nullptr;      // the announcement list
+  QCheckBox* randomBox_ = nullptr;                // "Reproducir aleatóriamente"
+  QTimer* tickTimer_ = nullptr;                   // every 1 s: the scheduler's tick
+  QTimer* stripTimer_ = nullptr;                  // every 100 ms: the one-time load, then the strip
+  EmissionReportMenu* reportMenu_ = nullptr;      // the certificate of the announcement list's menu
+  AnnouncementMenu* announcementMenu_ = nullptr;  // the announcement list's context menu
+  ScheduleRows* scheduleRows_ = nullptr;          // the spots out of their schedule, in italics
+  OpeningHoursKeeper* hours_ = nullptr;           // follows the shop's opening hours
 
   Player& player_;
   ErrorReporter& errors_;

@@ -25,6 +25,7 @@
 #include "shell/main_window.h"
 #include "shell/main_window_places.h"
 #include "shell/player.h"
+#include "shell/schedule_rows.h"
 #include "text/core/windows1252.h"
 
 // The pictures are compiled into the static UI library; naming its resource
@@ -272,6 +273,9 @@ void MainWindow::BuildControls() {
   announcementModel_ =
       new PlayListModel(player_.Announcements, QStringLiteral("Título de la locución"), this);
   announcementList_ = MakeListView(this, MainWindowPlace("ListView2"), announcementModel_);
+  // The spots out of their schedule now, in italics.
+  scheduleRows_ = new ScheduleRows(
+      *announcementModel_, player_.Schedules, [] { return std::chrono::system_clock::now(); }, this);
 
   randomBox_ = new QCheckBox(QStringLiteral("Reproducir aleatóriamente"), this);
   randomBox_->setObjectName("CheckBox1");

@@ -16,6 +16,7 @@
 #include "lists/core/opening_hours.h"
 #include "lists/core/play_list.h"
 #include "lists/core/schedule_settings.h"
+#include "lists/core/spot_schedules.h"
 #include "playback/core/media_engine.h"
 #include "playback/core/play_log.h"
 #include "shell/run_lifecycle.h"

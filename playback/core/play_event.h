@@ -30,6 +30,7 @@ enum class PlayEventResult {
   PlayFailed,      // "error al reproducir: " and the device's text
   Stalled,         // "interrumpido: " and why: it played, then its file stopped answering
   OutOfHours,      // "fuera de horario": the shop's closing time came
+  AiredNow,        // "emisión inmediata": a spot was asked to play at once
 };
 
 // How an item that sounded ended, on its end line.

@@ -43,6 +43,7 @@ std::string ResultText(const PlayEvent& event) {
     case PlayEventResult::Jumped: return "salto";
     case PlayEventResult::Closed: return "cierre";
     case PlayEventResult::BreakInterrupt: return "pausa para locuciones";
+    case PlayEventResult::AiredNow: return "emisión inmediata";
     case PlayEventResult::OutputLost: return WithText(play_log_words::Silent, event.error);
     case PlayEventResult::PlayFailed: return WithText("error al reproducir", event.error);
     case PlayEventResult::Stalled:

@@ -49,7 +49,9 @@ bool Scheduler::Play() {
   fileOpen_ = false;
   retryTicks_ = 0;
   toldNoTrack_ = false;
-  sounding_ = PlayEvent{};
+  // A spot played out of turn while stopped goes on to its end, and its
+  // end line is still to come.
+  if (phase_ == Phase::Idle) sounding_ = PlayEvent{};
   return true;
 }
 
@@ -58,6 +60,7 @@ bool Scheduler::Stop(PlayEventResult why) {
   state_.Playing = 0;
   trackOpen_ = false;
   fileOpen_ = false;
+  ForgetOutOfTurn();
   RecordEnd(why, PlayEnd::Interrupted, SoundingPosition());
   LeaveItem();
   sounding_ = PlayEvent{};
@@ -84,6 +87,7 @@ void Scheduler::Jump(int itemIndex) {
   state_.NextTrack = static_cast<std::uint16_t>(itemIndex);
   // A break that is due or running is given up; the counters keep their values.
   state_.InBreak = 0;
+  ForgetOutOfTurn();
   RecordEnd(PlayEventResult::Jumped, PlayEnd::Interrupted, SoundingPosition());
   // Set before the report, so that a jump with nothing to stop still jumps
   // at the next tick.
@@ -93,6 +97,7 @@ void Scheduler::Jump(int itemIndex) {
 }
 
 void Scheduler::Tick() {
+  if (StartOutOfTurn()) return;
   if (!settings_.ConfigLoaded) {
     TickWithoutSettings();
     return;
@@ -143,7 +148,8 @@ void Scheduler::OnEnded(const EngineEvent& event) {
 std::optional<Scheduler::StartUnderWay> Scheduler::NextStart() const { return NextStart(state_); }
 
 std::optional<Scheduler::StartUnderWay> Scheduler::NextStart(const PlaybackState& state) const {
-  if (!state.Playing || !settings_.ConfigLoaded || retryTicks_ > 0) return std::nullopt;
+  // What comes out of turn is started as it comes, never handed over.
+  if (!state.Playing || !settings_.ConfigLoaded || retryTicks_ > 0 || OutOfTurnDue()) return std::nullopt;
   StartUnderWay next;
   if (state.InBreak == 0) {
     if (tracks_.Empty() || state.NextTrack >= tracks_.RowCount()) return std::nullopt;
@@ -261,6 +267,7 @@ void Scheduler::OnHandedOver(const EngineEvent& event) {
 }
 
 void Scheduler::OnItemEnded() {
+  if (StartOutOfTurn()) return;
   // The wait after a pass in which no track opened is counted by the
   // periodic tick alone.
   if (phase_ != Phase::Idle || !state_.Playing || retryTicks_ > 0) return;
@@ -303,7 +310,13 @@ void Scheduler::RowsRemoved(const PlayList& list) {
     bound(state_.NextTrack, state_.ShownTrackRow);
     failures_.ForgetFailedRows();
   }
-  if (&list == &announcements_) bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
+  if (&list == &announcements_) {
+    bound(state_.NextAnnouncement, state_.ShownAnnouncementRow);
+    // A spot asked for still plays its file; its row is marked only while
+    // the list still has it.
+    for (StartUnderWay& spot : outOfTurn_)
+      if (spot.row >= count) spot.row = NoRow;
+  }
 }
 
 void Scheduler::BeginStart(StartKind kind, const std::string& path, std::uint16_t row,
@@ -397,6 +410,16 @@ void Scheduler::OnStarted(const EngineEvent& event) {
       RecordTrack(played, started.path, state_.ShownTrackRow);
       trackOpen_ = true;
       break;
+    case StartKind::OutOfTurn:
+      MarkAnnouncementStarted(started.row, event.length, Retire::AnnouncementRowOnly);
+      RecordAnnouncement(played, started.path, started.row);
+      break;
+  }
+  // A spot asked for while this track started cuts it now.
+  if (started.kind != StartKind::Announcement && started.kind != StartKind::OutOfTurn &&
+      !outOfTurn_.empty()) {
+    InterruptForSpot();
+    return;
   }
   if (started.restOfTick) RestOfTick();
   QueueNext();
@@ -439,6 +462,10 @@ void Scheduler::OnFailed(const EngineEvent& event) {
       // The break is over already: the interrupted track is given up and the
       // next tick starts row NextTrack.
       RecordTrack(PlayEventResult::OpenFailed, failed.path, state_.ShownTrackRow, text);
+      break;
+    case StartKind::OutOfTurn:
+      // Passed over: what it would have cut goes on at the next tick.
+      RecordAnnouncement(PlayEventResult::OpenFailed, failed.path, failed.row, text);
       break;
   }
   // A reported failure ends the tick that began the start: no interruption

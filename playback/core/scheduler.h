@@ -46,6 +46,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -137,6 +138,18 @@ class Scheduler : public RemovalListener {
     return event.kind == EngineEvent::Kind::Ended ||
            (event.kind == EngineEvent::Kind::Failed && event.cause.rfind("share ", 0) == 0);
   }
+  // "Emitir ahora": announcement row `row` plays out of turn, whatever its
+  // schedule, and whether playback runs or not. A track that plays is
+  // interrupted at once (its end says so) and goes on from where it stopped
+  // once the spot is over; an announcement that plays, or an item whose
+  // start is under way, is let be and the spot follows it (a track that
+  // starts is then interrupted as soon as it has started); with nothing
+  // playing it starts at once. While stopped it plays alone and playback
+  // stays stopped. The counters, the announcements' turn and the ticks
+  // towards the interrupting break are unchanged; the spot's row is marked
+  // as any announcement's. Spots asked for while one waits follow in the
+  // order asked. A row past the end does nothing.
+  void AirNow(int row);
   // Starts the next item now when nothing plays or starts, as OnItemEnded
   // does: Play and the jump start their item at once, not at the next tick.
   void StartNow() { OnItemEnded(); }
@@ -201,6 +214,18 @@ class Scheduler : public RemovalListener {
   void BreakTick();
   void ResumeTrack();
 
+  // Out of turn ("Emitir ahora", scheduler_out_of_turn.cpp).
+  // With nothing under way: the next spot asked for, else the track it
+  // interrupted, from where it stopped. Returns whether it began a start.
+  bool StartOutOfTurn();
+  // The track that plays (just started or resumed) ends "emisión inmediata"
+  // and the first spot asked for starts.
+  void InterruptForSpot();
+  // Whether an out-of-turn item is still to come: a spot, or the resume of
+  // the track one interrupted.
+  bool OutOfTurnDue() const { return !outOfTurn_.empty() || interrupted_.has_value(); }
+  void ForgetOutOfTurn();
+
   // Shared by both modes.
   // N and M read now, within 1..999.
   std::int32_t TracksBetweenBreaks() const;
@@ -215,7 +240,7 @@ class Scheduler : public RemovalListener {
   bool WaitingForRetry();
 
   // What a start under way will do once the engine has answered.
-  enum class StartKind { Track, Announcement, Resume };
+  enum class StartKind { Track, Announcement, Resume, OutOfTurn };
   struct StartUnderWay {
     PlayItemId item = 0;
     StartKind kind = StartKind::Track;
@@ -321,7 +346,7 @@ class Scheduler : public RemovalListener {
   const SpotSchedules* schedules_ = nullptr;
   LocalClock clock_;
   double GainOf(StartKind kind, const std::string& path) const {
-    return gain_ ? gain_(kind == StartKind::Announcement, path) : 1.0;
+    return gain_ ? gain_(kind == StartKind::Announcement || kind == StartKind::OutOfTurn, path) : 1.0;
   }
   // The item the engine was last told to play; list None once it has been
   // left.
@@ -350,4 +375,14 @@ class Scheduler : public RemovalListener {
   // after each announcement start), or every announcement failed in a row; it
   // resumes the track at its next tick.
   bool breakOver_ = false;
+  // The spots asked for out of turn, oldest first, and the track that one of
+  // them interrupted, with its text and where it stopped.
+  struct InterruptedTrack {
+    std::string path;
+    std::string text;
+    std::uint16_t row = NoRow;
+    std::int32_t position = 0;
+  };
+  std::deque<StartUnderWay> outOfTurn_;
+  std::optional<InterruptedTrack> interrupted_;
 };

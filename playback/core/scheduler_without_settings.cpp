@@ -25,6 +25,8 @@ void Scheduler::TickWithoutSettings() {
 
 void Scheduler::RestOfTick() {
   if (!state_.Playing) return;
+  // A spot out of turn is no second of the track's play.
+  if (phase_ != Phase::Idle && start_.kind == StartKind::OutOfTurn) return;
   if (state_.InBreak == 0 && state_.TicksPlaying >= interruptTicks_) InterruptTrack();
   if (state_.TicksPlaying < std::numeric_limits<std::int32_t>::max()) state_.TicksPlaying += 1;
 }

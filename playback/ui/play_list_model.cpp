@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
+#include <QFont>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 
@@ -66,15 +68,28 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (RowFileMissing(r)) return QBrush(MissingFileColour);
       return {};
-    case Qt::ToolTipRole:
-      // The path cell shows the whole path, and why its row is grey; the
-      // duration cell only why.
-      if (index.column() == 1) {
-        if (!RowFileMissing(r)) return PathText(row);
-        return PathText(row) + QLatin1Char('\n') + QString::fromUtf8(MissingFileText);
-      }
-      if (RowFileMissing(r)) return QString::fromUtf8(MissingFileText);
-      return {};
+    case Qt::FontRole: {
+      if (RemarkOf(row).isEmpty()) return {};
+      QFont italic;
+      italic.setItalic(true);
+      return italic;
+    }
+    case Qt::ToolTipRole: {
+      // The path cell shows the whole path, and why its row is grey or in
+      // italics; the duration cell only why.
+      QStringList lines;
+      if (index.column() == 1) lines << PathText(row);
+      if (RowFileMissing(r)) lines << QString::fromUtf8(MissingFileText);
+      const QString remark = RemarkOf(row);
+      if (!remark.isEmpty()) lines << remark;
+      if (lines.isEmpty()) return {};
+      return lines.join(QLatin1Char('\n'));
+    }
+    case Qt::AccessibleDescriptionRole: {
+      const QString remark = RemarkOf(row);
+      if (remark.isEmpty()) return {};
+      return remark;
+    }
     default: return {};
   }
 }
@@ -122,6 +137,16 @@ void PlayListModel::AskNextSlice() {
   const std::size_t count = std::min(SliceRows, rows - askFrom_);
   AskAboutRows(askFrom_, count);
   askFrom_ += count;
+}
+
+QString PlayListModel::RemarkOf(const ListEntry& row) const {
+  return remark_ ? remark_(row.SubItems[0]) : QString();
+}
+
+void PlayListModel::RemarksChanged() {
+  if (list_.RowCount() == 0) return;
+  emit dataChanged(index(0, 0), index(static_cast<int>(list_.RowCount()) - 1, 1),
+                   {Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void PlayListModel::RecheckRow(std::size_t row) {

@@ -5,6 +5,8 @@
 //
 // A row whose file is missing or cannot be read is shown greyed, with the
 // tooltip "No se encuentra el archivo"; nothing else of the row changes.
+// A row with a remark (an announcement out of its schedule now) is drawn in
+// italics, with the remark in its tooltip and its accessible description.
 // The path cell's tooltip is the whole path, which the view may show elided. The
 // files of appended rows (a load, an addition) are looked at on a thread of
 // the model's own, so a network share that no longer answers never holds up
@@ -15,6 +17,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,12 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
 
   PlayList& List() { return list_; }
 
+  // What is said of a row, by its path: "" for nothing. Asked as the rows
+  // are drawn, so it must be quick; RemarksChanged redraws them all.
+  using RowRemark = std::function<QString(const std::string& path)>;
+  void SetRowRemark(RowRemark remark) { remark_ = std::move(remark); }
+  void RemarksChanged();
+
   // Looks at the file of row `row` again (after a start of it failed); the
   // row greys or clears when the answer comes. A row past the end is ignored.
   void RecheckRow(std::size_t row);
@@ -74,8 +83,11 @@ class PlayListModel : public QAbstractTableModel, private PlayListListener {
   // returns whether it changed.
   bool MergeKeys(const std::vector<std::uint64_t>& keys, bool add);
 
+  QString RemarkOf(const ListEntry& row) const;
+
   PlayList& list_;
   QString titleHeading_;
+  RowRemark remark_;
   std::size_t appendFirst_ = 0, appendCount_ = 0;
   // The paths found missing or unreadable, as the hashes of their bytes,
   // sorted: 8 bytes a row where a set of the paths took a copy of each (about

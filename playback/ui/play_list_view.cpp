@@ -127,7 +127,12 @@ void PlayListView::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
       (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier)) {
     event->accept();
-    if (contextMenuPolicy() == Qt::CustomContextMenu) emit customContextMenuRequested(MenuPoint());
+    if (contextMenuPolicy() == Qt::CustomContextMenu) {
+      // The menu runs within the signal: its handler sees where it came from.
+      menuFromKeys_ = true;
+      emit customContextMenuRequested(MenuPoint());
+      menuFromKeys_ = false;
+    }
     return;
   }
   if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (held & Qt::ControlModifier)) {

@@ -35,6 +35,10 @@ class PlayListView : public QTableView {
   static constexpr int DurationWidth = 60, DurationMin = 60, DurationMax = 200;
   static constexpr int TitleWidth = 300, TitleMin = 300, TitleMax = 600;
 
+  // Whether the context menu being shown was asked for by the keyboard
+  // (it then stands for the selected rows, not for a row under the pointer).
+  bool MenuFromKeyboard() const { return menuFromKeys_; }
+
   // Rows are selected whole: going to a row scrolls up or down, never sideways.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -54,4 +58,5 @@ class PlayListView : public QTableView {
   // Where the context menu opens from the keyboard, in the viewport's
   // coordinates.
   QPoint MenuPoint() const;
+  bool menuFromKeys_ = false;
 };

@@ -45,6 +45,7 @@ e2e_places_from_table() {
 e2e_places_from_table main Form1 "$(dirname "${BASH_SOURCE[0]}")/../../shell/main_window_places.h" || return 1
 e2e_rows  main ListView1                16  13   # below the frame and the header
 e2e_place main ListView2        256 144 233 153  # the announcement list
+e2e_rows  main ListView2                16  13
 e2e_place main CheckBox1          8 304 145  17  # "Reproducir aleatóriamente"
 e2e_point main banner           200  20 Image1        # the banner, where a drag starts
 e2e_point main bare             470 420 Bevel1        # no control: a click only raises the window

@@ -5,7 +5,8 @@
 # each new track. The focus is told too (the track list holds it at the
 # start). The settings window's controls are named too: N and M are spin
 # buttons with their values, N holds the focus as the window opens and the
-# page tabs do not; the browsers' drive box is "Unidad". The trees are
+# page tabs do not; the browsers' drive box is "Unidad"; the scheduling
+# window's dates, times and weekdays have their names. The trees are
 # printed (and kept as *-tree.txt among the artefacts with
 # TANDEMIA_E2E_KEEP=1).
 source "$(dirname "$0")/lib.sh"
@@ -18,6 +19,8 @@ e2e_tone "$media/t1.wav" 6 440 'Tono uno'
 e2e_tone "$media/t2.wav" 30 620 'Tono dos'
 e2e_write_config "$E2E_RUN/config.ini" 5 2 0
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
+e2e_tone "$media/a1.wav" 1 880 ''
+e2e_write_list "$E2E_RUN/lista_2.dat" "$media/a1.wav"
 
 e2e_start_x
 e2e_start_accessibility
@@ -105,6 +108,26 @@ tree "$browser_name" 10 "combo box=Unidad" "list=Carpetas" "list=Archivos" "push
 }
 e2e_key "$browser" Escape
 e2e_wait_gone "$browser_name" 5 || e2e_fail "Escape did not close the track browser"
+
+# The scheduling window, from the announcement list's keys.
+schedule_name="Programación de la locución"
+e2e_click_at "$main" $(e2e_row_at main.ListView2 0 100)
+sleep 0.3
+e2e_key "$main" shift+F10
+sleep 0.5
+xdotool key p
+schedule=$(e2e_wait_window "$schedule_name" 5) || e2e_fail "Programar… opened no window"
+tree "$schedule_name" 10 "check box=Siempre (sin límites de fecha, día ni hora)" "check box=Desde" \
+  "check box=Hasta" "spin button=Primer día" "spin button=Último día" "check box=lunes" "check box=domingo" \
+  "list=Horas" "spin button=Hora de inicio" "spin button=Hora de fin" "push button=Añadir" "push button=Quitar" \
+  "push button=Aceptar" "push button=Cancelar" >"$E2E_ARTIFACTS/schedule-tree.txt" 2>"$E2E_TMP/tree.err" || {
+  cat "$E2E_ARTIFACTS/schedule-tree.txt" >&2
+  e2e_fail "the scheduling window's tree lacks controls: $(cat "$E2E_TMP/tree.err")"
+}
+unnamed=$(grep -E '^ +(push button|text|spin button|check box|list) ""' "$E2E_ARTIFACTS/schedule-tree.txt")
+[ -z "$unnamed" ] || e2e_fail "controls of the scheduling window without a name: $unnamed"
+e2e_key "$schedule" Escape
+e2e_wait_gone "$schedule_name" 5 || e2e_fail "Escape did not close the scheduling window"
 
 e2e_close_main "$main"
 [ "${TANDEMIA_E2E_KEEP:-0}" = 1 ] || rm -f "$E2E_ARTIFACTS"/*-tree.txt

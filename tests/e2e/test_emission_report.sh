@@ -123,7 +123,7 @@ e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 e2e_click_at "$main" $(e2e_at main.ListView2 100 40) 3   # the right button on the announcement list
 sleep 1
 e2e_screenshot menu >/dev/null
-xdotool key Down Return
+xdotool key i   # the certificate, by its key
 dialog=$(e2e_wait_window "Informe de emisiones" 10) || { e2e_screenshot no-dialog; e2e_fail "the month was not asked for"; }
 e2e_screenshot month >/dev/null
 e2e_key "$dialog" Return

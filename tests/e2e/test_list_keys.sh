@@ -44,7 +44,7 @@ e2e_key "$main" Tab
 for keys in shift+F10 Menu; do
   e2e_key "$main" "$keys"
   sleep 0.5
-  xdotool key Down Return
+  xdotool key i   # the certificate, by its key
   dialog=$(e2e_wait_window "Informe de emisiones" 5) ||
     e2e_fail "$keys in the announcement list opened no menu with the certificate"
   xdotool key Escape

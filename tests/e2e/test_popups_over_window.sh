@@ -42,8 +42,8 @@ if [ $((g[0] - at[0])) -lt -2 ] || [ $((g[0] - at[0])) -gt 2 ] || [ $((g[1] - at
   e2e_fail "the right-click at ${at[*]} opened the menu at ${g[0]} ${g[1]}"
 fi
 
-# Its one entry leads to the month dialog, which lies over the player.
-xdotool key Down Return
+# Its certificate leads to the month dialog, which lies over the player.
+xdotool key i   # the certificate, by its key
 dialog=$(e2e_wait_window "Informe de emisiones" 10) || { e2e_screenshot no-dialog >/dev/null; e2e_fail "the month was not asked for"; }
 sleep 0.3
 # over_main WID WHAT: window WID lies wholly over the main window.

@@ -136,6 +136,8 @@ TEST(PlayLogLine, TableOfEvents) {
        "05/03/2025;04:07:09;locución;/l/a.wav;;;cierre;3;interrumpido\r\n"},
       {"the interrupting break", Ends(Event(R::BreakInterrupt, L::Track, "/m/a.mp3"), PlayEnd::Interrupted, 600),
        "05/03/2025;04:07:09;tema;/m/a.mp3;;;pausa para locuciones;600;interrumpido\r\n"},
+      {"a spot asked for at once", Ends(Event(R::AiredNow, L::Track, "/m/a.mp3"), PlayEnd::Interrupted, 42),
+       "05/03/2025;04:07:09;tema;/m/a.mp3;;;emisión inmediata;42;interrumpido\r\n"},
       {"a lost output, with its words",
        Ends(Event(R::OutputLost, L::Announcement, "/l/a.wav", "", "", "Conexión finalizada"), PlayEnd::Interrupted, 4),
        "05/03/2025;04:07:09;locución;/l/a.wav;;;sin salida de sonido: Conexión finalizada;4;interrumpido\r\n"},

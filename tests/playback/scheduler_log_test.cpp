@@ -25,8 +25,9 @@ class RecordingSink : public PlayLogSink {
  public:
   void Record(const PlayEvent& event) noexcept override {
     static const char* const results[] = {
-        "emitido", "sin salida", "no se pudo abrir", "fin",   "parado",       "salto",
-        "cierre",  "pausa",      "salida perdida",   "error", "interrumpido", "fuera de horario"};
+        "emitido",  "sin salida", "no se pudo abrir", "fin",   "parado",       "salto",
+        "cierre",   "pausa",      "salida perdida",   "error", "interrumpido", "fuera de horario",
+        "inmediata"};
     static const char* const lists[] = {"-", "tema", "locucion"};
     static const char* const ends[] = {"", "completo", "interrumpido"};
     std::string line =
@@ -126,6 +127,42 @@ TEST_F(SchedulerLogTest, WithoutSettingsTheResumeIsATrackStart) {
   EXPECT_THAT(rig.Run(2), ElementsAre("a0", "!t0"));
   EXPECT_THAT(sink.lines, ElementsAre("pausa tema t0 =3s interrumpido", "emitido locucion a0 #0",
                                       "fin locucion a0 =1s completo", "no se pudo abrir tema t0 #0: t0"));
+}
+
+// A spot out of turn has its usual lines between the cut track's end and
+// its resume, in both modes; a lone spot while stopped has its two lines,
+// also when REPRODUCIR comes while it plays.
+TEST_F(SchedulerLogTest, ASpotOutOfTurnHasItsLinesAndTheTrackItCutSaysWhy) {
+  for (const bool configLoaded : {true, false}) {
+    SCOPED_TRACE(configLoaded ? "with settings" : "without settings");
+    sink.lines.clear();
+    SchedulerRig rig(configLoaded, 10);
+    Use(rig);
+    rig.AddTracks(1);
+    rig.AddAnnouncements(2);
+    rig.engine.lengths["t0"] = 20000;
+    rig.engine.lengths["a1"] = 2000;
+    rig.scheduler.Play();
+    EXPECT_THAT(rig.Run(3), ElementsAre("t0", "-", "-"));
+    EXPECT_EQ(rig.Do([&] { rig.scheduler.AirNow(1); }), "a1 cut");
+    EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "t0@3000"));
+    EXPECT_THAT(sink.lines,
+                ElementsAre("emitido tema t0 #0", "inmediata tema t0 =3s interrumpido",
+                            "emitido locucion a1 #1", "fin locucion a1 =2s completo", "emitido tema t0 #0"));
+  }
+
+  sink.lines.clear();
+  SchedulerRig rig;
+  Use(rig);
+  rig.AddTracks(1);
+  rig.AddAnnouncements(1);
+  rig.engine.lengths["a0"] = 3000;
+  EXPECT_EQ(rig.Do([&] { rig.scheduler.AirNow(0); }), "a0");
+  rig.Advance();
+  ASSERT_TRUE(rig.scheduler.Play());
+  EXPECT_THAT(rig.Run(3), ElementsAre("-", "-", "t0"));
+  EXPECT_THAT(sink.lines,
+              ElementsAre("emitido locucion a0 #0", "fin locucion a0 =3s completo", "emitido tema t0 #0"));
 }
 
 TEST_F(SchedulerLogTest, ATrackCarriesTheTitleAndArtistOfItsTagAndStopKeepsThem) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,6 +105,11 @@ class SchedulerRig {
   // play state after it. With `endTicks` every Ended is followed by the
   // scheduler's end tick.
   std::string Call(void (Scheduler::*tick)()) {
+    if (!tick) return Do(nullptr);
+    return Do([this, tick] { (scheduler.*tick)(); });
+  }
+  // The same around any call on the scheduler (none: only the events).
+  std::string Do(const std::function<void()>& call) {
     const std::size_t first = engine.calls.size();
     std::vector<std::string> events;
     const auto attempt = [&events](const auto& run) {
@@ -129,7 +135,7 @@ class SchedulerRig {
       }
     };
     deliver();
-    if (tick) attempt([&] { (scheduler.*tick)(); });
+    if (call) attempt(call);
     deliver();
     bool positionRead = false;
     for (std::size_t i = first; i < engine.calls.size(); ++i) {

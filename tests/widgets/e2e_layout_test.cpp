@@ -72,7 +72,8 @@ class E2eLayoutTest : public ::testing::Test {
     }
     std::vector<ListEntry> rows(4);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].SubItems[0] = "/m/" + std::to_string(i) + ".wav";
-    fake.player.Tracks.Append(std::move(rows));
+    fake.player.Tracks.Append(rows);
+    fake.player.Announcements.Append(std::move(rows));
     for (LibraryBrowser* browser :
          {static_cast<LibraryBrowser*>(&tracks), static_cast<LibraryBrowser*>(&spots)}) {
       browser->ChangeDirectory(QDir::cleanPath(folder.path()));

@@ -1,8 +1,10 @@
 // The certificate from the announcement list's context menu, as a user
-// reaches it: the right button on the list, "Informe de emisiones…", the
-// month, then the PDF opened by the desktop's viewer; and what the error box
+// reaches it: the right button on the list, "Informe de emisiones…" by its
+// key, the month, then the PDF opened by the desktop's viewer; and what the error box
 // says when the month has no log or no viewer takes the PDF.
 #include "shell/emission_report_menu.h"
+
+#include "shell/announcement_menu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,10 +80,12 @@ TEST(EmissionReportMenuTest, TheRightButtonTheMonthAndThePdfOpens) {
   QObject::connect(&answer, &QTimer::timeout, [&] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       menuSeen = true;
-      EXPECT_EQ(menu->actions().size(), 1);
-      EXPECT_EQ(menu->actions().value(0)->text(), EmissionReportMenu::ActionText());
-      QTest::keyClick(menu, Qt::Key_Down);
-      QTest::keyClick(menu, Qt::Key_Return);
+      // Away from any row (the list is empty), the certificate alone can be chosen.
+      const QList<QAction*> actions = menu->actions();
+      EXPECT_EQ(actions.size(), 4);
+      EXPECT_EQ(actions.value(3)->text(), AnnouncementMenu::ReportText());
+      EXPECT_FALSE(actions.value(0)->isEnabled());
+      QTest::keyClick(menu, Qt::Key_I);
       return;
     }
     if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
