@@ -30,6 +30,7 @@
 #include "playback/gst/gst_media_device.h"
 #include "shell/about_window.h"
 #include "shell/app_windows.h"
+#include "shell/chain_commands.h"
 #include "shell/core/folder_lock.h"
 #include "shell/device_language.h"
 #include "shell/emission_report_command.h"
@@ -42,6 +43,7 @@
 #include "shell/process_start.h"
 #include "shell/running_copy.h"
 #include "shell/scale_fit.h"
+#include "shell/shop_return.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup_warmup.h"
@@ -98,6 +100,9 @@ int main(int argc, char** argv) {
   }
   // The device's texts in Spanish, asked for before any thread runs.
   AskForSpanishMessages();
+  // The chain's status is printed without a window.
+  if (const std::vector<std::string> arguments(argv + 1, argv + argc); AsksForChainStatus(arguments))
+    return RunChainStatusCommand(arguments);
   // The certificate is made without a window, also where there is no display.
   if (const std::vector<std::string> arguments(argv + 1, argv + argc); AsksForReport(arguments)) {
     const StartOptions options = ParseStartOptions(arguments);
@@ -220,6 +225,8 @@ int main(int argc, char** argv) {
   }
   // Told once, through the error box; the log's writer thread only posts it.
   player.Log.SetFailureHandler(reports.Handler());
+  // A shop of a chain: its logs and its status go back to the central folder.
+  const ShopReturn shopReturn(player.Log, startFolder);
 
   const AppWindows windows(player, errors, launcher);
   MainWindow& mainWindow = windows.Main();

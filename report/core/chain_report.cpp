@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "chain/core/log_return.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "chain/core/log_return.h"
 #include "report/core/emission_report.h"
 
 struct ShopSpotCount {
