@@ -24,6 +24,7 @@ class SaveJob : public SaveInFlight {
         after_(std::move(after)) {}
 
   void SetLevels(const LevelSettings& levels) { levels_ = levels; }
+  void SetChain(const ChainSettings& chain) { chain_ = chain; }
 
   bool Ended() const override { return done_; }
   SaveOutcome Outcome() const override { return outcome_; }
@@ -35,6 +36,7 @@ class SaveJob : public SaveInFlight {
     try {
       SaveState(directory_, settings_, tracks_, announcements_, loaded_);
       if (levels_) SaveLevelSettings(directory_, *levels_);
+      if (chain_) SaveChainSettings(directory_, *chain_);
     } catch (const std::exception& e) {
       outcome_.kind = SaveOutcome::Kind::Failed;
       outcome_.text = e.what();
@@ -56,6 +58,7 @@ class SaveJob : public SaveInFlight {
   PlayList announcements_;
   LoadReport loaded_;
   std::optional<LevelSettings> levels_;
+  std::optional<ChainSettings> chain_;
   std::shared_ptr<const SaveInFlight> after_;
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
@@ -74,10 +77,12 @@ std::string SaveNoAnswerText(const std::string& directory) {
 SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSettings& settings,
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
-                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after) {
+                                const LevelSettings* levels, std::shared_ptr<const SaveInFlight> after,
+                                const ChainSettings* chain) {
   if (after && after->Ended()) after.reset();
   auto job = std::make_shared<SaveJob>(directory, settings, tracks, announcements, loaded, after);
   if (levels) job->SetLevels(*levels);
+  if (chain) job->SetChain(*chain);
   try {
     std::thread([job] { job->Run(); }).detach();
   } catch (const std::exception&) {

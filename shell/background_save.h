@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
@@ -37,7 +38,7 @@ class SaveInFlight {
 std::string SaveNoAnswerText(const std::string& directory);
 
 // Saves copies of the lists and the settings as SaveState does, then, when
-// given, the levelling settings (volumen.ini), on a thread of its own, and
+// given, the levelling settings (volumen.ini) and the chain's (cadena.ini), on a thread of its own, and
 // returns once it has ended or `bound` has passed, whichever comes first; the
 // event loop runs meanwhile. A save that has not ended goes on by itself and
 // may still end later. A save given `after` (an earlier one still in flight)
@@ -47,4 +48,5 @@ SaveOutcome SaveInTheBackground(const std::string& directory, const ScheduleSett
                                 const PlayList& tracks, const PlayList& announcements,
                                 const LoadReport& loaded, std::chrono::milliseconds bound,
                                 const LevelSettings* levels = nullptr,
-                                std::shared_ptr<const SaveInFlight> after = nullptr);
+                                std::shared_ptr<const SaveInFlight> after = nullptr,
+                                const ChainSettings* chain = nullptr);

@@ -21,6 +21,8 @@
 #include "common/ui/error_report.h"
 #include "display/core/now_playing.h"
 #include "display/ui/now_playing_strip.h"
+#include "library/core/central_spots.h"
+#include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
 #include "library/core/removal.h"
 #include "library/core/state_files.h"
@@ -259,6 +261,7 @@ void MainWindow::OnSettingsClicked() {
 }
 
 void MainWindow::OnAddAnnouncementsClicked() {
+  if (FollowsCentralFolder(player_.Chain)) return errors_.Report(Windows1252ToUtf8(FollowedListText));
   if (announcementBrowser_) ShowAndRaise(announcementBrowser_, FirstPlace::OverOwner, this);
 }
 
@@ -332,7 +335,10 @@ void MainWindow::RemoveSelected(PlayList& list, PlayListView* view) {
 
 void MainWindow::OnRemoveTracksClicked() { RemoveSelected(player_.Tracks, trackList_); }
 
-void MainWindow::OnRemoveAnnouncementsClicked() { RemoveSelected(player_.Announcements, announcementList_); }
+void MainWindow::OnRemoveAnnouncementsClicked() {
+  if (FollowsCentralFolder(player_.Chain)) return errors_.Report(Windows1252ToUtf8(FollowedListText));
+  RemoveSelected(player_.Announcements, announcementList_);
+}
 
 void MainWindow::OnHelpClicked() {
   // Opened by the desktop's handler for the page, never through a shell; the
@@ -454,6 +460,7 @@ void MainWindow::FinishLoad(bool loaded) {
     }
   }
   player_.Levels = LoadLevelSettings(player_.StartDirectory);
+  player_.Chain = LoadChainSettings(player_.StartDirectory);
   if (player_.Levelling) player_.Levelling->SetMeasuring(player_.Levels.On);
   // Also what a load that stopped at a bad line had already written.
   randomBox_->setChecked(player_.Settings.RandomOrder);
@@ -467,7 +474,7 @@ void MainWindow::FinishLoad(bool loaded) {
 SaveOutcome MainWindow::Save(std::chrono::milliseconds bound) {
   SaveOutcome saved =
       SaveInTheBackground(player_.StartDirectory, player_.Settings, player_.Tracks, player_.Announcements,
-                          player_.Loaded, bound, &player_.Levels, inFlight_);
+                          player_.Loaded, bound, &player_.Levels, inFlight_, &player_.Chain);
   inFlight_ = saved.still;
   return saved;
 }

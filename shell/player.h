@@ -10,6 +10,7 @@
 #include <string>
 
 #include "levelling/core/leveller.h"
+#include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
 #include "library/core/state_files.h"
 #include "lists/core/play_list.h"
@@ -54,6 +55,10 @@ class Player {
   // announcements' lift: volumen.ini, loaded and saved with the state files,
   // written by the settings window, read at every start.
   LevelSettings Levels;
+  // The central folder the shop follows and its name in the chain:
+  // cadena.ini, loaded and saved with the state files, written by the
+  // settings window.
+  ChainSettings Chain;
   // What measures the lists' files and gives each start its gain; none (every
   // file plays as it is) unless the program's entry makes it. Made after the
   // lists and gone before them.

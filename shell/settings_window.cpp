@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,8 +11,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "common/ui/error_report.h"
 #include "common/ui/keyboard_button.h"
+#include "shell/chain_page.h"
 #include "shell/page_tabs.h"
+#include "text/core/windows1252.h"
 
 namespace {
 
@@ -114,6 +118,10 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
   });
   connect(liftField_, &QSpinBox::valueChanged, this, [this](int lift) { levels_.LiftDb = lift; });
 
+  chainPage_ = new ChainPage;
+  tabs_->addTab(chainPage_, QStringLiteral("Cadena"));
+  connect(chainPage_, &ChainPage::Entered, this, &SettingsWindow::TakeChainPage);
+
   closeButton_ = new QPushButton(QStringLiteral("Cerrar"), this);
   closeButton_->setObjectName(QStringLiteral("Button1"));
   closeButton_->setGeometry(224, 168, 105, 25);
@@ -146,6 +154,8 @@ SettingsWindow::SettingsWindow(ScheduleSettings& settings, QWidget* mainWindow, 
     if (focused && focused == tabs_->tabBar()) return;
     if (tabs_->currentWidget() == mainPage_)
       tracksField_->setFocus(Qt::TabFocusReason);
+    else if (tabs_->currentWidget() == chainPage_)
+      chainPage_->FolderField()->setFocus(Qt::TabFocusReason);
     else
       levelBox_->setFocus(Qt::TabFocusReason);
   });
@@ -166,7 +176,35 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void SettingsWindow::OnCloseClicked() { hide(); }
+void SettingsWindow::OnCloseClicked() {
+  if (TakeChainPage()) hide();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+  if (TakeChainPage())
+    QWidget::closeEvent(event);
+  else
+    event->ignore();
+}
+
+void SettingsWindow::BindChain(ChainSettings& chain, ErrorReporter& errors) {
+  chain_ = &chain;
+  errors_ = &errors;
+  chainPage_->Show(chain);
+}
+
+bool SettingsWindow::TakeChainPage() {
+  const ChainSettings typed = chainPage_->Typed();
+  if (typed == *chain_) return true;
+  if (const char* refusal = ChainSettingsRefusal(typed)) {
+    tabs_->setCurrentWidget(chainPage_);
+    if (errors_) errors_->Report(Windows1252ToUtf8(refusal));
+    return false;
+  }
+  *chain_ = typed;
+  emit ChainSettingsChanged();
+  return true;
+}
 
 void SettingsWindow::ShowSettings() {
   // A text that stays as it was sends no change, and the settings may hold a
@@ -179,4 +217,5 @@ void SettingsWindow::ShowSettings() {
   levelBox_->setChecked(levels.On);
   liftField_->setEnabled(levels.On);
   liftField_->setValue(levels.LiftDb);
+  chainPage_->Show(*chain_);
 }

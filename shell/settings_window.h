@@ -5,15 +5,21 @@
 // field. The scheduler and the state files use the settings, not the fields.
 // On a second page, "Volumen", the levelling: a check box that turns it on and
 // off and the announcements' lift in dB (0 to 12), bound to the levelling
-// settings alike.
+// settings alike. A page "Cadena" (shell/chain_page.h) holds the central
+// folder and the shop's name, taken when the window closes or at Enter in a
+// field: settings that may not be kept are refused in the error box, and the
+// window stays open on that page.
 #pragma once
 
 #include <QWidget>
 
+#include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
 #include "lists/core/schedule_settings.h"
 #include "shell/spin_edit.h"
 
+class ChainPage;
+class ErrorReporter;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
@@ -41,10 +47,21 @@ class SettingsWindow : public QWidget {
   QCheckBox* LevelBox() const { return levelBox_; }
   QLabel* LiftLabel() const { return liftLabel_; }
   QSpinBox* LiftField() const { return liftField_; }
+  ChainPage* ChainTab() const { return chainPage_; }
+
+  // The chain settings the "Cadena" page writes, and where it says why it
+  // refuses what was typed; until then settings of the window's own, and no
+  // refusal is said.
+  void BindChain(ChainSettings& chain, ErrorReporter& errors);
+  // Takes what the "Cadena" page holds into the chain settings; false, with
+  // the refusal said, when they may not be kept (the settings stay).
+  bool TakeChainPage();
 
  signals:
   // The levelling check box was turned on or off.
   void LevellingToggled(bool on);
+  // The chain settings have taken another central folder or shop name.
+  void ChainSettingsChanged();
 
  public slots:
   void OnCloseClicked();
@@ -56,6 +73,8 @@ class SettingsWindow : public QWidget {
  protected:
   // Ctrl+PageDown and Ctrl+PageUp turn the pages from every control.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The title bar's close takes the "Cadena" page as "Cerrar" does.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QTabWidget* tabs_ = nullptr;
@@ -72,7 +91,11 @@ class SettingsWindow : public QWidget {
   QCheckBox* levelBox_ = nullptr;           // "Igualar el volumen de temas y locuciones"
   QLabel* liftLabel_ = nullptr;             // "Locuciones por encima de la música:"
   QSpinBox* liftField_ = nullptr;           // the lift, 0 to 12 dB
+  ChainPage* chainPage_ = nullptr;          // "Cadena"
   ScheduleSettings& settings_;
   LevelSettings ownLevels_;
   LevelSettings& levels_;
+  ChainSettings ownChain_;
+  ChainSettings* chain_ = &ownChain_;
+  ErrorReporter* errors_ = nullptr;
 };

@@ -22,6 +22,12 @@
 // The central folder's sub-folder of spots.
 inline constexpr const char* CentralSpotsFolderName = "locuciones";
 
+// What "Agregar locuci\xF3n" and "Quitar locuciones" say while the list
+// follows a central folder (Windows-1252 bytes).
+inline constexpr const char* FollowedListText =
+    "La lista de locuciones sigue la carpeta central de la cadena: se a\xF1"
+    "aden y se quitan locuciones en su carpeta locuciones.";
+
 // How long a file's size and time must have stayed the same to be taken.
 inline constexpr std::chrono::seconds SpotSettleTime{5};
 

@@ -66,10 +66,10 @@ key ctrl+Tab Tab Up            # the lift: 4 dB
 e2e_screenshot settings-volumen "$settings" >/dev/null
 closed_by_escape "on the page Volumen"
 
-# Opened again where it was left; Ctrl+PageDown turns back to the first page
-# (there are two), on N.
+# Opened again where it was left; Ctrl+PageDown turns to "Cadena", then
+# round to the first page, on N.
 open_settings
-key ctrl+Next Up               # N: 7
+key ctrl+Next ctrl+Next Up     # N: 7
 # Tab goes round the page to the page tabs, where Right turns the page, and
 # Tab then reaches the levelling's controls.
 key Tab Tab Tab Tab Right Tab space   # M, the text, Cerrar, the tabs; Volumen; the box: levelling off

@@ -138,7 +138,7 @@ TEST(AccessibleNames, ThePageTabsAreFocusedOnlyWithTheKeyboardOnThem) {
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->role(), QAccessible::PageTabList);
-  ASSERT_EQ(list->childCount(), 2);
+  ASSERT_EQ(list->childCount(), 3);
   struct Seen {
     std::string name;
     bool selected, focused;
@@ -156,11 +156,13 @@ TEST(AccessibleNames, ThePageTabsAreFocusedOnlyWithTheKeyboardOnThem) {
     return seen;
   };
   form.TracksField()->setFocus();
-  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", true, false}, {"Volumen", false, false}}));
+  EXPECT_EQ(tabs(), (std::vector<Seen>{
+                        {"Principal", true, false}, {"Volumen", false, false}, {"Cadena", false, false}}));
   bar->setFocus(Qt::TabFocusReason);
   form.Tabs()->setCurrentIndex(1);
   ASSERT_TRUE(bar->hasFocus());
-  EXPECT_EQ(tabs(), (std::vector<Seen>{{"Principal", false, false}, {"Volumen", true, true}}));
+  EXPECT_EQ(tabs(), (std::vector<Seen>{
+                        {"Principal", false, false}, {"Volumen", true, true}, {"Cadena", false, false}}));
 }
 
 // The drive box is named "Unidad" whatever drive it shows, which is its value.

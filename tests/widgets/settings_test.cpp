@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "shell/chain_page.h"
 #include "shell/settings_window.h"
 #include "shell/spin_edit.h"
 
@@ -32,13 +33,15 @@ TEST(SettingsWindowTest, TextsAndPlaces) {
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
-  // "Principal" and, beside it, "Volumen"; every control within the window.
+  // "Principal" and, beside it, "Volumen" and "Cadena"; every control within the window.
   EXPECT_EQ(form.Tabs()->geometry(), QRect(0, 0, 329, 161));
-  ASSERT_EQ(form.Tabs()->count(), 2);
+  ASSERT_EQ(form.Tabs()->count(), 3);
   EXPECT_EQ(form.Tabs()->tabText(0), "Principal");
   EXPECT_EQ(form.Tabs()->widget(0), form.MainPage());
   EXPECT_EQ(form.Tabs()->tabText(1), "Volumen");
   EXPECT_EQ(form.Tabs()->widget(1), form.VolumePage());
+  EXPECT_EQ(form.Tabs()->tabText(2), "Cadena");
+  EXPECT_EQ(form.Tabs()->widget(2), static_cast<QWidget*>(form.ChainTab()));
   EXPECT_EQ(form.Tabs()->currentWidget(), form.MainPage());
   for (QWidget* control : form.findChildren<QWidget*>()) {
     if (!control->isWindow() && control->parentWidget() == &form) {
