@@ -35,6 +35,13 @@ syncthing_env_start() {
   command -v syncthing >/dev/null || return 77
   command -v curl >/dev/null || return 77
   syncthing generate --home="$home" --no-default-folder --skip-port-probing >"$home.generate.log" 2>&1 || return 1
+  # Nothing of the instance reaches beyond this machine, from its first
+  # second: the same options the REST call below sets.
+  sed -i -e 's:<globalAnnounceEnabled>true<:<globalAnnounceEnabled>false<:' \
+    -e 's:<localAnnounceEnabled>true<:<localAnnounceEnabled>false<:' \
+    -e 's:<relaysEnabled>true<:<relaysEnabled>false<:' -e 's:<natEnabled>true<:<natEnabled>false<:' \
+    -e 's:<urAccepted>0<:<urAccepted>-1<:' -e 's:<crashReportingEnabled>true<:<crashReportingEnabled>false<:' \
+    "$home/config.xml"
   gui=$(_st_free_port)
   sync=$(_st_free_port)
   STNOUPGRADE=1 STNODEFAULTFOLDER=1 syncthing serve --home="$home" --no-browser --no-restart \
