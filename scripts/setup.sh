@@ -31,6 +31,7 @@ testing=(
   dbus at-spi2-core python3-pyatspi
   poppler-utils libreoffice-calc-nogui
   pipewire pipewire-pulse wireplumber dbus-daemon
+  syncthing curl
 )
 
 want=("${runtime[@]}")
