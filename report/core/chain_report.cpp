@@ -61,10 +61,8 @@ void FinishChainReport(ChainReport& chain) {
   std::sort(chain.unreadable.begin(), chain.unreadable.end());
 }
 
-ChainReport ReadChainReport(const std::string& central, const ReportMonth& month) {
+std::vector<std::string> ChainShopFolders(const std::string& central) {
   namespace fs = std::filesystem;
-  ChainReport chain;
-  chain.month = month;
   const std::string logs = JoinPath(central, ChainLogsFolderName);
   std::error_code ec;
   fs::directory_iterator it(logs, ec);
@@ -80,6 +78,16 @@ ChainReport ReadChainReport(const std::string& central, const ReportMonth& month
     shops.push_back(name);
   }
   std::sort(shops.begin(), shops.end());
+  return shops;
+}
+
+ChainReport ReadChainReport(const std::string& central, const ReportMonth& month) {
+  namespace fs = std::filesystem;
+  ChainReport chain;
+  chain.month = month;
+  const std::string logs = JoinPath(central, ChainLogsFolderName);
+  std::error_code ec;
+  const std::vector<std::string> shops = ChainShopFolders(central);
   for (const std::string& shop : shops) {
     const std::string folder = JoinPath(logs, shop);
     if (!fs::exists(JoinPath(folder, ReportLogFileName(month)), ec)) continue;

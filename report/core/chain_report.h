@@ -51,6 +51,12 @@ void AddShopToChainReport(ChainReport& chain, const std::string& shop, const Emi
 // Sorts what AddShopToChainReport gathered.
 void FinishChainReport(ChainReport& chain);
 
+// The folders of the shops in `central`/registros (the file system's bytes),
+// sorted: every sub-folder but those whose names begin with "." or "~" (what
+// the synchronisation keeps for itself). Throws std::runtime_error with the
+// text for the user when that folder cannot be listed.
+std::vector<std::string> ChainShopFolders(const std::string& central);
+
 // Reads the month's log of every `central`/registros/<tienda>/ that holds one
 // (and the next month's, for the end of the month's last play). Throws
 // std::runtime_error with the text for the user when `central`/registros

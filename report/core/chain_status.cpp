@@ -10,6 +10,7 @@
 #include "chain/core/log_return.h"
 #include "chain/core/shop_status.h"
 #include "library/core/whole_file.h"
+#include "report/core/chain_report.h"
 #include "report/core/emission_report.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
@@ -45,18 +46,9 @@ std::string StatusLineText(const ShopStatusLine& line) {
 std::vector<ShopStatusLine> ReadChainStatus(const std::string& central,
                                             std::chrono::system_clock::time_point now,
                                             std::chrono::seconds limit) {
-  namespace fs = std::filesystem;
   const std::string logs = JoinPath(central, ChainLogsFolderName);
-  std::error_code ec;
-  fs::directory_iterator it(logs, ec);
-  if (ec)
-    throw std::runtime_error("No se puede leer la carpeta de registros de la cadena: " + PathToUtf8(logs) +
-                             ": " + ec.message());
   std::vector<ShopStatusLine> lines;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || name[0] == '~' || !it->is_directory(ec)) continue;
+  for (const std::string& name : ChainShopFolders(central)) {
     ShopStatusLine line;
     line.shop = PathToUtf8(name);
     const std::string path = JoinPath(JoinPath(logs, name), ShopStatusFileName);
