@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(ChainReturnOnADeadShare, NothingWaitsForTheShareAndTheCopyCatchesUp) {
+TEST(ChainReturnOnADeadShare, NothingWaitsForTheShareAndTheRoundLeftBehindEnds) {
   std::string why;
   if (!HangFs::Available(&why)) GTEST_SKIP() << why;
   TempFolder start, served;
