@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A chain of one head office and one shop kept in step by real Syncthing
 # (tests/support/syncthing_env.sh: two instances on the loopback address).
-# The head office drops a spot into locuciones/: the shop's list takes it and
-# its next break plays it; the shop's log lines reach the head office's
+# The head office drops a spot into locuciones/: the shop's list shows it (its
+# row, as a screen reader reads the window) and its next break plays it; the shop's log lines reach the head office's
 # registros/Centro/ within 60 s of being written; `--informe --cadena` there
 # counts the spot's plays for that shop; `--estado` shows the shop playing,
 # and, once its player is killed, "SIN NOTICIAS" after the age limit (set
@@ -36,6 +36,7 @@ printf '%s\r\nCentro\r\n' "$central" >"$E2E_RUN/cadena.ini"
 
 e2e_start_x
 e2e_start_audio
+e2e_start_accessibility
 export TANDEMIA_TEST_CHAIN_SECONDS=5
 e2e_run_program --reproducir
 e2e_wait_window "Tandemia Reproductor multimedia" 20 >/dev/null || e2e_fail "the main window did not appear"
@@ -52,6 +53,18 @@ cp "$media/oferta.wav" "$hq/locuciones/.oferta.wav.part"
 mv "$hq/locuciones/.oferta.wav.part" "$hq/locuciones/oferta.wav"
 dropped=$(now)
 e2e_log "the head office dropped oferta.wav"
+# Its row in the shop's announcement list, looked for from now on.
+(
+  row="table cell=$central/locuciones/oferta.wav"
+  for ((i = 0; i < 60; i++)); do
+    if /usr/bin/python3 "$E2E_LIB_DIR/atspi_tree.py" Tandemia "Tandemia Reproductor multimedia" 2 "$row" >/dev/null 2>&1; then
+      now >"$E2E_TMP/seen"
+      break
+    fi
+    sleep 0.3
+  done
+) &
+seen_watch=$!
 _arrived() { [ -f "$central/locuciones/oferta.wav" ]; }
 e2e_poll 300 _arrived || e2e_fail "the spot did not reach the shop's central folder in 30 s"
 arrived=$(now)
@@ -60,10 +73,14 @@ e2e_poll 400 _spot_heard || e2e_fail "the spot was not heard within 40 s of its 
 heard=$(now)
 line=$(grep -m1 'oferta.wav;;;emitido' "$(log_file)" | tr -d '\r')
 e2e_log "heard: $line"
+wait "$seen_watch"
+[ -s "$E2E_TMP/seen" ] || e2e_fail "the spot's row never showed in the shop's announcement list"
+seen=$(cat "$E2E_TMP/seen")
+[ "$(python3 -c "print(int($seen - $dropped < 30))")" = 1 ] || e2e_fail "the spot's row showed $(since "$dropped" "$seen") s after its drop"
 _line_at_hq() { _hq_has "${line#*;*;}"; }
 e2e_poll 600 _line_at_hq || e2e_fail "the spot's log line did not reach the head office within 60 s"
 at_hq=$(now)
-e2e_log "timeline: dropped 0 s, in the shop's folder $(since "$dropped" "$arrived") s, heard $(since "$dropped" "$heard") s, its log line at the head office $(since "$dropped" "$at_hq") s (written $(since "$heard" "$at_hq") s before)"
+e2e_log "timeline: dropped 0 s, in the shop's folder $(since "$dropped" "$arrived") s, in its list $(since "$dropped" "$seen") s, heard $(since "$dropped" "$heard") s, its log line at the head office $(since "$dropped" "$at_hq") s (written $(since "$heard" "$at_hq") s before)"
 [ "$(python3 -c "print(int($at_hq - $heard < 60))")" = 1 ] || e2e_fail "the log line took 60 s or more"
 
 # The spot's end, then the chain's certificate at the head office.
