@@ -51,10 +51,12 @@ struct ChainReturn::Shared {
     std::chrono::steady_clock::time_point nextStatus = std::chrono::steady_clock::now();
     bool failing = false;
     std::unique_lock lock(mutex);
-    while (!ending) {
+    for (;;) {
+      // The end's round: the status as the close left it, the last lines.
+      const bool last = ending;
       lock.unlock();
       const auto now = std::chrono::steady_clock::now();
-      const bool writeStatus = now >= nextStatus;
+      const bool writeStatus = last || now >= nextStatus;
       if (writeStatus) nextStatus = now + options.statusEvery;
       const std::string failure =
           RunChainRound(startFolder, logs, writeStatus, tracker.Current(), options.clock());
@@ -63,6 +65,7 @@ struct ChainReturn::Shared {
         options.onFailure(FailurePrefix + PathToUtf8(failure));
       failing = !failure.empty();
       lock.lock();
+      if (last) break;
       wake.wait_for(lock, options.roundEvery, [this] { return ending; });
     }
     finished = true;

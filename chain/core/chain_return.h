@@ -8,8 +8,9 @@
 // The thread touches only the start folder and the central folder, either of
 // which may be on a share that stops answering: then its round waits in the
 // kernel, no later round starts, and nothing else waits for it. The object's
-// end waits for a round under way no more than EndWait and then leaves the
-// thread behind, with everything it uses.
+// end asks for one last round (the status as the close left it, the log's
+// lines since the last round), waits for it no more than EndWait and then
+// leaves the thread behind, with everything it uses.
 #pragma once
 
 #include <chrono>

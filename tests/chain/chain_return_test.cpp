@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "chain/core/chain_return.h"
 #include "chain/core/log_return.h"
@@ -147,6 +149,27 @@ TEST(ShopStatus, IsWrittenAsTheLogIs) {
   Shop shop;
   ASSERT_EQ(shop.Round(true, {"parado", "", ""}), "");
   EXPECT_NE(Content(shop.copy("estado.csv")).find(";parado;;\r\n"), std::string::npos);
+}
+
+TEST(ChainReturn, ItsEndSendsTheLastLinesAndTheStatusAsTheCloseLeftIt) {
+  Shop shop;
+  const fs::path log = shop.start.Path() / "registro-2025-03.csv";
+  Append(log, "uno\r\n");
+  ChainReturn::Options options;
+  options.roundEvery = options.statusEvery = std::chrono::hours(1);
+  auto chain = std::make_unique<ChainReturn>(shop.start.Path().string(), options);
+  // The first round, at the start.
+  for (int i = 0; i < 200 && !fs::exists(shop.copy("estado.csv")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(Content(shop.copy("estado.csv")).find(";parado;"), std::string::npos);
+  PlayEvent played;
+  played.list = PlayEventList::Track;
+  played.path = "/m/a.mp3";
+  chain->Status().Record(played);
+  Append(log, "dos\r\n");
+  chain.reset();
+  EXPECT_EQ(Content(shop.copy("registro-2025-03.csv")), "uno\r\ndos\r\n");
+  EXPECT_NE(Content(shop.copy("estado.csv")).find(";sonando;/m/a.mp3;"), std::string::npos);
 }
 
 }  // namespace
