@@ -108,6 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # What it uses when present: the desktop's opener for the help page and the
 # links, and a sound server (PulseAudio, or PipeWire's stand-in for it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
+# What keeps a chain's central folder in step between the head office and
+# the shops; the player never configures it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "syncthing")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "background music with spoken announcements for shops")
 # The synopsis is the summary above; this is the extended description.
 set(CPACK_PACKAGE_DESCRIPTION "Tandemia plays background music in a shop, a bar or any other venue and

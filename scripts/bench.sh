@@ -142,5 +142,9 @@ LEVEL_OUT="$out/levelling" bash bench/levelling.sh "$build/tandemia" "$build/ben
   "$build/bench/freeze_probe" 2>"$out/levelling.log" | tee -a "$results" >/dev/null ||
   failed "Longest time without answering, measuring 2000 files while playing" "<= 50 ms" "$out/levelling.log"
 
+echo "== the head office: the chain's certificate and status over 500 shops"
+bash bench/chain.sh "$build/tandemia" 2>"$out/chain.log" | tee -a "$results" >/dev/null ||
+  failed "Chain certificate, time" "<= 10 s" "$out/chain.log"
+
 echo
 "$py" bench/summary.py "$results" | tee "$out/summary.txt"

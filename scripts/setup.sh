@@ -31,7 +31,7 @@ testing=(
   dbus at-spi2-core python3-pyatspi
   poppler-utils libreoffice-calc-nogui
   pipewire pipewire-pulse wireplumber dbus-daemon
-  libfaketime
+  syncthing curl
 )
 
 want=("${runtime[@]}")

@@ -205,12 +205,16 @@ void CentralFolderFollower::Watch(const std::string& folder) {
       });
     });
   }
-  // Adding a path reads the file system: on the watcher's own thread.
+  // Adding a path reads the file system: on the watcher's own thread. What
+  // changed before the watch was in place is seen by one more look once it is.
   const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
-  QMetaObject::invokeMethod(watchHost_, [host = watchHost_, path] {
+  QMetaObject::invokeMethod(watchHost_, [host = watchHost_, path, mailbox = mailbox_] {
     auto* watcher = host->findChild<QFileSystemWatcher*>();
     if (!watcher) return;
     if (!watcher->directories().isEmpty()) watcher->removePaths(watcher->directories());
-    if (!path.isEmpty()) watcher->addPath(path);
+    if (path.isEmpty() || !watcher->addPath(path)) return;
+    mailbox->Post([](CentralFolderFollower& follower) {
+      if (!follower.soon_.isActive()) follower.soon_.start(AfterWatcher);
+    });
   });
 }

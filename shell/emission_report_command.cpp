@@ -7,9 +7,11 @@
 
 #include "report/core/emission_report.h"
 #include "report/ui/emission_report_files.h"
+#include "shell/chain_commands.h"
 #include "text/core/windows1252.h"
 
 int RunEmissionReportCommand(const StartOptions& options) {
+  if (!options.chainFolder.empty()) return RunChainReportCommand(options);
   const std::optional<ReportMonth> month = ParseReportMonth(options.reportMonth);
   if (!month) {
     std::fprintf(stderr, "tandemia: el mes del informe debe ser AAAA-MM, como 2025-03: %s\n",

@@ -1,6 +1,7 @@
 // `tandemia --informe AAAA-MM [--salida FICHERO]`: the month's certificate of
 // the announcements made without a window, for a script or a remote session,
-// from the log in the current folder (the start folder).
+// from the log in the current folder (the start folder); with --cadena, the
+// chain's (chain_commands.h).
 #pragma once
 
 #include "shell/start_options.h"

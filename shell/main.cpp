@@ -17,6 +17,7 @@
 
 #include "playback/core/device_engine.h"
 #include "shell/app_windows.h"
+#include "shell/chain_commands.h"
 #include "shell/device_language.h"
 #include "shell/error_box.h"
 #include "shell/frameless_place.h"
@@ -27,6 +28,7 @@
 #include "shell/process_start.h"
 #include "shell/running_copy.h"
 #include "shell/scale_fit.h"
+#include "shell/shop_return.h"
 #include "shell/shutdown_signals.h"
 #include "shell/start_options.h"
 #include "shell/startup.h"
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
   }
   // The device's texts in Spanish, asked for before any thread runs.
   AskForSpanishMessages();
+  // The chain's status and the certificates are made without a window.
+  if (AsksForChainStatus(std::vector<std::string>(argv + 1, argv + argc)))
+    return RunChainStatusCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (AsksForReport(std::vector<std::string>(argv + 1, argv + argc)))
     return MakeReportWithoutWindow(argc, argv);
 
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
   MainWindow& mainWindow = windows.Main();
   mainWindow.SetPlayWhenLoaded(options.playWhenLoaded);
   mainWindow.SetSavesNothing(folder.SavesNothing());
+  // A shop of a chain: its logs and its status go back to the central folder.
+  const ShopReturn shopReturn(player.Log, player.StartDirectory);
   ShutdownSignals shutdownSignals;
   SaveAtTheEnd(shutdownSignals, app, mainWindow);
   // Under a window manager Qt learns where the frameless windows lie.

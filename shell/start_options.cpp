@@ -36,6 +36,12 @@ bool AsksForReport(const std::vector<std::string>& arguments) {
   return false;
 }
 
+bool AsksForChainStatus(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments)
+    if (a == "--estado" || a.rfind("--estado=", 0) == 0) return true;
+  return false;
+}
+
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
   StartOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -52,6 +58,16 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
       if (missing || output->empty()) options.error = "falta el archivo tras --salida";
       continue;
     }
+    if (std::optional<std::string> folder = ValueOf("--cadena", arguments, i, missing)) {
+      options.chainFolder = *folder;
+      if (missing || folder->empty()) options.error = "falta la carpeta central tras --cadena";
+      continue;
+    }
+    if (std::optional<std::string> folder = ValueOf("--estado", arguments, i, missing)) {
+      options.statusFolder = *folder;
+      if (missing || folder->empty()) options.error = "falta la carpeta central tras --estado";
+      continue;
+    }
     if (a == "--carpeta-personal")
       options.personalFolder = true;
     else if (a == "--reproducir")
@@ -63,18 +79,28 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
   }
   if (options.error.empty() && !options.reportOutput.empty() && !options.report)
     options.error = "--salida solo vale con --informe";
+  if (options.error.empty() && !options.chainFolder.empty() && !options.report)
+    options.error = "--cadena solo vale con --informe";
   return options;
 }
 
 std::string StartUsage() {
   return "Uso: tandemia [--carpeta-personal] [--reproducir] [--help]\n"
          "       tandemia [--carpeta-personal] --informe AAAA-MM [--salida FICHERO]\n"
+         "       tandemia --informe AAAA-MM --cadena CARPETA [--salida FICHERO]\n"
+         "       tandemia --estado CARPETA\n"
          "  --carpeta-personal  guarda las listas, la configuraci\xC3\xB3n y el registro de emisiones\n"
          "                      en ~/Tandemia (sin esta opci\xC3\xB3n, en la carpeta actual)\n"
          "  --reproducir        pulsa REPRODUCIR al cargar las listas\n"
          "  --informe AAAA-MM   escribe el informe de emisiones de las locuciones de ese mes\n"
          "                      (informe-AAAA-MM.pdf y .csv en la carpeta) y termina\n"
          "  --salida FICHERO    con --informe: el PDF se escribe en FICHERO y el CSV a su lado\n"
+         "  --cadena CARPETA    con --informe: el informe de toda la cadena, de los registros de\n"
+         "                      cada tienda en CARPETA/registros (informe-cadena-AAAA-MM.pdf y\n"
+         "                      .csv en la carpeta actual)\n"
+         "  --estado CARPETA    una l\xC3\xADnea por tienda de la carpeta central: su estado y su\n"
+         "                      antig\xC3\xBC"
+         "edad; termina con 1 si alguna est\xC3\xA1 SIN NOTICIAS o SIN SONIDO\n"
          "  -h, --help          muestra estas opciones y termina\n";
 }
 

@@ -7,6 +7,10 @@
 //   tandemia --informe AAAA-MM [--salida FICHERO]
 //                                 writes the month's certificate of the
 //                                 announcements (PDF and CSV) and ends
+//   tandemia --informe AAAA-MM --cadena CARPETA [--salida FICHERO]
+//                                 the same for every shop of a central folder
+//   tandemia --estado CARPETA     one line per shop of a central folder, and
+//                                 status 1 when any is marked
 #pragma once
 
 #include <string>
@@ -19,6 +23,8 @@ struct StartOptions {
   std::string reportMonth;      // --informe AAAA-MM (or --informe=AAAA-MM)
   std::string reportOutput;     // --salida FICHERO (or --salida=FICHERO)
   bool report = false;          // --informe was given
+  std::string chainFolder;      // --cadena CARPETA, with --informe
+  std::string statusFolder;     // --estado CARPETA
   std::vector<std::string> unknown;
   // What is wrong with the options' values (UTF-8); empty when nothing.
   std::string error;
@@ -30,6 +36,10 @@ StartOptions ParseStartOptions(const std::vector<std::string>& arguments);
 // Whether `arguments` ask for the certificate (--informe): the program then
 // makes it without a window.
 bool AsksForReport(const std::vector<std::string>& arguments);
+
+// Whether `arguments` ask for the chain's status (--estado): printed
+// without a window.
+bool AsksForChainStatus(const std::vector<std::string>& arguments);
 
 // The usage text printed by --help and after an unknown option (UTF-8).
 std::string StartUsage();

@@ -10,7 +10,7 @@ std::string CentralSchedulePath(const std::string& centralFolder, std::string_vi
 }
 
 CentralSchedulesRead ReadCentralSchedules(const std::string& centralFolder) {
-  const WholeFile file = ReadWholeFile(JoinPath(centralFolder, ScheduleFileName));
+  const WholeFile file = ReadFileAsLoaded(JoinPath(centralFolder, ScheduleFileName));
   CentralSchedulesRead read;
   if (!file.bytes) {
     if (file.failure.empty())

@@ -140,7 +140,7 @@ std::string FormatScheduleFile(const SpotSchedules& schedules) {
 ScheduleFileLoad LoadScheduleFile(const std::string& folder) {
   const std::string path = JoinPath(folder, ScheduleFileName);
   ScheduleFileLoad load;
-  WholeFile file = ReadWholeFile(path);
+  WholeFile file = ReadFileAsLoaded(path);
   if (!file.bytes) {
     load.Failure = std::move(file.failure);
     load.Found = !load.Failure.empty();

@@ -71,7 +71,7 @@ struct StateFileData {
 };
 
 StateFileData ReadStateFile(const std::string& path) {
-  WholeFile file = ReadWholeFile(path);
+  WholeFile file = ReadFileAsLoaded(path);
   if (!file.bytes) return {std::nullopt, std::move(file.failure)};
   std::string data = std::move(*file.bytes);
   std::string tail;
@@ -156,7 +156,7 @@ std::string HiddenRowsLine(const char* name, const PlayList& list, const std::ve
 
 }  // namespace
 
-WholeFile ReadWholeFile(const std::string& path) {
+WholeFile ReadFileAsLoaded(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};

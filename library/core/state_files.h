@@ -68,7 +68,7 @@ struct WholeFile {
   std::optional<std::string> bytes;
   std::string failure = {};
 };
-WholeFile ReadWholeFile(const std::string& path);
+WholeFile ReadFileAsLoaded(const std::string& path);
 
 // A state file that was there at start-up but could not be read.
 struct UnreadableFile {

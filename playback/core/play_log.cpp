@@ -113,6 +113,7 @@ void PlayLog::SetFailureHandler(FailureHandler handler) {
 }
 
 void PlayLog::Record(const PlayEvent& event) noexcept {
+  if (watcher_) watcher_->Record(event);
   try {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(clock_());
     std::tm local{};

@@ -48,6 +48,10 @@ class PlayLog : public PlayLogSink {
   // answering (StuckAfter unless a test sets another).
   void SetStuckAfter(std::chrono::milliseconds wait);
 
+  // Another sink that gets every event as it is recorded, on the same thread
+  // (a chain's shop status); nullptr: none. Its owner clears it before it goes.
+  void SetWatcher(PlayLogSink* watcher) { watcher_ = watcher; }
+
   void Record(const PlayEvent& event) noexcept override;
 
   // Waits until every line recorded so far has been written or has failed, at
@@ -57,6 +61,7 @@ class PlayLog : public PlayLogSink {
  private:
   struct Shared;
   Clock clock_;
+  PlayLogSink* watcher_ = nullptr;
   std::shared_ptr<Shared> shared_;
   std::thread writer_;
 };

@@ -1,8 +1,5 @@
 #include "report/core/emission_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <system_error>
 
 #include "library/core/schedule_file.h"
+#include "library/core/whole_file.h"
 #include "playback/core/play_log_file.h"
 #include "system/core/file_check.h"
 #include "text/core/csv_field.h"
@@ -131,31 +129,6 @@ std::optional<LogLine> ToLogLine(std::vector<std::string>& fields) {
 }
 
 bool StartsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
-
-// What one file read gives, or the system's error.
-std::optional<std::string> ReadWhole(const std::string& path, int& error) {
-  error = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    break;
-  }
-  ::close(fd);
-  if (error != 0) return std::nullopt;
-  return bytes;
-}
 
 std::string Lowered(const std::string& text) {
   std::string out = text;
@@ -321,12 +294,12 @@ EmissionReport CountEmissions(const ReportMonth& month, const std::string& month
 EmissionReport ReadEmissionReport(const std::string& folder, const ReportMonth& month) {
   const std::string path = JoinPath(folder, ReportLogFileName(month));
   int error = 0;
-  const std::optional<std::string> log = ReadWhole(path, error);
+  const std::optional<std::string> log = ReadWholeFile(path, &error);
   if (!log)
     throw std::runtime_error(ReadFailurePrefix + PathToUtf8(path) + ": " +
                              std::system_category().message(error));
   const std::optional<std::string> next =
-      ReadWhole(JoinPath(folder, ReportLogFileName(NextReportMonth(month))), error);
+      ReadWholeFile(JoinPath(folder, ReportLogFileName(NextReportMonth(month))));
   EmissionReport report = CountEmissions(month, *log, next ? *next : std::string());
   const ScheduleFileLoad load = LoadScheduleFile(folder);
   SpotSchedules schedules;
@@ -343,4 +316,8 @@ void AddSchedules(EmissionReport& report, const SpotSchedules& schedules) {
     const auto it = words.find(a.path);
     a.schedule = it == words.end() ? ScheduleAlways : it->second;
   }
+}
+
+std::vector<std::vector<std::string>> ReadCsvRecords(const std::string& text) {
+  return std::move(ReadRecords(text).rows);
 }

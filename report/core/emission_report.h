@@ -95,3 +95,8 @@ void AddSchedules(EmissionReport& report, const SpotSchedules& schedules);
 // user: "No se puede leer el registro de emisiones: " and the path and the
 // system's words.
 EmissionReport ReadEmissionReport(const std::string& folder, const ReportMonth& month);
+
+// The records of a CSV file the player wrote (the log, a status file), each
+// a list of its fields as CsvField was given them; the byte-order mark, the
+// quotes and the guard against formulas taken off.
+std::vector<std::vector<std::string>> ReadCsvRecords(const std::string& text);

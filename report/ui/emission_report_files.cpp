@@ -63,12 +63,6 @@ QString PlaysTable(const std::vector<std::string>& plays) {
   return html + QStringLiteral("</table>");
 }
 
-void Save(const std::string& path, const QByteArray& bytes) {
-  QSaveFile file(Path(path));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error(WriteFailurePrefix + PathToUtf8(path) + ": " + file.errorString().toStdString());
-}
-
 }  // namespace
 
 ReportHeading HeadingForFolder(const std::string& folder, const QDateTime& made) {
@@ -171,12 +165,23 @@ QByteArray EmissionReportCsv(const EmissionReport& report) {
 }
 
 QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& heading) {
+  return ReportHtmlToPdf(EmissionReportHtml(report, heading),
+                         QStringLiteral("Informe de emisiones de ") + Utf8(ReportMonthName(report.month)));
+}
+
+void SaveReportFile(const std::string& path, const QByteArray& bytes) {
+  QSaveFile file(Path(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error(WriteFailurePrefix + PathToUtf8(path) + ": " + file.errorString().toStdString());
+}
+
+QByteArray ReportHtmlToPdf(const QString& html, const QString& title) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);
-    writer.setTitle(QStringLiteral("Informe de emisiones de ") + Utf8(ReportMonthName(report.month)));
+    writer.setTitle(title);
     writer.setCreator(QStringLiteral("Tandemia"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -185,7 +190,7 @@ QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& 
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     document.setDefaultFont(font);
-    document.setHtml(EmissionReportHtml(report, heading));
+    document.setHtml(html);
     // Without shaping: no "ﬁ" ligature, so that the text copied or
     // extracted from the PDF reads as it was written.
     QTextCursor all(&document);
@@ -228,7 +233,7 @@ MadeReport MakeEmissionReport(const std::string& folder, const ReportMonth& mont
   made.pdf = pdfPath.empty() ? DefaultReportPath(folder, month) : std::move(pdfPath);
   made.csv = CsvPathFor(made.pdf);
   const ReportHeading heading = HeadingForFolder(folder, QDateTime::currentDateTime());
-  Save(made.pdf, EmissionReportPdf(made.report, heading));
-  Save(made.csv, EmissionReportCsv(made.report));
+  SaveReportFile(made.pdf, EmissionReportPdf(made.report, heading));
+  SaveReportFile(made.csv, EmissionReportCsv(made.report));
   return made;
 }

@@ -25,6 +25,12 @@ QString EmissionReportHtml(const EmissionReport& report, const ReportHeading& he
 QByteArray EmissionReportCsv(const EmissionReport& report);
 QByteArray EmissionReportPdf(const EmissionReport& report, const ReportHeading& heading);
 
+// `html` laid out on A4 pages as the certificates are, as a PDF titled `title`.
+QByteArray ReportHtmlToPdf(const QString& html, const QString& title);
+// Writes `bytes` to `path` through a temporary renamed over the old file.
+// Throws std::runtime_error with the text for the error box.
+void SaveReportFile(const std::string& path, const QByteArray& bytes);
+
 // "informe-2025-03.pdf" in `folder`.
 std::string DefaultReportPath(const std::string& folder, const ReportMonth& month);
 // The CSV beside the PDF `pdfPath`: its ".pdf" replaced by ".csv" (added

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "display/core/tag_reader.h"
+#include "support/temp_folder.h"
 
 // A 128-byte record built field by field; each field is copied as given, so a
 // test can put zero bytes and blanks exactly where it wants them.
@@ -32,28 +33,6 @@ struct TrailerBuilder {
     return *this;
   }
   std::string Str() const { return std::string(bytes.begin(), bytes.end()); }
-};
-
-// A temporary folder removed with the fixture.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tandemia-tags-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& content) const {
-    const std::string file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // The record that ReadTagTrailer returns for a file without a trailer, apart

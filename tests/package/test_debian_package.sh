@@ -109,6 +109,7 @@ done <<<"$depends_names"
 # What the player uses when it is there: the desktop's opener for the help
 # page and the links, and a sound server (PulseAudio, or PipeWire's stand-in).
 expect_field Recommends "xdg-utils, pulseaudio | pipewire-pulse"
+expect_field Suggests "syncthing"
 
 # lintian: no errors.
 lintian --fail-on error --display-info "$deb" >"$E2E_TMP/lintian.log" 2>&1

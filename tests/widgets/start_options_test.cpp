@@ -55,6 +55,28 @@ TEST(StartOptions, TableOfCommandLines) {
     EXPECT_TRUE(o.unknown.empty()) << testing::PrintToString(r.args);
   }
   EXPECT_TRUE(ParseStartOptions({"-h"}).unknown.empty());
+
+  // The chain's certificate and status at the head office.
+  // clang-format off
+  const struct { Args args; bool report, status; const char* chain; const char* statusFolder; const char* error; } chains[] = {
+      {{"--informe", "2025-03", "--cadena", "/srv/cadena"}, true, false, "/srv/cadena", "", ""},
+      {{"--cadena=/srv/c", "--informe=2025-03", "--salida", "c.pdf"}, true, false, "/srv/c", "", ""},
+      {{"--estado", "/srv/cadena"}, false, true, "", "/srv/cadena", ""},
+      {{"--estado=/srv/c"}, false, true, "", "/srv/c", ""},
+      {{"--estado"}, false, true, "", "", "falta la carpeta central tras --estado"},
+      {{"--informe", "2025-03", "--cadena"}, true, false, "", "", "falta la carpeta central tras --cadena"},
+      {{"--cadena", "/srv/c"}, false, false, "/srv/c", "", "--cadena solo vale con --informe"},
+  };
+  // clang-format on
+  for (const auto& c : chains) {
+    const StartOptions o = ParseStartOptions(c.args);
+    EXPECT_EQ(AsksForReport(c.args), c.report) << testing::PrintToString(c.args);
+    EXPECT_EQ(AsksForChainStatus(c.args), c.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.chainFolder, c.chain) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.statusFolder, c.statusFolder) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.error, c.error) << testing::PrintToString(c.args);
+    EXPECT_TRUE(o.unknown.empty()) << testing::PrintToString(c.args);
+  }
 }
 
 TEST(StartOptions, ThePersonalFolderIsTandemiaInTheHome) {
