@@ -51,6 +51,7 @@ void OpeningHoursKeeper::Load() {
         Qt::QueuedConnection);
   };
   try {
+    // Not a BoundedCall: nothing waits for the read; its answer is posted.
     std::thread(read).detach();
   } catch (const std::exception&) {
     // No thread to be had: the hours stay unknown, and the player plays

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "chain/core/log_return.h"
@@ -76,7 +77,17 @@ struct ChainReturn::Shared {
 ChainReturn::ChainReturn(std::string startFolder, Options options) : shared_(std::make_shared<Shared>()) {
   shared_->startFolder = std::move(startFolder);
   shared_->options = std::move(options);
-  std::thread([shared = shared_] { shared->Run(); }).detach();
+  // Not a BoundedCall: one thread for the whole run, round after round; the
+  // close waits for its last round at most EndWait.
+  try {
+    std::thread([shared = shared_] { shared->Run(); }).detach();
+  } catch (const std::system_error& e) {
+    // No thread to be had: nothing goes back this run; the shop plays on.
+    shared_->finished = true;
+    if (shared_->options.onFailure)
+      shared_->options.onFailure(std::string("No se pueden enviar los registros a la carpeta central: ") +
+                                 e.what());
+  }
 }
 
 ChainReturn::~ChainReturn() {
