@@ -208,7 +208,12 @@ bool PlayListModel::WaitForFileChecks(int boundMs) {
     // the next slice, if any).
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!idle) return false;
-    if (askFrom_ >= list_.RowCount() && fileChecks_->WaitUntilIdle(std::chrono::milliseconds(0))) return true;
+    if (askFrom_ >= list_.RowCount() && fileChecks_->WaitUntilIdle(std::chrono::milliseconds(0))) {
+      // The checker posts a batch before it is idle: one that came after the
+      // delivery above is delivered now, and asks about nothing more.
+      QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+      if (askFrom_ >= list_.RowCount()) return true;
+    }
   }
 }
 
