@@ -38,9 +38,9 @@
 #include "common/ui/error_report.h"
 #include "playback/core/device_engine.h"
 #include "playback/gst/gst_media_device.h"
-#include "shell/main_window.h"
-#include "shell/player.h"
-#include "shell/url_launcher.h"
+#include "shell/player/player.h"
+#include "shell/process/url_launcher.h"
+#include "shell/windows/main_window.h"
 #include "tests/support/process_figures.h"
 
 namespace {

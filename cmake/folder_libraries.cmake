@@ -31,14 +31,25 @@ function(tandemia_include_root target)
   set(${target}_ROOT ${root} PARENT_SCOPE)
 endfunction()
 
-# tandemia_folder_library(<target> <folder> [EXCLUDE <file>...]
+# tandemia_folder_library(<target> <folder> [SUBFOLDERS <sub>...]
+#                         [EXCLUDE <file>...]
 #                         [PUBLIC <dep>...] [PRIVATE <dep>...])
-# The .cpp and .h files of <folder> (not of its sub-folders, nor the EXCLUDE
-# files) as a static library. A <dep> is another folder library or an
-# outside target (Qt6::Widgets, PkgConfig::GST, ...).
+# The .cpp and .h files of <folder> and of each <folder>/<sub> (not of the
+# other sub-folders, nor the EXCLUDE files, named from <folder>) as a static
+# library. A <dep> is another folder library or an outside target
+# (Qt6::Widgets, PkgConfig::GST, ...). The folders of one library may include
+# each other, and each of them may include what the library depends on.
 function(tandemia_folder_library target folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE;EXCLUDE")
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE;EXCLUDE;SUBFOLDERS")
+  set(folders ${folder})
+  foreach(sub ${arg_SUBFOLDERS})
+    list(APPEND folders ${folder}/${sub})
+  endforeach()
+  set(sources "")
+  foreach(path ${folders})
+    file(GLOB found CONFIGURE_DEPENDS ${path}/*.cpp ${path}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
   foreach(excluded ${arg_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${folder}/${excluded})
   endforeach()
@@ -46,19 +57,29 @@ function(tandemia_folder_library target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${${target}_ROOT})
   target_link_libraries(${target} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
-  set_property(GLOBAL APPEND PROPERTY TANDEMIA_FOLDERS ${folder})
-  set_property(GLOBAL PROPERTY TANDEMIA_PATHS_OF_${target} ${folder})
-  set_property(GLOBAL PROPERTY TANDEMIA_DEPENDS_OF_${folder} ${arg_PUBLIC} ${arg_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY TANDEMIA_FOLDERS ${folders})
+  set_property(GLOBAL PROPERTY TANDEMIA_PATHS_OF_${target} ${folders})
+  foreach(path ${folders})
+    set(siblings ${folders})
+    list(REMOVE_ITEM siblings ${path})
+    set_property(GLOBAL PROPERTY TANDEMIA_SIBLINGS_OF_${path} ${siblings})
+    set_property(GLOBAL PROPERTY TANDEMIA_DEPENDS_OF_${path} ${arg_PUBLIC} ${arg_PRIVATE})
+  endforeach()
 endfunction()
 
 # tandemia_write_include_rules(): include_rules.txt, one line per folder: the
-# folder, then every folder it may include, as declared above.
+# folder, then every folder it may include, as declared above: the other
+# folders of its library, then those of its dependencies.
 function(tandemia_write_include_rules)
   get_property(folders GLOBAL PROPERTY TANDEMIA_FOLDERS)
   set(text "")
   foreach(folder ${folders})
+    get_property(siblings GLOBAL PROPERTY TANDEMIA_SIBLINGS_OF_${folder})
     get_property(depends GLOBAL PROPERTY TANDEMIA_DEPENDS_OF_${folder})
     set(line "${folder}")
+    foreach(sibling ${siblings})
+      string(APPEND line " ${sibling}")
+    endforeach()
     foreach(dep ${depends})
       get_property(paths GLOBAL PROPERTY TANDEMIA_PATHS_OF_${dep})
       foreach(path ${paths})

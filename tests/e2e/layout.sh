@@ -1,7 +1,7 @@
 # The places of the windows' controls that the end-to-end scripts click, point
 # at or picture, as the layout code makes them; tests/e2e/lib.sh and
 # bench/bench_env.sh source it. The main window's places are read from the
-# layout code's own table (shell/main_window_places.h). The widget test
+# layout code's own table (shell/windows/main_window_places.h). The widget test
 # E2eLayoutTest reads this file, makes every window and checks each line
 # against the control it names, so a control moved in a window's layout code
 # fails that test until it is moved here too.
@@ -42,7 +42,7 @@ e2e_places_from_table() {
 }
 
 # The main window and its controls: the layout code's own table of places.
-e2e_places_from_table main Form1 "$(dirname "${BASH_SOURCE[0]}")/../../shell/main_window_places.h" || return 1
+e2e_places_from_table main Form1 "$(dirname "${BASH_SOURCE[0]}")/../../shell/windows/main_window_places.h" || return 1
 e2e_rows  main ListView1                16  13   # below the frame and the header
 e2e_place main ListView2        256 144 233 153  # the announcement list
 e2e_rows  main ListView2                16  13

@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "shell/about_window.h"
-#include "shell/url_launcher.h"
+#include "shell/process/url_launcher.h"
+#include "shell/windows/about_window.h"
 
 namespace {
 

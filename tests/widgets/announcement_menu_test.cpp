@@ -2,7 +2,7 @@
 // on a row, or Shift+F10 and the Menu key on the selection, an entry chosen
 // by its key; which rows each entry acts on, and "Emitir ahora" heard from
 // the main window's list, stopped and during a track.
-#include "shell/announcement_menu.h"
+#include "shell/windows/announcement_menu.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +23,9 @@
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/emission_report_menu.h"
-#include "shell/main_window.h"
-#include "shell/schedule_window.h"
+#include "shell/windows/emission_report_menu.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/schedule_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

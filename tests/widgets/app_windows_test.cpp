@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "library/ui/library_browser.h"
-#include "shell/about_window.h"
-#include "shell/app_windows.h"
-#include "shell/information_window.h"
-#include "shell/main_window.h"
-#include "shell/settings_window.h"
+#include "shell/windows/about_window.h"
+#include "shell/windows/app_windows.h"
+#include "shell/windows/information_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/settings_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The save of the state files on a thread of its own: the window's event
 // loop runs while it is made, and a start folder that does not answer holds
 // the caller up only for the bound.
-#include "shell/background_save.h"
+#include "shell/process/background_save.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/gst/gst_media_device.h"
-#include "shell/device_language.h"
+#include "shell/startup/device_language.h"
 #include "support/scoped_environment.h"
 
 namespace {

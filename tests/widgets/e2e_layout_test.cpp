@@ -21,11 +21,11 @@
 
 #include "library/ui/library_browser.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/about_window.h"
-#include "shell/information_window.h"
-#include "shell/main_window.h"
-#include "shell/main_window_places.h"
-#include "shell/settings_window.h"
+#include "shell/windows/about_window.h"
+#include "shell/windows/information_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/main_window_places.h"
+#include "shell/windows/settings_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

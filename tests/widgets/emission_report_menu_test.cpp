@@ -2,9 +2,9 @@
 // reaches it: the right button on the list, "Informe de emisiones…" by its
 // key, the month, then the PDF opened by the desktop's viewer; and what the error box
 // says when the month has no log or no viewer takes the PDF.
-#include "shell/emission_report_menu.h"
+#include "shell/windows/emission_report_menu.h"
 
-#include "shell/announcement_menu.h"
+#include "shell/windows/announcement_menu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,7 +24,7 @@
 
 #include "playback/ui/play_list_view.h"
 #include "report/ui/emission_report_files.h"
-#include "shell/main_window.h"
+#include "shell/windows/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

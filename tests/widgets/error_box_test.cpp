@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "shell/error_box.h"
+#include "shell/boxes/error_box.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "shell/information_window.h"
-#include "shell/url_launcher.h"
-#include "shell/window_placement.h"
+#include "shell/process/url_launcher.h"
+#include "shell/windows/information_window.h"
+#include "shell/windows/window_placement.h"
 #include "text/core/windows1252.h"
 
 namespace {

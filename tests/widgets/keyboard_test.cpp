@@ -28,10 +28,10 @@
 #include "library/ui/library_browser.h"
 #include "lists/core/play_list.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/information_window.h"
-#include "shell/main_window.h"
-#include "shell/opening_hours_page.h"
-#include "shell/settings_window.h"
+#include "shell/windows/information_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/opening_hours_page.h"
+#include "shell/windows/settings_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
-#include "shell/main_window.h"
+#include "shell/windows/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -22,11 +22,11 @@
 
 #include "library/core/state_files.h"
 #include "playback/ui/play_list_view.h"
-#include "shell/error_box.h"
-#include "shell/main_window.h"
-#include "shell/settings_window.h"
-#include "shell/shutdown_signals.h"
-#include "shell/spin_edit.h"
+#include "shell/boxes/error_box.h"
+#include "shell/process/shutdown_signals.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/settings_window.h"
+#include "shell/windows/spin_edit.h"
 #include "support/scheduler_test_access.h"
 #include "widgets/main_window_support.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "shell/main_window.h"
+#include "shell/windows/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

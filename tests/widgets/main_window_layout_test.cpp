@@ -14,8 +14,8 @@
 #include <string>
 
 #include "playback/ui/play_list_view.h"
-#include "shell/main_window.h"
-#include "shell/main_window_places.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/main_window_places.h"
 #include "text/core/windows1252.h"
 #include "widgets/main_window_support.h"
 

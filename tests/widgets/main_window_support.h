@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/ui/error_report.h"
-#include "shell/player.h"
-#include "shell/url_launcher.h"
+#include "shell/player/player.h"
+#include "shell/process/url_launcher.h"
 #include "support/fake_media_engine.h"
 
 struct RecordingErrors : ErrorReporter {

@@ -2,7 +2,7 @@
 // the window waiting, an unattended start while the shop is closed held until
 // it opens, a closing that stops what plays with its own end line, and a
 // damaged horario.ini left as it is until the user changes the hours.
-#include "shell/opening_hours_keeper.h"
+#include "shell/player/opening_hours_keeper.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,8 +15,8 @@
 
 #include "library/core/opening_hours_file.h"
 #include "playback/core/scheduler.h"
-#include "shell/background_save.h"
-#include "shell/main_window.h"
+#include "shell/process/background_save.h"
+#include "shell/windows/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

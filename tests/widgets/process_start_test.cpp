@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "shell/process_start.h"
+#include "shell/startup/process_start.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <build_settings.h>
 #include <gtest/gtest.h>
 
-#include "shell/information_window.h"
-#include "shell/main_window.h"
-#include "shell/reference_text.h"
+#include "shell/windows/information_window.h"
+#include "shell/windows/main_window.h"
+#include "shell/windows/reference_text.h"
 #include "widgets/main_window_support.h"
 
 namespace {

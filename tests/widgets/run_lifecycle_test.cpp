@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "shell/run_lifecycle.h"
+#include "shell/process/run_lifecycle.h"
 
 namespace {
 

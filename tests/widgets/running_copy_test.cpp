@@ -2,7 +2,7 @@
 // only a socket left there by a copy that ended is replaced; anything else at
 // that path is the user's, left byte for byte, and the copy then gives up the
 // meeting with a line on stderr.
-#include "shell/running_copy.h"
+#include "shell/startup/running_copy.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

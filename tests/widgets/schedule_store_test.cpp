@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
-#include "shell/main_window.h"
+#include "shell/windows/main_window.h"
 #include "widgets/main_window_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // changed); Escape; and the announcement rows out of their schedule: in
 // italics, with when they run in their tooltip and accessible description,
 // drawn again when a range of the day begins.
-#include "shell/schedule_window.h"
+#include "shell/windows/schedule_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/ui/play_list_model.h"
-#include "shell/schedule_rows.h"
+#include "shell/windows/schedule_rows.h"
 #include "widgets/main_window_support.h"
 
 namespace {

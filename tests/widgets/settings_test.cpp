@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "shell/chain_page.h"
-#include "shell/opening_hours_page.h"
-#include "shell/settings_window.h"
-#include "shell/spin_edit.h"
+#include "shell/windows/chain_page.h"
+#include "shell/windows/opening_hours_page.h"
+#include "shell/windows/settings_window.h"
+#include "shell/windows/spin_edit.h"
 
 namespace {
 

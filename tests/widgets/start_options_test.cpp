@@ -6,7 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "shell/start_options.h"
+#include "shell/command_line/start_options.h"
 #include "support/scoped_environment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ui/pictures.h"
-#include "shell/startup_warmup.h"
+#include "shell/startup/startup_warmup.h"
 
 namespace {
 

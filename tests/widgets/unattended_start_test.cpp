@@ -13,7 +13,7 @@
 #include "levelling/core/leveller.h"
 #include "levelling/core/loudness_cache.h"
 #include "playback/core/scheduler.h"
-#include "shell/main_window.h"
+#include "shell/windows/main_window.h"
 #include "support/hang_fs.h"
 #include "widgets/main_window_support.h"
 

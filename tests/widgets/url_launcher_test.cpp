@@ -1,7 +1,7 @@
 // The launcher tells the user when no program took an address (the help page,
 // the maker's site, the vendor's pages, the certificate's PDF), and when the
 // desktop's opener took it and failed, with the opener's own words.
-#include "shell/url_launcher.h"
+#include "shell/process/url_launcher.h"
 
 #include <gtest/gtest.h>
 

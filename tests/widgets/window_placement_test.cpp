@@ -1,6 +1,6 @@
 // The windows on a screen too small for their scale: the scale that makes
 // them fit, and each window placed wholly on the available area.
-#include "shell/window_placement.h"
+#include "shell/windows/window_placement.h"
 
 #include <gtest/gtest.h>
 
