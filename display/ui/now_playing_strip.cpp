@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "common/ui/font_families.h"
 #include "text/core/windows1252.h"
 
 namespace {
@@ -38,8 +39,8 @@ NowPlayingStrip::NowPlayingStrip(QWidget* parent) : QWidget(parent) {
 
 QFont NowPlayingStrip::DrawingFont() {
   QFont f;
-  f.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                 QStringLiteral("DejaVu Sans")});
+  f.setFamilies(Installed({QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"),
+                           QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")}));
   f.setStyleHint(QFont::SansSerif);
   f.setPixelSize(FontPixelSize);
   // Arial Black is itself the black weight; a stand-in face gets its heaviest.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/ui/error_report.h"
+#include "common/ui/font_families.h"
 #include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "library/core/state_files.h"
@@ -48,8 +49,8 @@ QString CleanAbsolute(const QString& directory) { return QDir::cleanPath(QDir(di
 
 QFont WindowFont() {
   QFont font;
-  font.setFamilies(
-      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setFamilies(Installed(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <thread>
 
+#include "common/ui/font_families.h"
 #include "common/ui/pictures.h"
 
 namespace {
@@ -37,6 +38,7 @@ void StartWarmUp() {
       const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
       if (c) uselocale(c);
       FcInit();
+      LookUpFamilies();
       if (c) {
         uselocale(LC_GLOBAL_LOCALE);
         freelocale(c);

@@ -5,7 +5,8 @@
 // StartWarmUp, called at the top of main before the application object, runs
 // two threads: one decodes the windows' pictures (common/ui/pictures.h), the
 // other reads the font configuration that the first text measured would
-// otherwise read. FinishWarmUp waits for both and is called before the first
+// otherwise read, and which of the families the windows name are installed
+// (common/ui/font_families.h). FinishWarmUp waits for both and is called before the first
 // window is made.
 
 void StartWarmUp();

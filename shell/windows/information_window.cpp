@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <build_settings.h>
 
+#include "common/ui/font_families.h"
 #include "common/ui/keyboard_button.h"
 #include "common/ui/link_picture.h"
 #include "common/ui/pictures.h"
@@ -25,10 +26,10 @@ const QColor Sky(185, 255, 255);
 QFont LabelFont(bool tahoma, int pixels) {
   QFont font;
   if (tahoma)
-    font.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(Installed(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")}));
   else
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setFamilies(Installed({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
   font.setBold(true);

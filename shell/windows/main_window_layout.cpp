@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/ui/accessible_windows.h"
+#include "common/ui/font_families.h"
 #include "common/ui/keyboard_button.h"
 #include "common/ui/pictures.h"
 #include "display/ui/now_playing_strip.h"
@@ -42,7 +43,7 @@ const QColor ListColour(230, 231, 226);
 // layout was drawn for.
 QFont SansFont(int pixels, bool bold = false) {
   QFont font;
-  font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
+  font.setFamilies(Installed({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
   font.setBold(bold);
@@ -51,7 +52,7 @@ QFont SansFont(int pixels, bool bold = false) {
 
 QFont ArialFont(int pixels) {
   QFont font;
-  font.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans"});
+  font.setFamilies(Installed({"Arial", "Liberation Sans", "DejaVu Sans"}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixels);
   return font;
@@ -61,7 +62,7 @@ QFont ArialFont(int pixels) {
 // drawn that small is unreadable, so a sans face one pixel taller follows.
 QFont ListFont() {
   QFont font;
-  font.setFamilies({"MS Serif", "Liberation Sans", "DejaVu Sans"});
+  font.setFamilies(Installed({"MS Serif", "Liberation Sans", "DejaVu Sans"}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(9);
   return font;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "common/ui/error_report.h"
+#include "common/ui/font_families.h"
 #include "common/ui/keyboard_button.h"
 #include "shell/windows/chain_page.h"
 #include "shell/windows/opening_hours_page.h"
@@ -22,8 +23,8 @@ namespace {
 
 QFont WindowFont(bool bold) {
   QFont font;
-  font.setFamilies(
-      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setFamilies(Installed(
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   font.setBold(bold);
