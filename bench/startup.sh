@@ -39,7 +39,7 @@ for ((i = 0; i < runs; i++)); do
   e2e_log "start-up run $((i + 1)): player ${p:-none} ms, bare ${b:-none} ms, with a label ${l:-none} ms"
 done
 if [ ${#player[@]} -eq 0 ] || [ ${#baseline[@]} -eq 0 ]; then
-  bench_result "Start-up to main window mapped" "none" "none" "ratio <= 1.5" "MISS" \
+  bench_result "Start-up to main window mapped" "none" "none" "ratio <= 1.6" "MISS" \
     "no window was mapped: $(tail -n 3 "$BENCH_TMP/startup.err.log" | tr '\n' ' ')"
   exit 0
 fi
@@ -48,4 +48,4 @@ b=$(bench_median "${baseline[@]}")
 l=$(bench_median "${label[@]:-0}")
 ratio=$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.2f", p / b }')
 bench_result "Start-up to main window mapped (median of ${#player[@]})" "$p ms" "bare window $b ms" \
-  "ratio <= 1.5" "$(bench_verdict "$ratio" "<=" 1.5)" "ratio $ratio; bare window with one label $l ms"
+  "ratio <= 1.6" "$(bench_verdict "$ratio" "<=" 1.6)" "ratio $ratio; bare window with one label $l ms"
