@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <system_error>
 
@@ -141,8 +142,14 @@ void CentralFolderFollower::LookNow() {
                   [mailbox, look = reading_.look, schedules = reading_.schedules, spots = spotsFolder_,
                    central = centralFolder_, job] {
                     Answer answer;
-                    answer.files = look(spots, &answer.error);
-                    if (answer.files) answer.schedules = schedules(central);
+                    try {
+                      answer.files = look(spots, &answer.error);
+                      if (answer.files) answer.schedules = schedules(central);
+                    } catch (const std::exception& e) {
+                      // Answered all the same, or no look would start again.
+                      answer.files.reset();
+                      answer.error = e.what();
+                    }
                     mailbox->Post([job, answer = std::move(answer)](CentralFolderFollower& follower) mutable {
                       follower.Answered(job, std::move(answer));
                     });

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +383,33 @@ TEST(CentralFolderFollower, ALookGivenUpCountsAsLeftBehindUntilItReturns) {
   QTest::qWait(50);
   stuck.reset();
   open();
+}
+
+// A look that throws (no memory for a folder of a million names) answers as
+// a folder that cannot be read: said once, and the next look still runs.
+TEST(CentralFolderFollower, ALookThatThrowsIsAnUnreadableFolder) {
+  auto looks = std::make_shared<std::atomic<int>>(0);
+  CentralFolderReading reading;
+  reading.look = [looks](const std::string&, std::string*) -> std::optional<std::vector<SeenFile>> {
+    ++*looks;
+    throw std::runtime_error("sin memoria");
+  };
+  PlayList list;
+  RecordingTurn turn;
+  RecordingErrors errors;
+  CentralFolderFollower follower(list, turn, errors, nullptr, reading);
+  QSignalSpy looked(&follower, &CentralFolderFollower::Looked);
+  follower.Follow({"/srv/cadena", "Centro"});
+  ASSERT_TRUE(looked.wait(5000));
+  EXPECT_FALSE(follower.Looking());
+  for (int i = 0; i < 100 && errors.texts.empty(); ++i) QTest::qWait(10);  // the box is posted
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("locuciones\": sin memoria"), std::string::npos) << errors.texts[0];
+  follower.LookNow();
+  ASSERT_TRUE(looked.wait(5000));
+  EXPECT_EQ(looks->load(), 2);
+  QTest::qWait(50);
+  EXPECT_EQ(errors.texts.size(), 1u) << "said once";
 }
 
 // The central folder's programacion.csv is read with each look: its
