@@ -50,9 +50,17 @@ void ShopStatusTracker::Record(const PlayEvent& event) noexcept {
       status_.playing.clear();
       failedInARow_ = 0;
       break;
+    case PlayEventResult::OutOfHours:
+      // The shop's closing time stopped the programme, whether an item
+      // sounded or not; the opening's start makes it "sonando" again.
+      status_.state = shop_states::OutOfHours;
+      status_.playing.clear();
+      failedInARow_ = 0;
+      break;
     case PlayEventResult::Finished:
     case PlayEventResult::Jumped:
-    case PlayEventResult::BreakInterrupt: break;
+    case PlayEventResult::BreakInterrupt:
+    case PlayEventResult::AiredNow: break;
   }
 }
 

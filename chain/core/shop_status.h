@@ -6,9 +6,10 @@
 //
 // The state follows the programme's events as the play log gets them, so
 // that it says what the log says: a start that sounds is "sonando", one into
-// no output "sin salida de sonido", Stop and the close "parado", and the stop
-// after a pass in which no file could be opened "sin archivos que
-// reproducir".
+// no output "sin salida de sonido", Stop and the close "parado", the stop
+// that the shop's closing time makes (the log's "fuera de horario") "fuera de
+// horario", and the stop after a pass in which no file could be opened "sin
+// archivos que reproducir".
 #pragma once
 
 #include <ctime>

@@ -11,6 +11,12 @@
 
 #include "library/core/schedule_file.h"
 
+// What "Programar..." says while the list follows a central folder
+// (Windows-1252 bytes): the head office gives the spots their schedules.
+inline constexpr const char* FollowedScheduleText =
+    "La lista de locuciones sigue la carpeta central de la cadena: la programaci\xF3n de sus locuciones "
+    "la da la central en el archivo programacion.csv de esa carpeta.";
+
 // A path of the central file as the shop's row holds it: a relative one
 // joined to `centralFolder` (a leading "./" dropped), a whole one as it is.
 std::string CentralSchedulePath(const std::string& centralFolder, std::string_view path);

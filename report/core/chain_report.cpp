@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
 #include "chain/core/log_return.h"
+#include "library/core/central_schedules.h"
 #include "text/core/file_path.h"
 #include "text/core/windows1252.h"
 
@@ -61,6 +63,18 @@ void FinishChainReport(ChainReport& chain) {
   std::sort(chain.unreadable.begin(), chain.unreadable.end());
 }
 
+void AddChainSchedules(ChainReport& chain, const SpotSchedules& schedules) {
+  // A spot is known by its file's name; the central folder holds one file of
+  // each name in locuciones/.
+  std::map<std::string, std::string> byFileName;
+  for (const auto& [path, words] : ScheduleWordsByLogPath(schedules))
+    byFileName.emplace(FileNameOf(path), words);
+  for (ChainSpotEmissions& spot : chain.spots) {
+    const auto it = byFileName.find(spot.fileName);
+    spot.schedule = it == byFileName.end() ? ScheduleAlways : it->second;
+  }
+}
+
 std::vector<std::string> ChainShopFolders(const std::string& central) {
   namespace fs = std::filesystem;
   const std::string logs = JoinPath(central, ChainLogsFolderName);
@@ -98,5 +112,14 @@ ChainReport ReadChainReport(const std::string& central, const ReportMonth& month
     }
   }
   FinishChainReport(chain);
+  const CentralSchedulesRead schedules = ReadCentralSchedules(central);
+  if (schedules.Content) {
+    SpotSchedules found;
+    found.Assign(schedules.Content->Entries, schedules.Content->KeptLines);
+    AddChainSchedules(chain, found);
+  } else {
+    chain.schedulesUnread = schedules.Failure;
+    for (ChainSpotEmissions& spot : chain.spots) spot.schedule.clear();
+  }
   return chain;
 }

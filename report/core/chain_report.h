@@ -31,6 +31,11 @@ struct ChainSpotEmissions {
   int inFull = 0;
   int interrupted = 0;
   int failed = 0;
+  // Its campaign, as the central folder's programacion.csv schedules the
+  // file of that name, in the words of the shop's certificate
+  // (AnnouncementEmissions::schedule); ScheduleAlways when it has none,
+  // empty when that file could not be read.
+  std::string schedule = ScheduleAlways;
 };
 
 struct ChainReport {
@@ -44,12 +49,18 @@ struct ChainReport {
   // A shop's log that is there but cannot be read: the shop and the
   // system's words; its plays are missing from the counts.
   std::vector<std::string> unreadable;
+  // The system's words when the central folder's programacion.csv is there
+  // but cannot be read: no spot's campaign is known then.
+  std::string schedulesUnread;
 };
 
 // Adds the counts of one shop's certificate; the shops may come in any order.
 void AddShopToChainReport(ChainReport& chain, const std::string& shop, const EmissionReport& report);
 // Sorts what AddShopToChainReport gathered.
 void FinishChainReport(ChainReport& chain);
+// Gives each spot the schedule of the file of its name in `schedules` (the
+// central folder's, its paths made whole).
+void AddChainSchedules(ChainReport& chain, const SpotSchedules& schedules);
 
 // The folders of the shops in `central`/registros (the file system's bytes),
 // sorted: every sub-folder but those whose names begin with "." or "~" (what
@@ -58,7 +69,8 @@ void FinishChainReport(ChainReport& chain);
 std::vector<std::string> ChainShopFolders(const std::string& central);
 
 // Reads the month's log of every `central`/registros/<tienda>/ that holds one
-// (and the next month's, for the end of the month's last play). Throws
+// (and the next month's, for the end of the month's last play), each spot
+// with its campaign from `central`/programacion.csv. Throws
 // std::runtime_error with the text for the user when `central`/registros
 // cannot be listed.
 ChainReport ReadChainReport(const std::string& central, const ReportMonth& month);

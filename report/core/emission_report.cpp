@@ -308,10 +308,15 @@ EmissionReport ReadEmissionReport(const std::string& folder, const ReportMonth& 
   return report;
 }
 
-void AddSchedules(EmissionReport& report, const SpotSchedules& schedules) {
-  std::map<std::string, std::string> words;  // by the path as the log writes it
+std::map<std::string, std::string> ScheduleWordsByLogPath(const SpotSchedules& schedules) {
+  std::map<std::string, std::string> words;
   for (const SpotSchedules::Entry& entry : schedules.Entries())
     words.emplace(ShownPath(entry.Path), Windows1252ToUtf8(DescribeSchedule(entry.Schedule)));
+  return words;
+}
+
+void AddSchedules(EmissionReport& report, const SpotSchedules& schedules) {
+  const std::map<std::string, std::string> words = ScheduleWordsByLogPath(schedules);
   for (AnnouncementEmissions& a : report.announcements) {
     const auto it = words.find(a.path);
     a.schedule = it == words.end() ? ScheduleAlways : it->second;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ std::string AnnouncementName(const std::string& path, const std::string& title);
 // the month's last play.
 EmissionReport CountEmissions(const ReportMonth& month, const std::string& monthLog,
                               const std::string& nextMonthLog = {});
+
+// The words of each schedule in `schedules` (UTF-8, as DescribeSchedule
+// gives them), by its path as the log writes it.
+std::map<std::string, std::string> ScheduleWordsByLogPath(const SpotSchedules& schedules);
 
 // Gives each announcement of `report` its schedule in `schedules`, found by
 // its path as the log writes it.

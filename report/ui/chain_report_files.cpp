@@ -29,7 +29,9 @@ QString ChainReportHtml(const ChainReport& report, const QString& central, const
                           made.toString(QStringLiteral("dd/MM/yyyy 'a las' HH:mm")));
   if (report.spots.empty()) html += QStringLiteral("<p>En este mes no se ha emitido ninguna locución.</p>");
   for (const ChainSpotEmissions& spot : report.spots) {
-    html += QStringLiteral("<h3>%1</h3><p>Archivo: %2</p>").arg(Html(spot.name), Html(spot.fileName));
+    html += QStringLiteral("<h3>%1</h3><p>Archivo: %2<br/>Programación: %3</p>")
+                .arg(Html(spot.name), Html(spot.fileName),
+                     spot.schedule.empty() ? QStringLiteral("desconocida") : Html(spot.schedule));
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
         "<tr><th align=\"left\" width=\"55%\">Tienda</th><th width=\"15%\"><small>Completas</small></th>"
@@ -44,6 +46,10 @@ QString ChainReportHtml(const ChainReport& report, const QString& central, const
       "<p><small>Completas: oídas de principio a fin. Interrumpidas: cortadas antes del final o sin final "
       "registrado. Fallidas: no se pudieron abrir o sonaron sin salida de sonido. Cada tienda tiene en su "
       "carpeta su propio informe con la fecha y la hora de cada emisión.</small></p>");
+  if (!report.schedulesUnread.empty())
+    html +=
+        QStringLiteral("<p><small>No se ha podido leer la programación de la carpeta central: %1</small></p>")
+            .arg(Html(report.schedulesUnread));
   for (const std::string& shop : report.unreadable)
     html += QStringLiteral("<p><small>No se ha podido leer: %1</small></p>").arg(Html(shop));
   if (report.unreadLines > 0)
@@ -53,12 +59,13 @@ QString ChainReportHtml(const ChainReport& report, const QString& central, const
 }
 
 QByteArray ChainReportCsv(const ChainReport& report) {
-  std::string csv =
-      std::string(Utf8ByteOrderMark) + "locuci\xC3\xB3n;archivo;tienda;completas;interrumpidas;fallidas\r\n";
+  std::string csv = std::string(Utf8ByteOrderMark) +
+                    "locuci\xC3\xB3n;archivo;tienda;completas;interrumpidas;fallidas;programaci\xC3\xB3n\r\n";
   const auto row = [&csv](const ChainSpotEmissions& spot, const std::string& shop, int inFull,
                           int interrupted, int failed) {
     csv += CsvField(spot.name) + ";" + CsvField(spot.fileName) + ";" + CsvField(shop) + ";" +
-           std::to_string(inFull) + ";" + std::to_string(interrupted) + ";" + std::to_string(failed) + "\r\n";
+           std::to_string(inFull) + ";" + std::to_string(interrupted) + ";" + std::to_string(failed) + ";" +
+           CsvField(spot.schedule) + "\r\n";
   };
   for (const ChainSpotEmissions& spot : report.spots) {
     for (const ShopSpotCount& shop : spot.shops)

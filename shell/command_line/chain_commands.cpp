@@ -36,6 +36,10 @@ int RunChainReportCommand(const StartOptions& options) {
                 PathToUtf8(made.csv).c_str());
     for (const std::string& shop : made.report.unreadable)
       std::fprintf(stderr, "tandemia: no se ha podido leer %s\n", shop.c_str());
+    if (!made.report.schedulesUnread.empty())
+      std::fprintf(stderr,
+                   "tandemia: no se ha podido leer la programaci\xC3\xB3n de la carpeta central: %s\n",
+                   made.report.schedulesUnread.c_str());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tandemia: %s\n", e.what());

@@ -4,11 +4,12 @@
 #include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "common/ui/error_report.h"
 #include "lists/core/play_list.h"
@@ -88,6 +89,7 @@ CentralFolderFollower::~CentralFolderFollower() {
     std::lock_guard lock(mailbox_->mutex);
     mailbox_->follower = nullptr;
   }
+  look_.GiveUp();
   // The watcher's thread may be held in a share: it is asked to end and
   // left to do so, never waited for.
   if (watchThread_) {
@@ -109,6 +111,7 @@ void CentralFolderFollower::Follow(const ChainSettings& settings) {
   toldSchedulesUnreadable_ = false;
   settled_ = SettledSpots{};
   lookUnderWay_ = 0;  // an answer about the folder before is dropped
+  look_.GiveUp();
   lookOwed_ = false;
   toldNoAnswer_ = toldUnreadable_ = false;
   soon_.stop();
@@ -132,19 +135,27 @@ void CentralFolderFollower::LookNow() {
   const std::uint64_t job = lookUnderWay_ = ++lastJob_;
   noAnswer_.start(reading_.patience);
   auto mailbox = mailbox_;
-  try {
-    std::thread([mailbox, look = reading_.look, schedules = reading_.schedules, spots = spotsFolder_,
-                 central = centralFolder_, job] {
-      Answer answer;
-      answer.files = look(spots, &answer.error);
-      if (answer.files) answer.schedules = schedules(central);
-      mailbox->Post([job, answer = std::move(answer)](CentralFolderFollower& follower) mutable {
-        follower.Answered(job, std::move(answer));
-      });
-    }).detach();
-  } catch (const std::system_error& e) {
-    Answered(job, Answer{std::nullopt, e.what(), {}});  // no thread to be had
-  }
+  // Its deadline is the patience: from then on it counts as left behind. The
+  // answer is posted whenever it comes; nothing waits for the call.
+  look_ =
+      BoundedCall(leftBehind_, BoundedCall::Clock::now() + reading_.patience,
+                  [mailbox, look = reading_.look, schedules = reading_.schedules, spots = spotsFolder_,
+                   central = centralFolder_, job] {
+                    Answer answer;
+                    try {
+                      answer.files = look(spots, &answer.error);
+                      if (answer.files) answer.schedules = schedules(central);
+                    } catch (const std::exception& e) {
+                      // Answered all the same, or no look would start again.
+                      answer.files.reset();
+                      answer.error = e.what();
+                    }
+                    mailbox->Post([job, answer = std::move(answer)](CentralFolderFollower& follower) mutable {
+                      follower.Answered(job, std::move(answer));
+                    });
+                  });
+  if (!look_.Started())
+    Answered(job, Answer{std::nullopt, std::system_category().message(EAGAIN), {}});  // no thread to be had
 }
 
 void CentralFolderFollower::Answered(std::uint64_t job, Answer answer) {

@@ -6,9 +6,9 @@
 // path reads the share), when a file seen changing should have settled, and
 // once a minute, as watchers miss changes on some file systems. A look that
 // has not answered within a few seconds (a share that stops answering) is
-// left to its thread and said once; no other look starts until it has
-// answered, and the minute's look tries again then. The window and the
-// music go on meanwhile: nothing here waits on the folder.
+// left to its thread (a BoundedCall, counted while it is held) and said once; no other look starts until it
+// has answered, and the minute's look tries again then. The window and the music go on meanwhile: nothing
+// here waits on the folder.
 #pragma once
 
 #include <QObject>
@@ -24,6 +24,7 @@
 #include "library/core/central_schedules.h"
 #include "library/core/central_spots.h"
 #include "library/core/chain_settings.h"
+#include "system/core/bounded_call.h"
 
 class ErrorReporter;
 class PlayList;
@@ -68,6 +69,9 @@ class CentralFolderFollower : public QObject {
   void LookNow();
   // Whether a look has been asked for and has not answered.
   bool Looking() const { return lookUnderWay_ != 0; }
+  // The looks' threads held past their patience, or no longer waited for (a
+  // folder changed, the follower gone), until their calls return.
+  int LooksLeftBehind() const { return leftBehind_->Count(); }
 
  signals:
   // A look has answered and the list is as the folder's files make it.
@@ -86,6 +90,8 @@ class CentralFolderFollower : public QObject {
   ErrorReporter& errors_;
   CentralFolderReading reading_;
   std::shared_ptr<Mailbox> mailbox_;
+  std::shared_ptr<LeftBehind> leftBehind_ = std::make_shared<LeftBehind>();
+  BoundedCall look_;  // the last look's thread; never waited for
   std::string centralFolder_;
   std::string spotsFolder_;
   SpotSchedules schedules_;

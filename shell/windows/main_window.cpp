@@ -21,6 +21,7 @@
 #include "common/ui/error_report.h"
 #include "display/core/now_playing.h"
 #include "display/ui/now_playing_strip.h"
+#include "library/core/central_schedules.h"
 #include "library/core/central_spots.h"
 #include "library/core/chain_settings.h"
 #include "library/core/level_settings_file.h"
@@ -161,6 +162,7 @@ MainWindow::MainWindow(Player& player, ErrorReporter& errors, UrlLauncher& launc
 }
 
 void MainWindow::OpenSchedule(const std::vector<int>& rows) {
+  if (FollowsCentralFolder(player_.Chain)) return errors_.Report(Windows1252ToUtf8(FollowedScheduleText));
   std::vector<std::string> paths;
   for (const int row : rows)
     if (static_cast<std::size_t>(row) < player_.Announcements.RowCount())

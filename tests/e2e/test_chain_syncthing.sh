@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A chain of one head office and one shop kept in step by real Syncthing
 # (tests/support/syncthing_env.sh: two instances on the loopback address).
-# The head office drops a spot into locuciones/: the shop's list shows it (its
-# row, as a screen reader reads the window) and its next break plays it; the shop's log lines reach the head office's
-# registros/Centro/ within 60 s of being written; `--informe --cadena` there
-# counts the spot's plays for that shop; `--estado` shows the shop playing,
-# and, once its player is killed, "SIN NOTICIAS" after the age limit (set
-# short for the test, with the shop's rounds). The timeline is logged.
+# The head office drops a spot into locuciones/ with its campaign in
+# programacion.csv: the shop's list shows it (its row, as a screen reader
+# reads the window) and its next break plays it; the shop's log lines reach
+# the head office's registros/Centro/ within 60 s of being written;
+# `--informe --cadena` there counts the spot's plays for that shop, beside its
+# campaign; `--estado` shows the shop playing, and, once its player is
+# killed, "SIN NOTICIAS" after the age limit (set short for the test, with the
+# shop's rounds). The timeline is logged.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "${1:-}"
@@ -48,7 +50,13 @@ log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
 _spot_heard() { grep -q 'oferta.wav;;;emitido' "$(log_file)" 2>/dev/null; }
 _hq_has() { grep -q "$1" "$hq/registros/Centro/$(basename "$(log_file)")" 2>/dev/null; }
 
-# The head office drops the spot, as a copy of its own would: whole, by a rename.
+# The head office drops the spot with its campaign (this year and the next,
+# so that it airs today), each as a copy of its own would: whole, by a rename.
+year=$(date +%Y)
+campaign="del 01/01/$year al 31/12/$((year + 1))"
+printf '\xEF\xBB\xBFarchivo;desde;hasta;d\xC3\xADas;horas\r\nlocuciones/oferta.wav;01/01/%s;31/12/%s;;\r\n' \
+  "$year" "$((year + 1))" >"$hq/.programacion.csv.part"
+mv "$hq/.programacion.csv.part" "$hq/programacion.csv"
 cp "$media/oferta.wav" "$hq/locuciones/.oferta.wav.part"
 mv "$hq/locuciones/.oferta.wav.part" "$hq/locuciones/oferta.wav"
 dropped=$(now)
@@ -91,8 +99,8 @@ month=${month#registro-}
 (cd "$E2E_TMP" && "$E2E_PROGRAM" --informe "$month" --cadena "$hq" >"$E2E_TMP/informe.out" 2>"$E2E_TMP/informe.err") ||
   e2e_fail "--informe --cadena failed: $(cat "$E2E_TMP/informe.err")"
 cp -f "$E2E_TMP/informe-cadena-$month".* "$E2E_ARTIFACTS/"
-grep -qE '^oferta;oferta\.wav;Centro;[1-9][0-9]*;0;0' <(tr -d '\r' <"$E2E_TMP/informe-cadena-$month.csv") ||
-  e2e_fail "the chain's certificate does not count the spot for Centro: $(cat "$E2E_TMP/informe-cadena-$month.csv")"
+grep -qE "^oferta;oferta\\.wav;Centro;[1-9][0-9]*;0;0;$campaign\$" <(tr -d '\r' <"$E2E_TMP/informe-cadena-$month.csv") ||
+  e2e_fail "the chain's certificate does not count the spot for Centro with its campaign: $(cat "$E2E_TMP/informe-cadena-$month.csv")"
 
 # The shop's status: playing, then, its player killed, no news.
 export TANDEMIA_TEST_STATUS_AGE_LIMIT=15

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "report/core/chain_report.h"
@@ -86,6 +87,41 @@ TEST(ChainReport, CountsEachSpotInEachShopAndInAll) {
   EXPECT_EQ(chain.spots[0].interrupted, 2);
   EXPECT_EQ(chain.spots[1].inFull, 3);
   EXPECT_EQ(chain.spots[1].failed, 1);
+}
+
+// Each spot's campaign comes from the central folder's programacion.csv,
+// whose paths are relative to that folder, found by the spot's file name
+// whatever the folder each shop played it from.
+TEST(ChainReport, EachSpotHasItsCampaignFromTheCentralFolder) {
+  TempFolder central;
+  central.Write("registros/Centro/registro-2025-03.csv",
+                Head + Spot("01/03/2025 09:00:00", "/home/centro/cadena/locuciones/oferta.mp3", "completo") +
+                    Spot("01/03/2025 10:00:00", "/home/centro/cadena/locuciones/horario.wav", "completo"));
+  central.Write("registros/Norte/registro-2025-03.csv",
+                Head + Spot("02/03/2025 09:00:00", "/srv/cadena/locuciones/oferta.mp3", "completo"));
+  central.Write("programacion.csv",
+                "\xEF\xBB\xBF"
+                "archivo;desde;hasta;d\xC3\xAD"
+                "as;horas\r\n"
+                "locuciones/oferta.mp3;01/03/2025;31/03/2025;LMXJV;10:00-13:00\r\n"
+                "./locuciones/verano.mp3;01/07/2025;31/08/2025;;\r\n");
+
+  const ChainReport chain = ReadChainReport(central.Path().string(), ReportMonth{2025, 3});
+  ASSERT_EQ(chain.spots.size(), 2u);
+  EXPECT_EQ(chain.spots[0].fileName, "horario.wav");
+  EXPECT_EQ(chain.spots[0].schedule, "siempre");
+  EXPECT_EQ(chain.spots[1].fileName, "oferta.mp3");
+  EXPECT_EQ(chain.spots[1].schedule, "del 01/03/2025 al 31/03/2025, de lunes a viernes, 10:00-13:00");
+  EXPECT_TRUE(chain.schedulesUnread.empty());
+
+  // A programacion.csv that cannot be read gives no campaign at all, and
+  // says why, rather than "siempre" for every spot.
+  std::filesystem::remove(central.Path() / "programacion.csv");
+  std::filesystem::create_directory(central.Path() / "programacion.csv");
+  const ChainReport unread = ReadChainReport(central.Path().string(), ReportMonth{2025, 3});
+  ASSERT_EQ(unread.spots.size(), 2u);
+  EXPECT_EQ(unread.spots[1].schedule, "");
+  EXPECT_FALSE(unread.schedulesUnread.empty());
 }
 
 TEST(ChainReport, AFolderWithoutShopsLogsIsAnError) {

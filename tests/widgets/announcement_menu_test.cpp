@@ -20,12 +20,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "library/core/central_schedules.h"
 #include "playback/core/scheduler.h"
 #include "playback/ui/play_list_model.h"
 #include "playback/ui/play_list_view.h"
 #include "shell/windows/emission_report_menu.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/schedule_window.h"
+#include "text/core/windows1252.h"
 #include "widgets/main_window_support.h"
 
 namespace {
@@ -242,6 +244,45 @@ TEST(AnnouncementMenuTest, ProgramarSchedulesTheSelectedRows) {
   });
   EXPECT_EQ(errors.texts.size(), 1u);
   EXPECT_TRUE(fake.player.Schedules == before);
+}
+
+// While the list follows a central folder, "Programar…" says that the head
+// office schedules its spots, opens no window and changes no schedule;
+// "Emitir ahora" still plays the spot.
+TEST(AnnouncementMenuTest, ProgramarSaysThatACentralFolderSchedulesTheSpots) {
+  FakePlayer fake;
+  RecordingErrors errors;
+  RecordingLauncher launcher;
+  MainWindow form{fake.player, errors, launcher};
+  form.TickTimer()->stop();
+  form.StripTimer()->stop();
+  AddRows(fake.player.Announcements, {"/srv/cadena/locuciones/a.mp3", "/srv/cadena/locuciones/b.mp3"});
+  fake.player.Chain = {"/srv/cadena", "Centro"};
+  form.show();
+  PlayListView& list = *form.AnnouncementList();
+  bool windowOpened = false;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* window = qobject_cast<ScheduleWindow*>(QApplication::activeModalWidget())) {
+      windowOpened = true;
+      window->reject();
+    }
+  });
+  watch.start();
+  const SpotSchedules before = fake.player.Schedules;
+
+  Select(list, {0, 1});
+  ChooseInMenu([&] { RightClick(list, 1); }, Qt::Key_P);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(windowOpened);
+  EXPECT_EQ(errors.texts, std::vector<std::string>{Windows1252ToUtf8(FollowedScheduleText)});
+  EXPECT_TRUE(fake.player.Schedules == before);
+
+  ChooseInMenu([&] { RightClick(list, 1); }, Qt::Key_E);
+  QCoreApplication::processEvents();
+  EXPECT_THAT(fake.engine->calls, ElementsAreArray({"Start=/srv/cadena/locuciones/b.mp3"}));
+  EXPECT_EQ(errors.texts.size(), 1u);
 }
 
 }  // namespace

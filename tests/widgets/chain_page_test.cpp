@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,6 +310,7 @@ TEST(CentralFolderFollower, AFolderThatDoesNotAnswerIsSaidOnceAndTriedOnlyAfterI
   QTest::qWait(400);
   EXPECT_TRUE(follower.Looking());
   EXPECT_EQ(gate->looks.load(), 1) << "no second thread while the first is held";
+  EXPECT_EQ(follower.LooksLeftBehind(), 1) << "the held thread is counted past its patience";
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_NE(errors.texts[0].find("/srv/muerta/locuciones\" no responde"), std::string::npos)
       << errors.texts[0];
@@ -321,9 +323,93 @@ TEST(CentralFolderFollower, AFolderThatDoesNotAnswerIsSaidOnceAndTriedOnlyAfterI
   ASSERT_TRUE(looked.wait(5000));
   EXPECT_EQ(list.RowCount(), 1u);
   EXPECT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(follower.LooksLeftBehind(), 0);
   // The look owed meanwhile follows.
   ASSERT_TRUE(looked.wait(5000));
   EXPECT_EQ(gate->looks.load(), 2);
+}
+
+// A look whose answer is no longer wanted (the shop follows another folder,
+// or the follower goes) counts as left behind at once, within its patience,
+// until its thread comes back.
+TEST(CentralFolderFollower, ALookGivenUpCountsAsLeftBehindUntilItReturns) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  CentralFolderReading reading;
+  reading.patience = std::chrono::minutes(10);
+  reading.look = [gate](const std::string& folder, std::string*) -> std::optional<std::vector<SeenFile>> {
+    if (folder.rfind("/srv/muerta", 0) == 0) {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait(lock, [&] { return gate->open; });
+    }
+    return std::vector<SeenFile>{};
+  };
+  const auto open = [&gate] {
+    {
+      std::lock_guard lock(gate->mutex);
+      gate->open = true;
+    }
+    gate->opened.notify_all();
+  };
+  PlayList list;
+  RecordingTurn turn;
+  RecordingErrors errors;
+  {
+    CentralFolderFollower follower(list, turn, errors, nullptr, reading);
+    QSignalSpy looked(&follower, &CentralFolderFollower::Looked);
+    follower.Follow({"/srv/muerta", "Centro"});
+    QTest::qWait(100);
+    EXPECT_EQ(follower.LooksLeftBehind(), 0) << "within its patience, it is awaited";
+    follower.Follow({"/srv/viva", "Centro"});
+    EXPECT_EQ(follower.LooksLeftBehind(), 1);
+    ASSERT_TRUE(looked.wait(5000)) << "the new folder's look answers";
+    EXPECT_EQ(follower.LooksLeftBehind(), 1);
+    open();
+    for (int i = 0; i < 100 && follower.LooksLeftBehind() > 0; ++i) QTest::qWait(20);
+    EXPECT_EQ(follower.LooksLeftBehind(), 0);
+    EXPECT_TRUE(errors.texts.empty());
+  }
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->open = false;
+  }
+  // The follower goes while its look is held: it is not waited for.
+  auto stuck = std::make_unique<CentralFolderFollower>(list, turn, errors, nullptr, reading);
+  stuck->Follow({"/srv/muerta", "Centro"});
+  QTest::qWait(50);
+  stuck.reset();
+  open();
+}
+
+// A look that throws (no memory for a folder of a million names) answers as
+// a folder that cannot be read: said once, and the next look still runs.
+TEST(CentralFolderFollower, ALookThatThrowsIsAnUnreadableFolder) {
+  auto looks = std::make_shared<std::atomic<int>>(0);
+  CentralFolderReading reading;
+  reading.look = [looks](const std::string&, std::string*) -> std::optional<std::vector<SeenFile>> {
+    ++*looks;
+    throw std::runtime_error("sin memoria");
+  };
+  PlayList list;
+  RecordingTurn turn;
+  RecordingErrors errors;
+  CentralFolderFollower follower(list, turn, errors, nullptr, reading);
+  QSignalSpy looked(&follower, &CentralFolderFollower::Looked);
+  follower.Follow({"/srv/cadena", "Centro"});
+  ASSERT_TRUE(looked.wait(5000));
+  EXPECT_FALSE(follower.Looking());
+  for (int i = 0; i < 100 && errors.texts.empty(); ++i) QTest::qWait(10);  // the box is posted
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_NE(errors.texts[0].find("locuciones\": sin memoria"), std::string::npos) << errors.texts[0];
+  follower.LookNow();
+  ASSERT_TRUE(looked.wait(5000));
+  EXPECT_EQ(looks->load(), 2);
+  QTest::qWait(50);
+  EXPECT_EQ(errors.texts.size(), 1u) << "said once";
 }
 
 // The central folder's programacion.csv is read with each look: its
