@@ -133,6 +133,7 @@ std::shared_ptr<const SaveInFlight> SaveSchedulesInTheBackground(const std::stri
   job->SchedulesOnly();
   job->SetSchedules(schedules);
   try {
+    // Not a BoundedCall: nothing waits for it; the next save follows it.
     std::thread([job] {
       job->Run();
       // Nobody waits for this one: a failure is said where a session's
