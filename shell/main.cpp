@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   AskForSpanishMessages();
   // The chain's status and the certificates are made without a window.
   if (AsksForChainStatus(std::vector<std::string>(argv + 1, argv + argc)))
-    return RunChainStatusCommand(std::vector<std::string>(argv + 1, argv + argc));
+    return RunChainStatusCommand(std::vector<std::string>(argv + 1, argv + argc), testDurations.statusAge);
   if (AsksForReport(std::vector<std::string>(argv + 1, argv + argc)))
     return MakeReportWithoutWindow(argc, argv);
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   mainWindow.SetPlayWhenLoaded(options.playWhenLoaded);
   mainWindow.SetSavesNothing(folder.SavesNothing());
   // A shop of a chain: its logs and its status go back to the central folder.
-  const ShopReturn shopReturn(player.Log, player.StartDirectory);
+  const ShopReturn shopReturn(player.Log, player.StartDirectory, testDurations.chainRound);
   ShutdownSignals shutdownSignals;
   SaveAtTheEnd(shutdownSignals, app, mainWindow);
   // Under a window manager Qt learns where the frameless windows lie.

@@ -1,26 +1,13 @@
 #include "shell/command_line/chain_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "report/core/chain_status.h"
 #include "report/ui/chain_report_files.h"
 #include "text/core/windows1252.h"
-
-namespace {
-
-std::chrono::seconds AgeLimit() {
-  if (const char* test = std::getenv("TANDEMIA_TEST_STATUS_AGE_LIMIT"); test && *test) {
-    char* end = nullptr;
-    const long seconds = std::strtol(test, &end, 10);
-    if (*end == '\0' && seconds > 0) return std::chrono::seconds(seconds);
-  }
-  return StatusAgeLimit;
-}
-
-}  // namespace
 
 int RunChainReportCommand(const StartOptions& options) {
   const std::optional<ReportMonth> month = ParseReportMonth(options.reportMonth);
@@ -47,7 +34,8 @@ int RunChainReportCommand(const StartOptions& options) {
   }
 }
 
-int RunChainStatusCommand(const std::vector<std::string>& arguments) {
+int RunChainStatusCommand(const std::vector<std::string>& arguments,
+                          std::optional<std::chrono::milliseconds> ageLimit) {
   const StartOptions options = ParseStartOptions(arguments);
   if (!options.error.empty() || !options.unknown.empty() || options.report) {
     for (const std::string& unknown : options.unknown)
@@ -56,10 +44,14 @@ int RunChainStatusCommand(const std::vector<std::string>& arguments) {
     std::fputs(StartUsage().c_str(), stderr);
     return 2;
   }
+  const std::chrono::seconds limit =
+      ageLimit
+          ? std::max(std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::seconds>(*ageLimit))
+          : StatusAgeLimit;
   try {
     bool marked = false;
     for (const ShopStatusLine& line :
-         ReadChainStatus(options.statusFolder, std::chrono::system_clock::now(), AgeLimit())) {
+         ReadChainStatus(options.statusFolder, std::chrono::system_clock::now(), limit)) {
       std::printf("%s\n", StatusLineText(line).c_str());
       marked = marked || !line.mark.empty();
     }

@@ -3,6 +3,10 @@
 //   tandemia --estado CARPETA
 #pragma once
 
+#include <optional>
+
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +19,6 @@ int RunChainReportCommand(const StartOptions& options);
 
 // Prints one line per shop (chain_status.h). Returns 0 when no shop is
 // marked, 1 when one is or the folder cannot be read, 2 for wrong options.
-// The age limit is 5 minutes; a test may set another, in seconds, in
-// TANDEMIA_TEST_STATUS_AGE_LIMIT.
-int RunChainStatusCommand(const std::vector<std::string>& arguments);
+// The age limit is 5 minutes; a test run may set another (`ageLimit`).
+int RunChainStatusCommand(const std::vector<std::string>& arguments,
+                          std::optional<std::chrono::milliseconds> ageLimit = std::nullopt);

@@ -13,6 +13,8 @@ std::optional<std::chrono::milliseconds> TestDurations::*Field(std::string_view 
   if (name == "file-look") return &TestDurations::fileLook;
   if (name == "stall") return &TestDurations::stall;
   if (name == "retry") return &TestDurations::retry;
+  if (name == "chain-round") return &TestDurations::chainRound;
+  if (name == "status-age") return &TestDurations::statusAge;
   return nullptr;
 }
 

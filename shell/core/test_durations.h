@@ -14,6 +14,8 @@
 //   file-look   the look at a stalled item's file
 //   stall       how long a playing item's position may stand still
 //   retry       how often a share that does not answer is tried again
+//   chain-round how often a shop of a chain copies its logs and rewrites its status
+//   status-age  the age past which `--estado` marks a shop "SIN NOTICIAS"
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,8 @@ struct TestDurations {
   std::optional<std::chrono::milliseconds> fileLook;
   std::optional<std::chrono::milliseconds> stall;
   std::optional<std::chrono::milliseconds> retry;
+  std::optional<std::chrono::milliseconds> chainRound;
+  std::optional<std::chrono::milliseconds> statusAge;
   // What is wrong with the variable's text; empty when nothing.
   std::string error;
 };

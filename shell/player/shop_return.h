@@ -3,7 +3,9 @@
 // the play log gets. Made once the log is, gone before it.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ChainReturn;
@@ -13,7 +15,10 @@ class ShopReturn {
  public:
   // A failure to write the central folder goes to stderr, once an outage: the
   // shop goes on playing, and the copy catches up when it can.
-  ShopReturn(PlayLog& log, const std::string& startFolder);
+  // A test run may shorten its rounds and the status's rewrite (`round`);
+  // otherwise they come every 15 s and every minute.
+  ShopReturn(PlayLog& log, const std::string& startFolder,
+             std::optional<std::chrono::milliseconds> round = std::nullopt);
   ~ShopReturn();
   ShopReturn(const ShopReturn&) = delete;
   ShopReturn& operator=(const ShopReturn&) = delete;

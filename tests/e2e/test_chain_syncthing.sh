@@ -39,7 +39,7 @@ printf '%s\r\nCentro\r\n' "$central" >"$E2E_RUN/cadena.ini"
 e2e_start_x
 e2e_start_audio
 e2e_start_accessibility
-export TANDEMIA_TEST_CHAIN_SECONDS=5
+e2e_test_durations "chain-round=5000"
 e2e_run_program --reproducir
 e2e_wait_window "Tandemia Reproductor multimedia" 20 >/dev/null || e2e_fail "the main window did not appear"
 
@@ -103,15 +103,15 @@ grep -qE "^oferta;oferta\\.wav;Centro;[1-9][0-9]*;0;0;$campaign\$" <(tr -d '\r' 
   e2e_fail "the chain's certificate does not count the spot for Centro with its campaign: $(cat "$E2E_TMP/informe-cadena-$month.csv")"
 
 # The shop's status: playing, then, its player killed, no news.
-export TANDEMIA_TEST_STATUS_AGE_LIMIT=15
-status=$("$E2E_PROGRAM" --estado "$hq")
+estado() { TANDEMIA_TEST_DURATIONS="status-age=15000" "$E2E_PROGRAM" --test-durations --estado "$hq"; }
+status=$(estado)
 [ $? = 0 ] || e2e_fail "--estado marked a shop that plays: $status"
 grep -q '^Centro: sonando, hace [0-9]* s' <<<"$status" || e2e_fail "--estado said: $status"
 kill -KILL "$E2E_PID"
 wait "$E2E_PID" 2>/dev/null
 E2E_PID=
 killed=$(now)
-_no_news() { "$E2E_PROGRAM" --estado "$hq" >"$E2E_TMP/estado.out"; [ $? = 1 ] && grep -q '^Centro: .* SIN NOTICIAS$' "$E2E_TMP/estado.out"; }
+_no_news() { estado >"$E2E_TMP/estado.out"; [ $? = 1 ] && grep -q '^Centro: .* SIN NOTICIAS$' "$E2E_TMP/estado.out"; }
 e2e_poll 400 _no_news || e2e_fail "--estado did not mark the killed shop: $(cat "$E2E_TMP/estado.out")"
 e2e_log "SIN NOTICIAS $(since "$killed" "$(now)") s after the kill: $(cat "$E2E_TMP/estado.out")"
 exit 0

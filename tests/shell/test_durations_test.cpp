@@ -57,8 +57,9 @@ TEST(TestDurations, AreHonouredOnlyWithTheSwitchAndTheSwitchIsTakenOut) {
 }
 
 TEST(TestDurations, NameEachWaitInMilliseconds) {
-  const TestDurations d =
-      ParseTestDurations(" tag=1000,first-look=200  open=3000,file-look=400\tstall=2000,retry=15000 ");
+  const TestDurations d = ParseTestDurations(
+      " tag=1000,first-look=200  open=3000,file-look=400\tstall=2000,retry=15000 "
+      "chain-round=5000 status-age=15000");
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.tag, milliseconds(1000));
   EXPECT_EQ(d.firstLook, milliseconds(200));
@@ -66,10 +67,13 @@ TEST(TestDurations, NameEachWaitInMilliseconds) {
   EXPECT_EQ(d.fileLook, milliseconds(400));
   EXPECT_EQ(d.stall, milliseconds(2000));
   EXPECT_EQ(d.retry, milliseconds(15000));
+  EXPECT_EQ(d.chainRound, milliseconds(5000));
+  EXPECT_EQ(d.statusAge, milliseconds(15000));
 
   const TestDurations some = ParseTestDurations("retry=5000");
   EXPECT_EQ(some.retry, milliseconds(5000));
-  EXPECT_FALSE(some.tag || some.firstLook || some.open || some.fileLook || some.stall)
+  EXPECT_FALSE(some.tag || some.firstLook || some.open || some.fileLook || some.stall || some.chainRound ||
+               some.statusAge)
       << "a wait the text does not name keeps its own";
 }
 
