@@ -621,6 +621,24 @@ e2e_expect_file_bytes() {
 
 # e2e_write_config FILE N M RANDOM: a config.ini as the player saves it, with
 # N tracks between breaks, M announcements a break and random order 1 or 0.
+# e2e_log_file: the play log the player has written in $E2E_RUN (empty before
+# its first line); e2e_log_count TEXT: its lines holding TEXT; e2e_wait_log
+# TEXT COUNT SECONDS: until COUNT lines hold TEXT, or the test fails with the
+# log kept among the artefacts.
+e2e_log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
+e2e_log_count() {
+  local f
+  f=$(e2e_log_file)
+  if [ -n "$f" ]; then grep -c -F -- "$1" "$f"; else echo 0; fi
+}
+_e2e_log_reaches() { [ "$(e2e_log_count "$1")" -ge "$2" ]; }
+e2e_wait_log() {
+  e2e_poll $(($3 * 10)) _e2e_log_reaches "$1" "$2" || {
+    cp -f "$(e2e_log_file)" "$E2E_ARTIFACTS/" 2>/dev/null
+    e2e_fail "after $3 s the log holds $(e2e_log_count "$1") lines with '$1', not $2"
+  }
+}
+
 e2e_write_config() { printf '1\r\n1\r\n1\r\n%s\r\n%s\r\n%s\r\n' "$2" "$3" "$4" >"$1"; }
 
 # e2e_write_list FILE PATH...: a list file as the player saves it: a row for

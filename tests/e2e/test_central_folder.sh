@@ -34,19 +34,6 @@ printf '0\r\n3\r\n' >"$E2E_RUN/volumen.ini"
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
 e2e_write_list "$E2E_RUN/lista_2.dat" "$media/propia.wav"
 
-log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
-log_count() {
-  local f
-  f=$(log_file)
-  if [ -n "$f" ]; then grep -c -F -- "$1" "$f"; else echo 0; fi
-}
-_log_reaches() { [ "$(log_count "$1")" -ge "$2" ]; }
-wait_log() {  # TEXT COUNT SECONDS
-  e2e_poll $(($3 * 10)) _log_reaches "$1" "$2" || {
-    cp -f "$(log_file)" "$E2E_ARTIFACTS/" 2>/dev/null
-    e2e_fail "after $3 s the log holds $(log_count "$1") lines with '$1', not $2"
-  }
-}
 spot_heard() { printf 'locuci\xc3\xb3n;%s;;;emitido' "$1"; }
 type_into() {  # WID TEXT
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
@@ -76,7 +63,7 @@ e2e_wait_gone "Configuración" 5 || { e2e_screenshot not-closed >/dev/null; e2e_
 [ -z "$(e2e_windows Tandemia)" ] || { e2e_screenshot refused >/dev/null; e2e_fail "the page was refused"; }
 
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
-wait_log "$(spot_heard "$spots/a1.wav")" 1 20
+e2e_wait_log "$(spot_heard "$spots/a1.wav")" 1 20
 e2e_log "the central folder's spot is heard"
 
 # The head office's Syncthing: a temporary file, written slowly, then renamed.
@@ -88,14 +75,14 @@ tail -c +20001 "$E2E_TMP/b1.wav" >>"$tmp"
 touch -d '-1 hour' "$tmp"   # Syncthing gives the file its time at the head office
 dropped=$(date +%s)
 mv "$tmp" "$spots/b1.wav"
-wait_log "$(spot_heard "$spots/b1.wav")" 1 30
+e2e_wait_log "$(spot_heard "$spots/b1.wav")" 1 30
 e2e_log "the spot dropped was heard $(($(date +%s) - dropped)) s after its rename"
-[ "$(log_count "$media/propia.wav")" -eq 0 ] || e2e_fail "the shop's own spot of before was played"
-[ "$(log_count "$spots/fuera.wav")" -eq 0 ] || e2e_fail "the spot whose campaign has ended was played"
-[ "$(log_count ".syncthing")" -eq 0 ] || e2e_fail "a file Syncthing was still writing was played"
+[ "$(e2e_log_count "$media/propia.wav")" -eq 0 ] || e2e_fail "the shop's own spot of before was played"
+[ "$(e2e_log_count "$spots/fuera.wav")" -eq 0 ] || e2e_fail "the spot whose campaign has ended was played"
+[ "$(e2e_log_count ".syncthing")" -eq 0 ] || e2e_fail "a file Syncthing was still writing was played"
 
 e2e_click_on "$main" main.SpeedButton6   # PARAR
-wait_log ';parado' 1 5
+e2e_wait_log ';parado' 1 5
 e2e_click_on "$main" main.SpeedButton8   # Agregar locución
 box=$(e2e_wait_window "Tandemia" 5) || e2e_fail "Agregar locución said nothing while the list follows the folder"
 e2e_screenshot follows-box >/dev/null

@@ -25,20 +25,7 @@ printf '0\r\n3\r\n' >"$E2E_RUN/volumen.ini"     # nothing measures the files
 printf '%s\r\nCentro\r\n' "$share" >"$E2E_RUN/cadena.ini"
 e2e_write_list "$E2E_RUN/lista_1.dat" "$media/t1.wav" "$media/t2.wav"
 
-log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
-log_count() {
-  local f
-  f=$(log_file)
-  if [ -n "$f" ]; then grep -c -F -- "$1" "$f"; else echo 0; fi
-}
-_log_reaches() { [ "$(log_count "$1")" -ge "$2" ]; }
-wait_log() {  # TEXT COUNT SECONDS
-  e2e_poll $(($3 * 10)) _log_reaches "$1" "$2" || {
-    cp -f "$(log_file)" "$E2E_ARTIFACTS/" 2>/dev/null
-    e2e_fail "after $3 s the log holds $(log_count "$1") lines with '$1', not $2"
-  }
-}
-tracks_heard() { log_count ';Prueba;emitido'; }
+tracks_heard() { e2e_log_count ';Prueba;emitido'; }
 no_answer_text="La carpeta central \"$share/locuciones\" no responde"
 told() { grep -c -F -- "$no_answer_text" "$E2E_TMP/program.err.log"; }
 
@@ -49,7 +36,7 @@ main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the ma
 e2e_wait_gone "About" 12 || e2e_fail "the about window stayed"
 sleep 0.5
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
-wait_log "locuci$(printf '\xc3\xb3')n;$spot;;;emitido" 1 20
+e2e_wait_log "locuci$(printf '\xc3\xb3')n;$spot;;;emitido" 1 20
 e2e_log "the central folder's spot is heard through the share"
 e2e_watch_answers "$main"
 

@@ -34,22 +34,8 @@ here=$local_media/local.wav
 share_text="La carpeta \"\"$share\"\" no responde: sus archivos se pasan por alto"
 stalled_text="El archivo ha dejado de responder: $long"
 
-log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
-# log_count TEXT: the log's lines holding TEXT; log_line TEXT: the last one.
-log_count() {
-  local f
-  f=$(log_file)
-  if [ -n "$f" ]; then grep -c -F -- "$1" "$f"; else echo 0; fi
-}
-log_line() { grep -F -- "$1" "$(log_file)" 2>/dev/null | tail -n 1 | tr -d "\r"; }
-_log_reaches() { [ "$(log_count "$1")" -ge "$2" ]; }
-# wait_log TEXT COUNT SECONDS: until COUNT lines hold TEXT.
-wait_log() {
-  e2e_poll $(($3 * 10)) _log_reaches "$1" "$2" || {
-    cp -f "$(log_file)" "$E2E_ARTIFACTS/" 2>/dev/null
-    e2e_fail "after $3 s the log holds $(log_count "$1") lines with '$1', not $2"
-  }
-}
+# log_line TEXT: the last line of the log holding TEXT.
+log_line() { grep -F -- "$1" "$(e2e_log_file)" 2>/dev/null | tail -n 1 | tr -d "\r"; }
 played() { printf 'tema;%s;%s;Prueba;emitido' "$1" "$2"; }
 boxes() { e2e_windows "Tandemia" | wc -l; }
 # answer_box: Enter on the one box, which must then close.
@@ -90,27 +76,27 @@ e2e_watch_answers "$main"
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 e2e_share wait-parked 1 10 || e2e_fail "the player did not read the share's track"
 e2e_wait_window "Tandemia" 12 >/dev/null || { e2e_screenshot no-box >/dev/null; e2e_fail "no box for the track that never answers"; }
-wait_log "$share_text" 1 5
+e2e_wait_log "$share_text" 1 5
 case "$(log_line "$share_text")" in
   *";tema;$stuck;"*) ;;
   *) e2e_fail "the share's failure names another track: $(log_line "$share_text")" ;;
 esac
-wait_log "$(played "$here" 'Tono local')" 1 5
+e2e_wait_log "$(played "$here" 'Tono local')" 1 5
 e2e_screenshot share-box >/dev/null
 [ "$(boxes)" -eq 1 ] || e2e_fail "$(boxes) boxes for one share"
 answer_box
 # The local track ends and the share's is passed over again at once: said
 # once already, so no other box.
 no_box_for 5 "a second box came for the share in the same run"
-wait_log "$(played "$here" 'Tono local')" 2 5
+e2e_wait_log "$(played "$here" 'Tono local')" 2 5
 e2e_log "1: the share was reported once and passed over; the local track plays"
 
 e2e_click_on "$main" main.SpeedButton6   # PARAR
-wait_log ';parado' 1 5
+e2e_wait_log ';parado' 1 5
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
 # A new run: the share, still given up, is said again, and the music goes on.
 e2e_wait_window "Tandemia" 5 >/dev/null || e2e_fail "no box for the share after REPRODUCIR again"
-wait_log "$(played "$here" 'Tono local')" 3 5
+e2e_wait_log "$(played "$here" 'Tono local')" 3 5
 [ "$(e2e_share ctl status)" -eq 1 ] || e2e_fail "the share holds $(e2e_share ctl status) reads, not the one that never returned"
 
 e2e_watch_end
@@ -141,14 +127,14 @@ main=$(e2e_wait_window "Tandemia Reproductor multimedia" 20) || e2e_fail "the ma
 sleep 1.5  # the state files are loaded at the first 100 ms tick
 e2e_watch_answers "$main"
 e2e_click_on "$main" main.SpeedButton4   # REPRODUCIR
-wait_log "$(played "$long" 'Tono largo')" 1 10
-local_before=$(log_count "$(played "$here" 'Tono local')")
+e2e_wait_log "$(played "$long" 'Tono largo')" 1 10
+local_before=$(e2e_log_count "$(played "$here" 'Tono local')")
 sleep 2
 e2e_share ctl die || e2e_fail "the share did not die"
 died=$(date +%s.%N)
-wait_log "$stalled_text" 1 12
+e2e_wait_log "$stalled_text" 1 12
 e2e_log "2: the share's track was given up $(elapsed_since "$died") s after the share died"
-wait_log "$(played "$here" 'Tono local')" $((local_before + 1)) 12
+e2e_wait_log "$(played "$here" 'Tono local')" $((local_before + 1)) 12
 took=$(elapsed_since "$died")
 e2e_log "2: the local track started ${took} s after the share died"
 case "$(log_line "$stalled_text")" in
@@ -163,17 +149,17 @@ stalled_at=$(date +%s)
 no_box_for 6 "a box came for the dead share's track after it was reported"
 e2e_share ctl revive || e2e_fail "the share did not revive"
 e2e_log "2: the share answers again"
-local_then=$(log_count "$(played "$here" 'Tono local')")
+local_then=$(e2e_log_count "$(played "$here" 'Tono local')")
 # The retry comes 20 s after the track was given up, then the track plays.
 for ((i = 0; i < 40; i++)); do
-  [ "$(log_count "$(played "$long" 'Tono largo')")" -ge 2 ] && break
+  [ "$(e2e_log_count "$(played "$long" 'Tono largo')")" -ge 2 ] && break
   [ "$(boxes)" -eq 0 ] || { e2e_screenshot box-before-retry >/dev/null; e2e_fail "a box came while the share was waited for"; }
   sleep 1
 done
-[ "$(log_count "$(played "$long" 'Tono largo')")" -ge 2 ] ||
+[ "$(e2e_log_count "$(played "$long" 'Tono largo')")" -ge 2 ] ||
   e2e_fail "the share's track was not played again within 40 s of the share answering"
 e2e_log "2: the share's track plays again $(($(date +%s) - stalled_at)) s after it was given up"
-local_now=$(log_count "$(played "$here" 'Tono local')")
+local_now=$(e2e_log_count "$(played "$here" 'Tono local')")
 [ "$local_now" -ge $((local_then + 3)) ] ||
   e2e_fail "the local track played $((local_now - local_then)) times while the share was waited for"
 sleep 2

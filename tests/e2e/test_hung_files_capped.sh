@@ -31,12 +31,6 @@ for name in "${names[@]}"; do
 done
 here=$local_media/local.wav
 
-log_file() { ls "$E2E_RUN"/registro-*.csv 2>/dev/null | head -n 1; }
-log_count() {
-  local f
-  f=$(log_file)
-  if [ -n "$f" ]; then grep -c -F -- "$1" "$f"; else echo 0; fi
-}
 share_text="La carpeta \"\"$share\"\" no responde"
 local_played="tema;$here;Tono local;Prueba;emitido"
 boxes() { e2e_windows "Tandemia" | wc -l; }
@@ -125,9 +119,9 @@ while [ $((SECONDS - started)) -lt 30 ]; do
 done
 e2e_log "over the run: at most $threads_most threads, $fds_most descriptors ($share_fds_most on the share), $in_share_most threads in its reads, $parked_most reads waiting on the share"
 [ "${#seen_boxes[@]}" -ge 1 ] || e2e_fail "no box told of the share"
-[ "$(log_count "$share_text")" -ge 49 ] ||
-  e2e_fail "only $(log_count "$share_text") failed starts were logged for the share's files (a pass has 50)"
-[ "$(log_count "$local_played")" -ge 1 ] || e2e_fail "the local track did not play"
+[ "$(e2e_log_count "$share_text")" -ge 49 ] ||
+  e2e_fail "only $(e2e_log_count "$share_text") failed starts were logged for the share's files (a pass has 50)"
+[ "$(e2e_log_count "$local_played")" -ge 1 ] || e2e_fail "the local track did not play"
 [ "$parked_most" -ge 1 ] || e2e_fail "no read ever waited on the share"
 [ "$parked_most" -le 4 ] || e2e_fail "$parked_most reads waited on the share at once"
 [ "$share_fds_most" -le 4 ] || e2e_fail "the player held $share_fds_most descriptors on the share at once"
